@@ -1,0 +1,36 @@
+// Decides when the console's cells are presented: at once before every wait
+// for a key and at the end; while the program works, at most 60 frames a
+// second; and after a key poll that found nothing, every change as its own
+// frame, held for a 60th of a second, so a loop that writes and polls is seen
+// one state per frame and costs almost no processor time.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.hpp"
+
+namespace tallyvox::screen {
+
+inline constexpr std::int64_t kFrameIntervalNs = 1'000'000'000 / 60;
+
+class FramePacer {
+public:
+    FramePacer(platform::Display& display, platform::Clock& clock);
+
+    // The frame changed. Cheap when nothing is due.
+    void changed(const platform::Frame& frame);
+    // Presents the frame if anything changed since the last presenting.
+    void presentNow(const platform::Frame& frame);
+    void pollFoundNothing() { polling_ = true; }
+    void pollFoundKey() { polling_ = false; }
+
+private:
+    platform::Display& display_;
+    platform::Clock& clock_;
+    bool dirty_ = false;
+    bool polling_ = false;
+    unsigned changesSinceClockRead_ = 0;
+    std::int64_t lastPresentNs_ = 0;
+};
+
+}  // namespace tallyvox::screen

@@ -1,0 +1,86 @@
+// The program's one console: 25x80 cells, the cursor, the colours in force,
+// the writing rules, the number text, tones and the key poll. Every screen
+// write of the program goes through it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.hpp"
+#include "screen/cell_screen.hpp"
+#include "screen/frame_pacer.hpp"
+#include "screen/tone_engine.hpp"
+
+namespace tallyvox::screen {
+
+// Whether each standard stream is the console, decided once at the start of the run.
+struct ConsoleRouting {
+    bool inputIsConsole = true;
+    bool outputIsConsole = true;
+};
+
+class TextConsole {
+public:
+    TextConsole(platform::Platform& platform, ConsoleRouting routing);
+    TextConsole(const TextConsole&) = delete;
+    TextConsole& operator=(const TextConsole&) = delete;
+
+    // Blanks rows 1 to 25 in the colours in force; cursor to (1, 1).
+    void clearScreen();
+    // Row 1 to 24 (25 while the function-key line is off), column 1 to 80.
+    void moveCursor(int row, int column);
+    // Foreground 0 to 31 (16 and up blink), background 0 to 15.
+    void setColors(int foreground, int background);
+    // One item, placed by the new-row test.
+    void writeText(std::string_view text);
+    void endLine();
+    void writeNumber(float value);
+    static std::string charText(int code);
+    static std::string blankText(int count);
+
+    // Waits for the previous tone to end, queues this one and returns.
+    void playTone(int frequencyHz, float durationTicks);
+    void stopTones();
+
+    // Never waits: "" for no key, one character, or code 0 and a scan code.
+    std::string pollKey();
+    // One typed line, echoed at the cursor, blanks at both ends removed.
+    std::string readEntry();
+    void flushKeys();
+    // The console's part of the end of the run: the last frame shown, the
+    // function-key line off, the cursor shown at the output position.
+    void restoreConsole();
+
+    // The platform's own output path at the console's output position, for the
+    // reports of the ending: characters keep the colours of their cells, and a
+    // line end on row 25 scrolls the whole screen.
+    void writeTeletype(std::string_view text);
+
+    // The function-key line on row 25, switched by the line entry.
+    void setFunctionKeyLine(bool on);
+    bool functionKeyLineOn() const { return functionKeyLine_; }
+
+    // Sounds the warning beep once every tone has ended.
+    void beep();
+
+    const CellScreen& cells() const { return screen_; }
+    const ConsoleRouting& routing() const { return routing_; }
+    ToneEngine& tones() { return tones_; }
+
+private:
+    void writeToStandardOutput(std::string_view text);
+    void noteChange();
+    void presentNow();
+    platform::PcKey waitForKey();
+
+    platform::Platform& platform_;
+    ConsoleRouting routing_;
+    CellScreen screen_;
+    ToneEngine tones_;
+    FramePacer pacer_;
+    bool functionKeyLine_ = false;
+    int outputColumn_ = 1;  // column of a redirected standard output, for the new-row test
+};
+
+}  // namespace tallyvox::screen
