@@ -1,0 +1,41 @@
+#include "platform/posix/posix_platform.hpp"
+
+#include "platform/posix/posix_clock.hpp"
+#include "platform/posix/posix_display.hpp"
+#include "platform/posix/posix_files.hpp"
+#include "platform/posix/posix_keyboard.hpp"
+#include "platform/posix/posix_printer.hpp"
+#include "platform/posix/posix_speaker.hpp"
+#include "platform/posix/posix_streams.hpp"
+#include "platform/posix/posix_terminal.hpp"
+#include "platform/posix/posix_tone_timer.hpp"
+
+namespace tallyvox::platform::posix {
+
+// Members are destroyed in reverse order: the tone timer stops before the
+// speaker goes, and the terminal is restored last.
+struct PosixPlatform::Parts {
+    PosixTerminal terminal;
+    PosixDisplay display{terminal};
+    PosixKeyboard keyboard{terminal};
+    PosixStreams streams;
+    PosixClock clock;
+    PosixFiles files;
+    PosixPrinter printer;
+    PosixSpeaker speaker;
+    PosixToneTimer toneTimer;
+};
+
+PosixPlatform::PosixPlatform() : parts_(std::make_unique<Parts>()) {}
+PosixPlatform::~PosixPlatform() = default;
+
+Display& PosixPlatform::display() { return parts_->display; }
+Keyboard& PosixPlatform::keyboard() { return parts_->keyboard; }
+StandardStreams& PosixPlatform::streams() { return parts_->streams; }
+Clock& PosixPlatform::clock() { return parts_->clock; }
+Files& PosixPlatform::files() { return parts_->files; }
+Printer& PosixPlatform::printer() { return parts_->printer; }
+Speaker& PosixPlatform::speaker() { return parts_->speaker; }
+ToneTimer& PosixPlatform::toneTimer() { return parts_->toneTimer; }
+
+}  // namespace tallyvox::platform::posix

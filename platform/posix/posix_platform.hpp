@@ -1,0 +1,30 @@
+// The platform that users run: the controlling terminal, the real clock, the
+// file system, the first parallel printer, the tone timer thread and the sound card.
+#pragma once
+
+#include <memory>
+
+#include "platform/platform.hpp"
+
+namespace tallyvox::platform::posix {
+
+class PosixPlatform : public Platform {
+public:
+    PosixPlatform();
+    ~PosixPlatform() override;
+
+    Display& display() override;
+    Keyboard& keyboard() override;
+    StandardStreams& streams() override;
+    Clock& clock() override;
+    Files& files() override;
+    Printer& printer() override;
+    Speaker& speaker() override;
+    ToneTimer& toneTimer() override;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace tallyvox::platform::posix
