@@ -1,94 +1,142 @@
 #include "devices/answer_file_channel.hpp"
 
+#include <new>
 #include <variant>
 
+#include "devices/device_words.hpp"
 #include "devices/fatal_error.hpp"
+#include "devices/file_name.hpp"
+#include "devices/hardware_fault_table.hpp"
+#include "devices/item_reader.hpp"
 
 namespace tallyvox::devices {
+namespace {
+
+using platform::OpenRefusal;
+
+struct OpenRefusalRow {
+    OpenRefusal reason;
+    MessageId number;
+};
+
+// A refused open, by the platform's reason. A lack of free handles is 53 like a
+// missing file, not 67. A name the file system cannot take is a bad name.
+constexpr std::array kOpenRefusals = {
+    OpenRefusalRow{OpenRefusal::PathNotFound, message::kPathNotFound},
+    OpenRefusalRow{OpenRefusal::FileNotFound, message::kFileNotFound},
+    OpenRefusalRow{OpenRefusal::AccessDenied, message::kPathFileAccessError},
+    OpenRefusalRow{OpenRefusal::SharingViolation, message::kPermissionDenied},
+    OpenRefusalRow{OpenRefusal::LockViolation, message::kPermissionDenied},
+    OpenRefusalRow{OpenRefusal::NoFreeHandle, message::kFileNotFound},
+    OpenRefusalRow{OpenRefusal::BadName, message::kBadFileName},
+    OpenRefusalRow{OpenRefusal::Other, message::kFileNotFound},
+};
+
+MessageId numberForRefusal(OpenRefusal reason) {
+    for (const auto& row : kOpenRefusals)
+        if (row.reason == reason) return row.number;
+    return message::kFileNotFound;
+}
+
+bool isChannelNumber(int number) { return number >= kFirstChannelNumber && number <= kLastChannelNumber; }
+
+}  // namespace
 
 AnswerFileChannel::~AnswerFileChannel() {
-    for (auto& [number, channel] : channels_) files_.close(channel.handle);
+    for (auto& channel : channels_)
+        if (channel && channel->kind == ChannelKind::PlatformFile) files_.close(channel->handle);
 }
 
 void AnswerFileChannel::openAnswerFile(std::string_view name, int number) {
-    if (name.empty() || number < 1 || number > 255) throw FatalError(message::kBadFileNameOrNumber);
-    if (channels_.count(number) != 0) throw FatalError(message::kFileAlreadyOpen);
-    const platform::OpenResult result = files_.openForReading(std::string(name));
-    if (const auto* refused = std::get_if<platform::OpenRefused>(&result)) {
-        switch (refused->reason) {
-            case platform::OpenRefusal::PathNotFound: throw FatalError(message::kPathNotFound);
-            case platform::OpenRefusal::AccessDenied: throw FatalError(message::kPathFileAccessError);
-            default: throw FatalError(message::kFileNotFound);
-        }
+    if (name.empty()) throw FatalError(message::kBadFileNameOrNumber);
+    const std::optional<DeviceWord> word = deviceWordOf(name);
+    std::string path;
+    if (!word) path = completeFileName(name, files_.currentDirectory());
+    if (!isChannelNumber(number)) throw FatalError(message::kBadFileNameOrNumber);
+    if (channels_[number]) throw FatalError(message::kFileAlreadyOpen);
+    if (word) {
+        if (word->outcome == DeviceWordOutcome::Refused) throw FatalError(word->refusal);
+        enterChannel(number, ChannelKind::Keyboard, -1);
+        return;
     }
-    if (std::holds_alternative<platform::HardwareFault>(result)) throw FatalError(message::kDeviceIoError);
-    channels_[number].handle = std::get<platform::FileHandle>(result);
+    openPath(path, number);
 }
 
-AnswerFileChannel::Channel& AnswerFileChannel::channelOf(int number) {
-    const auto found = channels_.find(number);
-    if (found == channels_.end()) throw FatalError(message::kBadFileNameOrNumber);
-    return found->second;
-}
+void AnswerFileChannel::openPath(const std::string& path, int number) {
+    const platform::OpenResult result = files_.openForReading(path);
+    if (const auto* refused = std::get_if<platform::OpenRefused>(&result))
+        throw FatalError(numberForRefusal(refused->reason));
+    if (const auto* fault = std::get_if<platform::HardwareFault>(&result)) HardwareFaultTable::raise(*fault);
+    const platform::FileHandle handle = std::get<platform::FileHandle>(result);
 
-int AnswerFileChannel::takeByte(Channel& channel) {
-    if (!channel.data) return -1;
-    if (channel.position == channel.fill) {
-        const platform::ReadResult result = files_.read(channel.handle, channel.block);
-        if (!std::holds_alternative<std::size_t>(result)) throw FatalError(message::kPathFileAccessError);
-        channel.fill = std::get<std::size_t>(result);
-        channel.position = 0;
-        if (channel.fill == 0) {
-            channel.data = false;
-            return -1;
+    AnswerFile* channel = nullptr;
+    try {
+        channel = &enterChannel(number, ChannelKind::PlatformFile, handle);
+    } catch (const FatalError&) {
+        files_.close(handle);  // a failed open leaves nothing open
+        throw;
+    }
+    // A reserved device name of the platform reaches a device this way.
+    if (files_.isCharacterDevice(handle)) {
+        channel->isDevice = true;
+        channel->blockBytes = kDeviceBlockBytes;
+        if (!files_.setRawTransfer(handle)) {
+            channels_[number].reset();
+            files_.close(handle);
+            throw FatalError(message::kDeviceIoError);
         }
     }
-    const std::uint8_t byte = channel.block[channel.position++];
-    if (byte == 26) {
-        --channel.position;
-        channel.data = false;
-        return -1;
+}
+
+AnswerFile& AnswerFileChannel::enterChannel(int number, ChannelKind kind, platform::FileHandle handle) {
+    std::unique_ptr<AnswerFile> channel;
+    try {
+        channel = std::make_unique<AnswerFile>();
+    } catch (const std::bad_alloc&) {
+        throw FatalError(message::kOutOfMemory);
     }
-    return byte;
+    channel->number = static_cast<std::uint8_t>(number);
+    channel->kind = kind;
+    channel->handle = handle;
+    channels_[number] = std::move(channel);
+    return *channels_[number];
+}
+
+AnswerFile& AnswerFileChannel::openChannel(int number) {
+    if (!isChannelNumber(number) || !channels_[number]) throw FatalError(message::kBadFileNameOrNumber);
+    return *channels_[number];
 }
 
 std::int16_t AnswerFileChannel::atEnd(int number) {
-    Channel& channel = channelOf(number);
-    if (takeByte(channel) < 0) return -1;
-    --channel.position;
-    return 0;
+    constexpr std::int16_t kTrue = -1, kFalse = 0;
+    AnswerFile& channel = openChannel(number);
+    if (channel.kind == ChannelKind::Keyboard) throw FatalError(message::kIllegalFunctionCall);
+    if (!channel.hasData) return kTrue;
+    CharacterReader reader(channel, files_, keyboard_);
+    const int next = reader.take();
+    if (next == kEnd) return kTrue;
+    reader.putBack(next);
+    return kFalse;
 }
 
 std::string AnswerFileChannel::readItem(int number) {
-    Channel& channel = channelOf(number);
-    int byte = takeByte(channel);
-    while (byte == ' ') byte = takeByte(channel);
-    if (byte < 0) throw FatalError(message::kInputPastEndOfFile);
-    std::string item;
-    for (; byte >= 0; byte = takeByte(channel)) {
-        if (byte == '\r') {
-            if (takeByte(channel) != '\n' && channel.data) --channel.position;
-            break;
-        }
-        if (byte == ',') break;
-        if (byte != '\n' && byte != 0) item += char(byte);
-    }
-    const auto first = item.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    item.erase(0, first);
-    item.erase(item.find_last_not_of(' ') + 1);
-    return item;
+    CharacterReader reader(openChannel(number), files_, keyboard_);
+    return readItemFrom(reader);
 }
 
 void AnswerFileChannel::closeFile(int number) {
-    const auto found = channels_.find(number);
-    if (found == channels_.end()) return;
-    files_.close(found->second.handle);
-    channels_.erase(found);
+    if (!isChannelNumber(number) || !channels_[number]) return;
+    // Out of the table first: a refused close leaves the channel closed all the same.
+    const std::unique_ptr<AnswerFile> channel = std::move(channels_[number]);
+    if (channel->kind == ChannelKind::Keyboard) return;
+    const platform::CloseResult result = files_.close(channel->handle);
+    if (const auto* refused = std::get_if<platform::TransferRefused>(&result))
+        raiseTransferRefusal(*channel, refused->reason);
+    if (const auto* fault = std::get_if<platform::HardwareFault>(&result)) HardwareFaultTable::raise(*fault);
 }
 
 void AnswerFileChannel::closeAllFiles() {
-    while (!channels_.empty()) closeFile(channels_.begin()->first);
+    for (int number = kFirstChannelNumber; number <= kLastChannelNumber; ++number) closeFile(number);
 }
 
 }  // namespace tallyvox::devices

@@ -1,42 +1,49 @@
-// The answer file channel: numbered channels reading one text file item by item.
-// (A first version: lines ended by a carriage return, no quoting.)
+// The answer file channel: numbered channels that read one text file, or the
+// keyboard, front to back, item by item. Every failure throws FatalError.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "devices/answer_file.hpp"
 #include "platform/platform.hpp"
 
 namespace tallyvox::devices {
 
+inline constexpr int kFirstChannelNumber = 1;
+inline constexpr int kLastChannelNumber = 255;
+
 class AnswerFileChannel {
 public:
     AnswerFileChannel(platform::Files& files, platform::Keyboard& keyboard) : files_(files), keyboard_(keyboard) {}
+    // Closes what is still open, without a word: the run has ended already.
     ~AnswerFileChannel();
+    AnswerFileChannel(const AnswerFileChannel&) = delete;
+    AnswerFileChannel& operator=(const AnswerFileChannel&) = delete;
 
+    // Opens a file, or a device word, for reading as the given number (1 to 255).
     void openAnswerFile(std::string_view name, int number);
+    // -1 when no further character can be read, 0 when one can. Consumes nothing.
     std::int16_t atEnd(int number);
+    // The next item, consumed with its terminator.
     std::string readItem(int number);
+    // A number that is not open is passed over.
     void closeFile(int number);
     void closeAllFiles();
 
 private:
-    struct Channel {
-        platform::FileHandle handle = -1;
-        std::vector<std::uint8_t> block = std::vector<std::uint8_t>(512);
-        std::size_t fill = 0;
-        std::size_t position = 0;
-        bool data = true;
-    };
-    Channel& channelOf(int number);
-    int takeByte(Channel& channel);
+    AnswerFile& openChannel(int number);
+    void openDeviceWord(std::string_view name, int number);
+    void openPath(const std::string& path, int number);
+    // The channel's memory, entered in the table; 7 when it cannot be had.
+    AnswerFile& enterChannel(int number, ChannelKind kind, platform::FileHandle handle);
 
     platform::Files& files_;
     platform::Keyboard& keyboard_;
-    std::map<int, Channel> channels_;
+    std::array<std::unique_ptr<AnswerFile>, kLastChannelNumber + 1> channels_;  // [0] stays empty
 };
 
 }  // namespace tallyvox::devices

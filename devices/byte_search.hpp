@@ -1,0 +1,36 @@
+// Finding the next byte that matters in a block: the item reader hands out the
+// bytes before it as one run instead of looking at them one by one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tallyvox::devices {
+
+// The index of the first byte in [begin, begin + count) that is one of Stops,
+// or count when there is none.
+template <std::uint8_t... Stops>
+inline std::size_t findFirstOf(const std::uint8_t* begin, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    constexpr std::size_t kLaneBytes = 16;
+    for (; i + kLaneBytes <= count; i += kLaneBytes) {
+        const __m128i lane = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
+        __m128i hits = _mm_setzero_si128();
+        ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(lane, _mm_set1_epi8(static_cast<char>(Stops))))), ...);
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; i < count; ++i) {
+        const std::uint8_t byte = begin[i];
+        if (((byte == Stops) || ...)) return i;
+    }
+    return count;
+}
+
+}  // namespace tallyvox::devices

@@ -1,0 +1,38 @@
+#include "devices/device_words.hpp"
+
+#include <array>
+
+namespace tallyvox::devices {
+namespace {
+
+using enum DeviceWordOutcome;
+
+constexpr std::array kDeviceWords = {
+    DeviceWord{"KYBD", OpensKeyboard},
+    DeviceWord{"SCRN", Refused, message::kBadFileMode},  // cannot be read
+    DeviceWord{"CONS", Refused, message::kBadFileMode},
+    DeviceWord{"LPT1", Refused, message::kBadFileMode},
+    DeviceWord{"LPT2", Refused, message::kBadFileMode},
+    DeviceWord{"LPT3", Refused, message::kBadFileMode},
+    DeviceWord{"COM1", Refused, message::kDeviceUnavailable},  // this build has no serial support
+    DeviceWord{"COM2", Refused, message::kDeviceUnavailable},
+    DeviceWord{"PIPE", Refused, message::kDeviceUnavailable},
+};
+
+constexpr std::size_t kLetterCount = 4;
+
+char upperCased(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+std::optional<DeviceWord> deviceWordOf(std::string_view name) {
+    if (name.size() <= kLetterCount || name[kLetterCount] != ':') return std::nullopt;
+    std::array<char, kLetterCount> letters{};
+    for (std::size_t i = 0; i < kLetterCount; ++i) letters[i] = upperCased(name[i]);
+    const std::string_view typed(letters.data(), letters.size());
+    for (const DeviceWord& word : kDeviceWords)
+        if (word.letters == typed) return word;
+    return std::nullopt;
+}
+
+}  // namespace tallyvox::devices

@@ -1,0 +1,96 @@
+#include "devices/file_name.hpp"
+
+#include <string_view>
+#include <vector>
+
+#include "devices/fatal_error.hpp"
+
+namespace tallyvox::devices {
+namespace {
+
+// Characters that no typed name may hold (besides those below 32).
+constexpr std::string_view kBadCharacters = "\"+,:;<=>[]|";
+constexpr std::string_view kWildcards = "*?";
+constexpr std::string_view kSeparators = "/\\";
+constexpr char kPathSeparator = '/';
+
+struct Component {
+    std::string text;
+    bool typed;  // false for the components of the current directory
+};
+
+bool isSeparator(char c) { return kSeparators.find(c) != std::string_view::npos; }
+
+[[noreturn]] void badFileName() { throw FatalError(message::kBadFileName); }
+
+void checkCharacters(std::string_view component) {
+    for (const char c : component)
+        if (static_cast<unsigned char>(c) < 32 || kBadCharacters.find(c) != std::string_view::npos) badFileName();
+}
+
+// "." stays where it is, ".." climbs one up; any other component that begins
+// with a dot ("...", ".X", "..X") is a bad name.
+void addComponent(std::vector<Component>& path, std::string component, const NameLimits& limits) {
+    checkCharacters(component);
+    if (component == ".") return;
+    if (component == "..") {
+        if (path.empty()) badFileName();  // nothing above the root
+        path.pop_back();
+        return;
+    }
+    if (component.front() == '.') badFileName();
+    if (component.size() > limits.componentBytes) badFileName();
+    path.push_back({std::move(component), true});
+}
+
+std::vector<Component> directoryComponents(std::string_view directory) {
+    std::vector<Component> components;
+    std::size_t start = 0;
+    while (start <= directory.size()) {
+        std::size_t end = directory.find(kPathSeparator, start);
+        if (end == std::string_view::npos) end = directory.size();
+        if (end > start) components.push_back({std::string(directory.substr(start, end - start)), false});
+        start = end + 1;
+    }
+    return components;
+}
+
+std::string upperCased(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return upper;
+}
+
+}  // namespace
+
+std::string completeFileName(std::string_view typedName, const std::optional<std::string>& currentDirectory,
+                             const NameLimits& limits) {
+    const std::string name = upperCased(typedName);
+    if (name.size() >= 2 && name[1] == ':') throw FatalError(message::kDeviceUnavailable);  // no drive letters
+
+    std::vector<Component> path;
+    if (name.empty() || !isSeparator(name.front())) {
+        if (!currentDirectory) throw FatalError(message::kDeviceUnavailable);
+        path = directoryComponents(*currentDirectory);
+    }
+
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = start;
+        while (end < name.size() && !isSeparator(name[end])) ++end;
+        if (end > start) addComponent(path, name.substr(start, end - start), limits);  // "//" adds nothing
+        start = end + 1;
+    }
+
+    if (!path.empty() && path.back().typed && path.back().text.find_first_of(kWildcards) != std::string::npos)
+        badFileName();
+
+    std::string full;
+    for (const Component& component : path) full.append(1, kPathSeparator).append(component.text);
+    if (full.empty()) full.assign(1, kPathSeparator);
+    if (full.size() > limits.pathBytes) badFileName();
+    return full;
+}
+
+}  // namespace tallyvox::devices

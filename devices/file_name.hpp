@@ -1,0 +1,34 @@
+// Completing a typed file name to the full path that is opened. Logic only:
+// the current directory is handed in, nothing here asks the system.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tallyvox::devices {
+
+#ifdef PATH_MAX
+inline constexpr std::size_t kPathMaxBytes = PATH_MAX;  // counts the terminating null byte
+#else
+inline constexpr std::size_t kPathMaxBytes = 4096;
+#endif
+
+// The file system's own limits on names.
+struct NameLimits {
+    std::size_t componentBytes = 255;
+    std::size_t pathBytes = kPathMaxBytes - 1;
+};
+
+// The typed name upper-cased (a to z only) and completed to an absolute path
+// with "/" between components: "/" and "\" both separate, a relative name goes
+// below currentDirectory, "." and ".." are resolved. There are no drive letters.
+// Throws FatalError 68 for a drive letter and a colon or a current directory that
+// cannot be told, and 64 for a bad character, a bad use of dots, a name beyond the
+// limits or a wildcard in the last component.
+std::string completeFileName(std::string_view name, const std::optional<std::string>& currentDirectory,
+                             const NameLimits& limits = {});
+
+}  // namespace tallyvox::devices

@@ -1,0 +1,133 @@
+#include "devices/item_reader.hpp"
+
+#include <new>
+#include <span>
+#include <string_view>
+
+#include "devices/fatal_error.hpp"
+
+namespace tallyvox::devices {
+namespace {
+
+constexpr std::uint8_t kBlank = 32;
+constexpr std::uint8_t kTab = 9;
+constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint8_t kCarriageReturn = 13;
+constexpr std::uint8_t kComma = ',';
+constexpr std::uint8_t kQuote = '"';
+constexpr std::uint8_t kNul = 0;
+
+// The raw text of an item. The opening quote of a quoted item is counted but not
+// stored, so the value of a quoted item is the stored text as it stands.
+class RawText {
+public:
+    void startQuoted() {
+        quoted_ = true;
+        makeRoom(1);
+    }
+    void append(std::span<const std::uint8_t> bytes) {
+        if (bytes.empty()) return;
+        makeRoom(bytes.size());
+        stored_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    void append(int byte) {
+        makeRoom(1);
+        stored_.push_back(static_cast<char>(byte));
+    }
+    std::string takeValue();
+
+private:
+    void makeRoom(std::size_t more) const {
+        const std::size_t withClosing = (quoted_ ? 1 : 0) + stored_.size() + more + 1;
+        if (withClosing > kItemLimitCharacters) throw FatalError(message::kIllegalFunctionCall);
+    }
+
+    std::string stored_;
+    bool quoted_ = false;
+};
+
+// Leading blanks, tabs and line feeds are passed over; a double quote then takes
+// the text up to the next one; otherwise trailing blanks (not tabs) go.
+std::string RawText::takeValue() {
+    if (quoted_) return std::move(stored_);  // gathering stopped at the closing quote
+    constexpr std::string_view kLeading = " \t\n";
+    static_assert(kLeading[0] == kBlank && kLeading[1] == kTab && kLeading[2] == kLineFeed);
+    const std::size_t first = stored_.find_first_not_of(kLeading);
+    if (first == std::string::npos) return {};
+    if (stored_[first] == char(kQuote)) {
+        const std::size_t close = stored_.find(char(kQuote), first + 1);
+        return stored_.substr(first + 1, close == std::string::npos ? std::string::npos : close - first - 1);
+    }
+    stored_.resize(stored_.find_last_not_of(char(kBlank)) + 1);
+    if (first > 0) stored_.erase(0, first);
+    return std::move(stored_);
+}
+
+// After a carriage return that ended an item: a line feed directly after it belongs to it.
+void takeLineEnd(CharacterReader& reader) {
+    if (reader.readsKeyboard()) return;
+    const int next = reader.take();
+    if (next != kEnd && next != kLineFeed) reader.putBack(next);
+}
+
+// A line feed, every line feed directly after it and one carriage return after
+// those are dropped; the item goes on.
+void dropLineFeeds(CharacterReader& reader) {
+    int next = reader.take();
+    while (next == kLineFeed) next = reader.take();
+    if (next != kEnd && next != kCarriageReturn) reader.putBack(next);
+}
+
+// Pre: the opening quote has been taken.
+void gatherQuoted(CharacterReader& reader, RawText& raw) {
+    raw.startQuoted();
+    for (;;) {
+        raw.append(reader.takeRunBefore<kQuote, kNul, kEndMark>());
+        const int next = reader.take();
+        if (next == kEnd) return;
+        if (next == kQuote) break;
+        if (next != kNul) raw.append(next);  // a byte 26 of a character device is data
+    }
+    int next = reader.take();
+    while (next == kBlank) next = reader.take();
+    if (next == kEnd || next == kComma) return;
+    if (next == kCarriageReturn) return takeLineEnd(reader);
+    reader.putBack(next);  // begins the next item
+}
+
+// Pre: first is the first character of the item, neither a blank nor a quote.
+void gatherUnquoted(CharacterReader& reader, int first, RawText& raw) {
+    reader.putBack(first);
+    for (;;) {
+        raw.append(reader.takeRunBefore<kCarriageReturn, kComma, kLineFeed, kNul, kEndMark>());
+        const int next = reader.take();
+        switch (next) {
+            case kEnd: return;
+            case kCarriageReturn: return takeLineEnd(reader);
+            case kComma: return;
+            case kLineFeed: dropLineFeeds(reader); break;
+            case kNul: break;
+            default: raw.append(next);  // a byte 26 of a character device is data
+        }
+    }
+}
+
+}  // namespace
+
+std::string readItemFrom(CharacterReader& reader) {
+    int first = reader.take();
+    while (first == kBlank) first = reader.take();  // tabs are not skipped here
+    if (first == kEnd) throw FatalError(message::kInputPastEndOfFile);
+    try {
+        RawText raw;
+        if (first == kQuote)
+            gatherQuoted(reader, raw);
+        else
+            gatherUnquoted(reader, first, raw);
+        return raw.takeValue();
+    } catch (const std::bad_alloc&) {
+        throw FatalError(message::kOutOfStringSpace);
+    }
+}
+
+}  // namespace tallyvox::devices
