@@ -63,7 +63,12 @@ void AnswerFileChannel::openAnswerFile(std::string_view name, int number) {
 }
 
 void AnswerFileChannel::openPath(const std::string& path, int number) {
-    const platform::OpenResult result = files_.openForReading(path);
+    platform::OpenResult result;
+    try {
+        result = files_.openForReading(path);
+    } catch (const std::bad_alloc&) {
+        throw FatalError(message::kOutOfMemory);  // the platform's part of the channel's memory
+    }
     if (const auto* refused = std::get_if<platform::OpenRefused>(&result))
         throw FatalError(numberForRefusal(refused->reason));
     if (const auto* fault = std::get_if<platform::HardwareFault>(&result)) HardwareFaultTable::raise(*fault);
