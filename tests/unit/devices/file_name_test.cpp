@@ -1,0 +1,101 @@
+#include "devices/file_name.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "devices/fatal_error.hpp"
+
+namespace tallyvox::devices {
+namespace {
+
+struct Completion {
+    std::string path;
+    MessageId failure = 0;
+};
+
+Completion complete(std::string_view name, const std::optional<std::string>& directory, const NameLimits& limits) {
+    try {
+        return {completeFileName(name, directory, limits), 0};
+    } catch (const FatalError& error) {
+        return {{}, error.id()};
+    }
+}
+
+TEST(FileName, CompletionTable) {
+    const std::optional<std::string> home = "/home/sysop";
+    const NameLimits standard;
+    const NameLimits short20{255, 20};
+    struct Case {
+        std::string name;
+        std::optional<std::string> directory;
+        NameLimits limits;
+        std::string path;       // when it completes
+        MessageId failure = 0;  // when it fails
+    };
+    const std::string component255(255, 'N');
+    const Case cases[] = {
+        {"ANSWERS.TXT", home, standard, "/home/sysop/ANSWERS.TXT"},
+        {"answers.txt", home, standard, "/home/sysop/ANSWERS.TXT"},
+        {"sub\\answers.txt", home, standard, "/home/sysop/SUB/ANSWERS.TXT"},
+        {"sub/deeper\\x", home, standard, "/home/sysop/SUB/DEEPER/X"},
+        {"/var/bbs/answers", home, standard, "/VAR/BBS/ANSWERS"},
+        {"\\var\\bbs", home, standard, "/VAR/BBS"},
+        {"/", home, standard, "/"},
+        {"X", "/", standard, "/X"},
+        {"sub//x", home, standard, "/home/sysop/SUB/X"},
+        {"sub/", home, standard, "/home/sysop/SUB"},
+        {"X", "/srv/a+b,c", standard, "/srv/a+b,c/X"},  // the current directory is taken as it is
+        {"./x", home, standard, "/home/sysop/X"},
+        {"x/.", home, standard, "/home/sysop/X"},
+        {"../x", home, standard, "/home/X"},
+        {"x/..", home, standard, "/home/sysop"},
+        {"../..", home, standard, "/"},
+        {"../../..", home, standard, {}, message::kBadFileName},
+        {"/..", home, standard, {}, message::kBadFileName},
+        {"...", home, standard, {}, message::kBadFileName},
+        {".profile", home, standard, {}, message::kBadFileName},
+        {"..x", home, standard, {}, message::kBadFileName},
+        {"sub/.x/y", home, standard, {}, message::kBadFileName},
+        {"QUESTIONNAIRE", home, standard, "/home/sysop/QUESTIONNAIRE"},
+        {"QUESTIONNAIRE.TXT", home, standard, "/home/sysop/QUESTIONNAIRE.TXT"},
+        {"ANSWERS.TEXT", home, standard, "/home/sysop/ANSWERS.TEXT"},
+        {"ANSWERS.1990.TXT", home, standard, "/home/sysop/ANSWERS.1990.TXT"},
+        {"A:ANSWERS.TXT", home, standard, {}, message::kDeviceUnavailable},
+        {"c:\\answers.txt", home, standard, {}, message::kDeviceUnavailable},
+        {"1:X", home, standard, {}, message::kDeviceUnavailable},
+        {"AB:C", home, standard, {}, message::kBadFileName},
+        {"X:", home, standard, {}, message::kDeviceUnavailable},
+        {"*.TXT", home, standard, {}, message::kBadFileName},
+        {"ANSWERS.?XT", home, standard, {}, message::kBadFileName},
+        {"sub/A*", home, standard, {}, message::kBadFileName},
+        {"A*/x", home, standard, "/home/sysop/A*/X"},  // only the last component is looked at
+        {"X", std::nullopt, standard, {}, message::kDeviceUnavailable},
+        {"/X", std::nullopt, standard, "/X"},
+        {component255, home, standard, "/home/sysop/" + component255},
+        {component255 + "N", home, standard, {}, message::kBadFileName},
+        {"/ABCDEFGHIJKLMNOPQRS", home, short20, "/ABCDEFGHIJKLMNOPQRS"},
+        {"/ABCDEFGHIJKLMNOPQRST", home, short20, {}, message::kBadFileName},
+        {"A\xE9", home, standard, "/home/sysop/A\xE9"},  // bytes above 127 stay
+        {"A\x7F", home, standard, "/home/sysop/A\x7F"},
+    };
+    for (const auto& c : cases) {
+        const Completion got = complete(c.name, c.directory, c.limits);
+        EXPECT_EQ(got.failure, c.failure) << "[" << c.name << "] in " << c.directory.value_or("(unknown)");
+        EXPECT_EQ(got.path, c.path) << "[" << c.name << "] in " << c.directory.value_or("(unknown)");
+    }
+}
+
+TEST(FileName, EveryBadCharacterFails) {
+    std::string bad = "\"+,:;<=>[]|";
+    for (int code = 1; code < 32; ++code) bad += char(code);
+    for (const char c : bad) {
+        const std::string name = std::string("AB") + c + "D";
+        EXPECT_EQ(complete(name, "/home", {}).failure, message::kBadFileName) << "character " << int(c);
+        EXPECT_EQ(complete("/x/" + name + "/y", "/home", {}).failure, message::kBadFileName) << "character " << int(c);
+    }
+}
+
+}  // namespace
+}  // namespace tallyvox::devices
