@@ -161,12 +161,29 @@ inline ::testing::AssertionResult matchesGoldenScreen(const std::string& name, c
     return sameCells(readGoldenScreen(name), actual) << "\nthe screen now:\n" << renderScreen(actual);
 }
 
-// A cleared console on the simulated platform, with the layout on it.
-struct LayoutBench {
-    LayoutBench() {
+// The clock of the golden screens: 14:37:59.62 shows as 14:38.
+inline constexpr platform::LocalTime kFixedClock{1991, 12, 25, 14, 37, 59, 62};
+
+// The simulated machine, set up before the console is built on it.
+struct SimMachine {
+    // A standard output that is not the console takes the written texts instead of the screen.
+    explicit SimMachine(bool outputIsConsole) {
+        if (!outputIsConsole) platform.streams_.redirectOutput();
         platform.clock_.now = kFixedClock;
-        console.clearScreen();
     }
+    platform::sim::SimPlatform platform;
+};
+
+inline ScreenCells cellsOf(const CellScreen& screen) {
+    ScreenCells cells{};
+    for (int row = 1; row <= kRows; ++row)
+        for (int column = 1; column <= kColumns; ++column) cells[row - 1][column - 1] = screen.cell(row, column);
+    return cells;
+}
+
+// A cleared console on the simulated platform, with the layout on it.
+struct LayoutBench : SimMachine {
+    explicit LayoutBench(bool outputIsConsole = true) : SimMachine(outputIsConsole) { console.clearScreen(); }
 
     // Types the keys and takes one entry at (row, column), as the driver does.
     std::string takeEntry(int row, int column, std::string_view keys, bool setsColours = true) {
@@ -176,22 +193,12 @@ struct LayoutBench {
         return console.readEntry();
     }
 
-    ScreenCells cells() const {
-        ScreenCells cells{};
-        for (int row = 1; row <= kRows; ++row)
-            for (int column = 1; column <= kColumns; ++column)
-                cells[row - 1][column - 1] = console.cells().cell(row, column);
-        return cells;
-    }
+    ScreenCells cells() const { return cellsOf(console.cells()); }
     int cursorRow() const { return console.cells().row(); }
     int cursorColumn() const { return console.cells().column(); }  // 81: past the end of the row
     std::uint8_t colourInForce() const { return console.cells().colour(); }
 
-    // The clock of the golden screens: 14:37:59.62 shows as 14:38.
-    static constexpr platform::LocalTime kFixedClock{1991, 12, 25, 14, 37, 59, 62};
-
-    platform::sim::SimPlatform platform;
-    TextConsole console{platform, ConsoleRouting{}};
+    TextConsole console{platform, ConsoleRouting{true, platform.streams_.outputIsConsole()}};
     ScreenLayout layout{console, platform.clock()};
 };
 
