@@ -2,7 +2,9 @@
 // the screen alone cannot tell them apart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "screen/cell_screen.hpp"
 #include "tests/unit/screen/layout_screen_text.hpp"
@@ -90,7 +92,7 @@ TEST(LayoutSteps, RedirectedOutputShowsEveryWriteOfBackdropAndStamp) {
     EXPECT_EQ(bench.console.cells().cell(24, 80), (platform::Cell{32, 0x07})) << "nothing reached the screen";
 }
 
-TEST(LayoutSteps, StampsComeFromOneTimeReadingAndOneDateReading) {
+TEST(LayoutSteps, StampsShowHourMinuteAndTheYearsLastTwoDigits) {
     struct Case {
         platform::LocalTime reading;
         const char* row1Left;   // columns 1 to 7
@@ -116,6 +118,36 @@ TEST(LayoutSteps, StampsComeFromOneTimeReadingAndOneDateReading) {
             EXPECT_EQ(int(bench.console.cells().cell(1, column).colour), 0x0E) << "column " << column;
         EXPECT_EQ(int(bench.console.cells().cell(1, 8).colour), 0x07) << "column 8 is the title box's";
     }
+}
+
+// Hands out its readings one per call, the last one again once they run out.
+class ReadingsClock : public platform::Clock {
+public:
+    explicit ReadingsClock(std::vector<platform::LocalTime> readings) : readings_(std::move(readings)) {}
+    platform::LocalTime localTime() override { return readings_[std::min(calls++, readings_.size() - 1)]; }
+    std::int64_t monotonicNs() override { return 0; }
+    void sleepUntilNs(std::int64_t) override {}
+    std::size_t calls = 0;
+
+private:
+    std::vector<platform::LocalTime> readings_;
+};
+
+std::string rowText(const TextConsole& console, int row, int from, int to) {
+    std::string text;
+    for (int column = from; column <= to; ++column) text += char(console.cells().cell(row, column).code);
+    return text;
+}
+
+// Across midnight the time comes from the first reading and the date from the second.
+TEST(LayoutSteps, TheTimeAndTheDateAreReadOnceEachTimeFirst) {
+    LayoutBench bench;
+    ReadingsClock clock({{1999, 12, 31, 23, 59, 58, 40}, {2000, 1, 1, 0, 0, 0, 10}});
+    ScreenLayout layout(bench.console, clock);
+    layout.drawClockStamp();
+    EXPECT_EQ(clock.calls, 2u);
+    EXPECT_EQ(rowText(bench.console, 1, 1, 7), " 23:59 ");
+    EXPECT_EQ(rowText(bench.console, 1, 72, 80), " 01/01/00");
 }
 
 // A second pass of the mode entry rewrites the label and the one-cell field and
