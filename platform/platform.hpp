@@ -27,7 +27,8 @@ struct Cell {
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-enum class CursorShape { Hidden, Underline, HalfBlock };
+// AsFound: shown again in the shape the terminal had before the run (at its end).
+enum class CursorShape { Hidden, Underline, HalfBlock, AsFound };
 
 // What the display shows: the cells, and the hardware cursor.
 struct Frame {

@@ -21,6 +21,8 @@ public:
     void changed(const platform::Frame& frame);
     // Presents the frame if anything changed since the last presenting.
     void presentNow(const platform::Frame& frame);
+    // Something the frame shows changed outside the cells (the cursor's look).
+    void invalidate() { dirty_ = true; }
     void pollFoundNothing() { polling_ = true; }
     void pollFoundKey() { polling_ = false; }
 

@@ -20,7 +20,7 @@ struct ConsoleRouting {
     bool outputIsConsole = true;
 };
 
-class TextConsole {
+class TextConsole : private CellScreen::BellSink {
 public:
     TextConsole(platform::Platform& platform, ConsoleRouting routing);
     TextConsole(const TextConsole&) = delete;
@@ -64,15 +64,27 @@ public:
     // Sounds the warning beep once every tone has ended.
     void beep();
 
+    // For the line entry: the cells it echoes into (through the cell writer),
+    // whether it echoes at all (not when both streams are redirected), and its
+    // keys, from the keyboard or from a redirected standard input.
+    CellScreen& entryCells() { return screen_; }
+    bool entryEchoes() const { return routing_.inputIsConsole || routing_.outputIsConsole; }
+    // Shows the cursor in the given shape, presents, waits for a key, hides the
+    // cursor. The end of a redirected standard input raises "Input past end of file".
+    platform::PcKey waitEntryKey(platform::CursorShape shape);
+    bool entryKeyWaiting();
+    // The echo changed cells.
+    void noteEntryChange() { noteChange(); }
+
     const CellScreen& cells() const { return screen_; }
     const ConsoleRouting& routing() const { return routing_; }
     ToneEngine& tones() { return tones_; }
 
 private:
+    void bell() override { beep(); }
     void writeToStandardOutput(std::string_view text);
     void noteChange();
     void presentNow();
-    platform::PcKey waitForKey();
 
     platform::Platform& platform_;
     ConsoleRouting routing_;

@@ -1,0 +1,160 @@
+#include "platform/sim/sim_platform.hpp"
+
+#include <cmath>
+
+namespace tallyvox::platform::sim {
+
+// ------------------------------------------------------------ virtual time
+
+std::int64_t VirtualTime::nextTickNs() const {
+    return timerStartNs_ + std::llround(double(ticksSinceStart_ + 1) * kTonePeriodNs);
+}
+
+void VirtualTime::startTimer(TimerClient& client) {
+    if (client_ != nullptr) return;
+    client_ = &client;
+    timerStartNs_ = nowNs_;
+    ticksSinceStart_ = 0;
+}
+
+void VirtualTime::tick() {
+    nowNs_ = nextTickNs();
+    ++ticksSinceStart_;
+    ++ticks_;
+    TimerClient* client = client_;
+    if (!client->onTimerTick() && client_ == client) client_ = nullptr;
+}
+
+void VirtualTime::advanceTo(std::int64_t tNs) {
+    while (client_ != nullptr && nextTickNs() <= tNs) tick();
+    if (tNs > nowNs_) nowNs_ = tNs;
+}
+
+bool VirtualTime::advanceOneTick() {
+    if (client_ == nullptr) return false;
+    tick();
+    return true;
+}
+
+void SimToneTimer::waitUntil(const std::function<bool()>& ready) {
+    while (!ready())
+        if (!time_.advanceOneTick()) throw SimStuck("waiting on the tone engine with the tone timer stopped");
+}
+
+void SimClock::sleepUntilNs(std::int64_t deadlineNs) { time_.advanceTo(deadlineNs); }
+
+// ------------------------------------------------------------------ display
+
+const Frame& SimDisplay::lastFrame() const {
+    if (frames.empty()) throw SimStuck("no frame was presented");
+    return frames.back();
+}
+
+// ----------------------------------------------------------------- keyboard
+
+void SimKeyboard::press(PcKey key, std::int64_t atNs) {
+    const std::int64_t at = atNs < 0 ? time_.nowNs() : atNs;
+    auto place = pending_.end();
+    while (place != pending_.begin() && std::prev(place)->atNs > at) --place;
+    pending_.insert(place, Pending{at, key});
+}
+
+void SimKeyboard::type(std::string_view text, std::int64_t atNs) {
+    for (const char character : text) press(PcKey{std::uint8_t(character), 0, false}, atNs);
+}
+
+void SimKeyboard::gatherArrived() {
+    while (!pending_.empty() && pending_.front().atNs <= time_.nowNs()) {
+        buffer_.push_back(pending_.front().key);
+        pending_.pop_front();
+    }
+}
+
+std::optional<PcKey> SimKeyboard::takeKey() {
+    gatherArrived();
+    if (buffer_.empty()) return std::nullopt;
+    const PcKey key = buffer_.front();
+    buffer_.pop_front();
+    return key;
+}
+
+PcKey SimKeyboard::waitKey() {
+    ++waitCount;
+    gatherArrived();
+    if (buffer_.empty()) {
+        if (pending_.empty()) throw SimStuck("the program waits for a key and the script has none left");
+        time_.advanceTo(pending_.front().atNs);
+        gatherArrived();
+    }
+    const PcKey key = buffer_.front();
+    buffer_.pop_front();
+    return key;
+}
+
+bool SimKeyboard::keyWaiting() {
+    gatherArrived();
+    return !buffer_.empty();
+}
+
+void SimKeyboard::flush() {
+    gatherArrived();
+    buffer_.clear();
+}
+
+// ------------------------------------------------------------------ streams
+
+void SimStreams::redirectInput(std::string_view bytes) {
+    inputIsConsole_ = false;
+    input_.assign(bytes.begin(), bytes.end());
+}
+
+InputByte SimStreams::readInputByte(bool) {
+    if (input_.empty()) return {InputStatus::End, 0};
+    const std::uint8_t byte = input_.front();
+    input_.pop_front();
+    return {InputStatus::Byte, byte};
+}
+
+// ------------------------------------------------------------------ printer
+
+PrinterStatus SimPrinter::open() {
+    ++opens;
+    return openStatus;
+}
+
+PrinterStatus SimPrinter::writeByte(std::uint8_t byte) {
+    if (printed.size() == failAtByte) return writeFault;
+    printed += char(byte);
+    return PrinterStatus::Ok;
+}
+
+// ------------------------------------------------------------------ speaker
+
+long ToneRecord::lengthPeriods() const { return std::lround(double(endNs - startNs) / kTonePeriodNs); }
+
+void SimSpeaker::sound(std::uint16_t divisor) {
+    silence();
+    current_ = ToneRecord{divisor, time_.nowNs(), time_.nowNs()};
+    sounding_ = true;
+}
+
+void SimSpeaker::silence() {
+    if (!sounding_) return;
+    current_.endNs = time_.nowNs();
+    done_.push_back(current_);
+    sounding_ = false;
+}
+
+std::vector<ToneRecord> SimSpeaker::tones() const {
+    std::vector<ToneRecord> all = done_;
+    if (sounding_) {
+        ToneRecord open = current_;
+        open.endNs = time_.nowNs();
+        all.push_back(open);
+    }
+    return all;
+}
+
+SimPlatform::SimPlatform() = default;
+
+}  // namespace tallyvox::platform::sim

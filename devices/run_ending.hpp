@@ -1,0 +1,27 @@
+// How every run ends: the report of a failure, and the common ending.
+#pragma once
+
+#include "devices/answer_file_channel.hpp"
+#include "devices/fatal_error.hpp"
+#include "screen/text_console.hpp"
+
+namespace tallyvox::devices {
+
+class RunEnding {
+public:
+    RunEnding(screen::TextConsole& console, AnswerFileChannel& channel) : console_(console), channel_(channel) {}
+
+    // A line end, the text of the failure's id, a line end, on the standard output; then the ending.
+    int reportFatalError(const FatalError& error);
+    // Every channel closed, the tones stopped, the console restored. Returns the exit code.
+    int endRun();
+
+    MessageId errorInForce() const { return errorInForce_; }
+
+private:
+    screen::TextConsole& console_;
+    AnswerFileChannel& channel_;
+    MessageId errorInForce_ = 0;
+};
+
+}  // namespace tallyvox::devices

@@ -1,0 +1,107 @@
+#include "scan/scan_driver.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "scan/date_key.hpp"
+
+namespace tallyvox::scan {
+namespace {
+
+constexpr std::array kStartToneHz = {8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000, 900, 800, 700, 600};
+constexpr float kStartToneTicks = 0.3f;
+constexpr int kEntryToneHz = 500;
+constexpr float kEntryToneTicks = 0.5f;
+constexpr int kClosingToneHz = 500;
+constexpr float kFirstClosingToneTicks = 0.2f;
+constexpr float kSecondClosingToneTicks = 0.9f;
+
+constexpr int kBrightWhite = 15, kRed = 4, kGreen = 2, kYellow = 14, kBlack = 0;
+
+constexpr std::string_view kFromPrefix = "From:";
+constexpr int kCountLineBlanks = 48;
+
+}  // namespace
+
+void ScanDriver::run() {
+    console_.clearScreen();
+    playStartTones();
+    takeForm();
+    layout_.drawListBox();
+    request_.scanKey = makeDateKey(request_.scanFromText);
+    scan();
+    writeCountLine();
+    writeClosingMessage();
+    console_.playTone(kClosingToneHz, kFirstClosingToneTicks);
+    console_.playTone(kClosingToneHz, kSecondClosingToneTicks);
+    channel_.closeFile(kAnswerFileNumber);
+    channel_.closeFile(kNeverOpenedNumber);
+}
+
+void ScanDriver::playStartTones() {
+    for (const int frequencyHz : kStartToneHz) console_.playTone(frequencyHz, kStartToneTicks);
+}
+
+std::string ScanDriver::askUntilNotEmpty(int row, int column, bool setsColours) {
+    for (;;) {
+        if (!setsColours) layout_.drawModeField();  // leaves the colours at 15 on 4
+        console_.moveCursor(row, column);
+        if (setsColours) console_.setColors(kBrightWhite, kRed);
+        std::string entry = console_.readEntry();
+        console_.playTone(kEntryToneHz, kEntryToneTicks);
+        if (!entry.empty()) return entry;
+    }
+}
+
+void ScanDriver::takeForm() {
+    layout_.drawBackdrop();
+    layout_.drawClockStamp();
+    layout_.drawTitleBox();
+    layout_.drawFormBox();
+    layout_.drawFileField();
+    request_.answerFileName = upperCased(askUntilNotEmpty(11, 56, true));
+
+    layout_.drawDateField();
+    request_.scanFromText = askUntilNotEmpty(16, 62, true);
+
+    request_.modeText = upperCased(askUntilNotEmpty(19, 73, false));
+    request_.mode = outputModeOf(request_.modeText);
+}
+
+void ScanDriver::scan() {
+    console_.setColors(kGreen, kBlack);
+    channel_.openAnswerFile(request_.answerFileName, kAnswerFileNumber);
+    output_.listRow = ListWindow::kEmptyRow;
+    output_.startReport();
+    while (channel_.atEnd(kAnswerFileNumber) == 0) {
+        std::string candidate = channel_.readItem(kAnswerFileNumber);
+        output_.noteLineRead();
+        if (!std::string_view(candidate).starts_with(kFromPrefix)) continue;
+        // The date line is read without an end test: a From: item last in the file fails here.
+        std::string dateLine = channel_.readItem(kAnswerFileNumber);
+        if (!keyIsOnOrAfter(makeDateKey(dateLine), request_.scanKey)) continue;
+        matchCount_ += 1;
+        output_.putEntry(AnswerRecord{std::move(candidate), std::move(dateLine)});
+    }
+}
+
+void ScanDriver::writeCountLine() {
+    console_.moveCursor(StatusLine::kRow, StatusLine::kColumn);
+    console_.writeText(screen::TextConsole::blankText(kCountLineBlanks));
+    console_.endLine();
+    console_.moveCursor(StatusLine::kRow, StatusLine::kColumn);
+    console_.setColors(kBrightWhite, kBlack);
+    console_.writeNumber(matchCount_);
+    console_.writeText(" Users have answered since ");
+    console_.writeText(request_.scanFromText);
+    console_.endLine();
+}
+
+void ScanDriver::writeClosingMessage() {
+    console_.moveCursor(23, 4);
+    console_.setColors(kYellow, kBlack);
+    console_.writeText("Game Over Man! Game Over!");
+    console_.endLine();
+}
+
+}  // namespace tallyvox::scan

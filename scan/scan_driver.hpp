@@ -1,0 +1,44 @@
+// The program's own logic from the start tones to the closing tones: the form,
+// the scan of the answer file, the selection and the count.
+#pragma once
+
+#include "devices/answer_file_channel.hpp"
+#include "scan/result_output.hpp"
+#include "scan/scan_types.hpp"
+#include "screen/screen_layout.hpp"
+#include "screen/text_console.hpp"
+
+namespace tallyvox::scan {
+
+inline constexpr int kAnswerFileNumber = 1;
+inline constexpr int kNeverOpenedNumber = 2;  // closed at the end all the same; closing it does nothing
+
+class ScanDriver {
+public:
+    ScanDriver(screen::TextConsole& console, devices::AnswerFileChannel& channel, screen::ScreenLayout& layout)
+        : console_(console), channel_(channel), layout_(layout), output_(console, request_) {}
+
+    // The whole run up to the ending; a failure leaves by FatalError.
+    void run();
+
+    const ScanRequest& request() const { return request_; }
+    float matchCount() const { return matchCount_; }
+
+private:
+    void playStartTones();
+    void takeForm();
+    // Asks at (row, column) until the entry is not empty, with the tone after every entry.
+    std::string askUntilNotEmpty(int row, int column, bool setsColours);
+    void scan();
+    void writeCountLine();
+    void writeClosingMessage();
+
+    screen::TextConsole& console_;
+    devices::AnswerFileChannel& channel_;
+    screen::ScreenLayout& layout_;
+    ScanRequest request_;
+    ResultOutput output_;
+    float matchCount_ = 0;  // single precision, raised by exactly 1 per selected entry
+};
+
+}  // namespace tallyvox::scan

@@ -1,0 +1,130 @@
+#include "screen/cell_screen.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tallyvox::screen {
+namespace {
+
+constexpr int kColumns = platform::kScreenColumns;
+constexpr std::uint8_t kBlank = 32;
+
+// The codes that act on the screen instead of showing as glyphs.
+constexpr bool isControl(std::uint8_t code) {
+    switch (code) {
+        case 7: case 9: case 10: case 11: case 12: case 13: case 28: case 29: case 30: case 31: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+CellScreen::CellScreen(BellSink& bell) : bell_(bell) {}
+
+platform::Frame& CellScreen::frame() {
+    frame_.cursorRow = row_;
+    frame_.cursorColumn = std::min(column_, kColumns);
+    return frame_;
+}
+
+void CellScreen::blankRow(int row) {
+    std::fill(frame_.cells[row - 1].begin(), frame_.cells[row - 1].end(), platform::Cell{kBlank, colour_});
+}
+
+void CellScreen::clear() {
+    for (int row = 1; row <= platform::kScreenRows; ++row) blankRow(row);
+    row_ = 1;
+    column_ = 1;
+}
+
+void CellScreen::moveCursor(int row, int column) {
+    row_ = row;
+    column_ = column;
+}
+
+void CellScreen::scrollTextWindow() {
+    std::memmove(&frame_.cells[0], &frame_.cells[1], sizeof(frame_.cells[0]) * (kTextWindowBottomRow - 1));
+    blankRow(kTextWindowBottomRow);
+}
+
+void CellScreen::lineFeed() {
+    if (row_ >= kTextWindowBottomRow) {
+        scrollTextWindow();
+        row_ = kTextWindowBottomRow;
+    } else {
+        ++row_;
+    }
+    column_ = 1;
+}
+
+void CellScreen::putGlyph(std::uint8_t code) {
+    if (column_ == kPastEndColumn) lineFeed();
+    cell(row_, column_) = platform::Cell{code, colour_};
+    ++column_;
+}
+
+void CellScreen::stepBack() {
+    if (column_ > 1) {
+        --column_;
+    } else if (row_ > 1) {
+        --row_;
+        column_ = kColumns;
+    }
+}
+
+void CellScreen::fillBottomRow(std::string_view codes80) {
+    auto& bottom = frame_.cells[platform::kScreenRows - 1];
+    for (int column = 0; column < kColumns; ++column)
+        bottom[column] = platform::Cell{std::uint8_t(codes80[column]), colour_};
+}
+
+void CellScreen::putControl(std::uint8_t code) {
+    switch (code) {
+        case 7: bell_.bell(); break;
+        case 9:
+            do putGlyph(kBlank);
+            while ((column_ - 1) % 8 != 0);
+            break;
+        case 10:
+        case 13: lineFeed(); break;
+        case 11: moveCursor(1, 1); break;
+        case 12: clear(); break;
+        case 28:  // right; wraps to the next row except on the last rows
+            if (column_ < kColumns) ++column_;
+            else if (row_ < kTextWindowBottomRow) moveCursor(row_ + 1, 1);
+            break;
+        case 29:  // left; wraps to the row above except on row 1 and row 25
+            if (column_ > 1) column_ = std::min(column_, kColumns + 1) - 1;
+            else if (row_ > 1 && row_ <= kTextWindowBottomRow) moveCursor(row_ - 1, kColumns);
+            break;
+        case 30:
+            if (row_ > 1 && row_ <= kTextWindowBottomRow) --row_;
+            break;
+        case 31:
+            if (row_ < kTextWindowBottomRow) ++row_;
+            break;
+        default: break;
+    }
+}
+
+void CellScreen::writeText(std::string_view text) {
+    const int length = int(text.size());
+    if (length == 0) return;
+    if (length > kPastEndColumn - column_ && column_ != 1) lineFeed();
+
+    // The common case, a plain text that fits in the rest of its row, is stored in one pass.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    if (column_ != kPastEndColumn && length <= kPastEndColumn - column_ &&
+        std::none_of(bytes, bytes + length, isControl)) {
+        platform::Cell* out = &cell(row_, column_);
+        for (int i = 0; i < length; ++i) out[i] = platform::Cell{bytes[i], colour_};
+        column_ += length;
+        return;
+    }
+    for (int i = 0; i < length; ++i) {
+        if (isControl(bytes[i])) putControl(bytes[i]);
+        else putGlyph(bytes[i]);
+    }
+}
+
+}  // namespace tallyvox::screen

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/platform.hpp"
+
+namespace tallyvox::screen {
+
+// The text pollKey gives for a key: one character for a key with a character
+// code, code 0 and the scan code for a known key without one, nothing for
+// Ctrl-Break and for extended keys the console does not know.
+std::optional<std::string> keyText(const platform::PcKey& key);
+
+// True for the extended keys the console knows (by their scan codes).
+bool isKnownExtendedKey(std::uint8_t scanCode);
+
+}  // namespace tallyvox::screen

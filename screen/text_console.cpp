@@ -1,0 +1,239 @@
+#include "screen/text_console.hpp"
+
+#include <algorithm>
+
+#include "devices/fatal_error.hpp"
+#include "screen/key_translation.hpp"
+#include "screen/line_entry.hpp"
+#include "screen/number_text.hpp"
+
+namespace tallyvox::screen {
+namespace {
+
+constexpr int kLastRow = platform::kScreenRows;
+constexpr int kOutputWidth = 80;  // of a redirected standard output, for the new-row test
+
+[[noreturn]] void illegalFunctionCall() { throw devices::FatalError(devices::message::kIllegalFunctionCall); }
+
+// Row 25 with the function-key numbers: 1 to 9 every eight columns, 10 at columns 73 and 74.
+std::string functionKeyRow() {
+    std::string row(platform::kScreenColumns, ' ');
+    for (int key = 1; key <= 9; ++key) row[std::size_t((key - 1) * 8)] = char('0' + key);
+    row[72] = '1';
+    row[73] = '0';
+    return row;
+}
+
+}  // namespace
+
+TextConsole::TextConsole(platform::Platform& platform, ConsoleRouting routing)
+    : platform_(platform),
+      routing_(routing),
+      screen_(*this),
+      tones_(platform.toneTimer(), platform.speaker()),
+      pacer_(platform.display(), platform.clock()) {}
+
+void TextConsole::noteChange() { pacer_.changed(screen_.frame()); }
+
+void TextConsole::presentNow() {
+    platform_.streams().flushOutput();
+    pacer_.presentNow(screen_.frame());
+}
+
+void TextConsole::clearScreen() {
+    screen_.clear();
+    if (functionKeyLine_) screen_.fillBottomRow(functionKeyRow());
+    noteChange();
+}
+
+void TextConsole::moveCursor(int row, int column) {
+    const int lastRow = functionKeyLine_ ? kLastRow - 1 : kLastRow;
+    if (row < 1 || row > lastRow || column < 1 || column > platform::kScreenColumns) illegalFunctionCall();
+    screen_.moveCursor(row, column);
+}
+
+void TextConsole::setColors(int foreground, int background) {
+    if (foreground < 0 || foreground > 31 || background < 0 || background > 15) illegalFunctionCall();
+    screen_.setColour(colourByte(foreground, background));
+}
+
+void TextConsole::writeText(std::string_view text) {
+    if (!routing_.outputIsConsole) {
+        writeToStandardOutput(text);
+        return;
+    }
+    if (text.empty()) return;
+    screen_.writeText(text);
+    noteChange();
+}
+
+void TextConsole::endLine() {
+    if (!routing_.outputIsConsole) {
+        static constexpr std::uint8_t kLineEnd[] = {13, 10};
+        platform_.streams().writeOutput(kLineEnd);
+        outputColumn_ = 1;
+        return;
+    }
+    screen_.lineFeed();
+}
+
+void TextConsole::writeNumber(float value) { writeText(numberText(value)); }
+
+std::string TextConsole::charText(int code) {
+    if (code < 0 || code > 255) illegalFunctionCall();
+    return std::string(1, char(code));
+}
+
+std::string TextConsole::blankText(int count) {
+    if (count < 0 || count > 32767) illegalFunctionCall();
+    return std::string(std::size_t(count), ' ');
+}
+
+void TextConsole::writeToStandardOutput(std::string_view text) {
+    if (text.empty()) return;
+    std::string bytes;
+    bytes.reserve(text.size() + 2);
+    const int length = int(text.size());
+    if (length > kOutputWidth + 1 - outputColumn_ && outputColumn_ != 1) {
+        bytes += "\r\n";
+        outputColumn_ = 1;
+    }
+    for (const char character : text) {
+        switch (std::uint8_t(character)) {
+            case 10:
+            case 13:
+                bytes += "\r\n";
+                outputColumn_ = 1;
+                break;
+            case 11:
+            case 12:
+                bytes += character;
+                outputColumn_ = 1;
+                break;
+            case 9:
+                bytes += character;
+                outputColumn_ = (outputColumn_ - 1) / 8 * 8 + 9;
+                break;
+            default:
+                bytes += character;
+                ++outputColumn_;
+                break;
+        }
+    }
+    platform_.streams().writeOutput(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+void TextConsole::playTone(int frequencyHz, float durationTicks) { tones_.play(frequencyHz, durationTicks); }
+
+void TextConsole::stopTones() { tones_.stop(); }
+
+void TextConsole::beep() {
+    tones_.waitUntilSilent();
+    platform_.display().ringBell();
+}
+
+std::string TextConsole::pollKey() {
+    if (!routing_.inputIsConsole) {
+        const platform::InputByte input = platform_.streams().readInputByte(false);
+        if (input.status == platform::InputStatus::End) throw devices::InputEnded();
+        if (input.status == platform::InputStatus::NoneYet) {
+            pacer_.pollFoundNothing();
+            return {};
+        }
+        pacer_.pollFoundKey();
+        return std::string(1, char(input.byte));
+    }
+    platform::Keyboard& keyboard = platform_.keyboard();
+    while (const auto key = keyboard.takeKey()) {
+        if (key->isBreak) continue;  // Ctrl-Break is passed over: look again
+        if (auto text = keyText(*key)) {
+            pacer_.pollFoundKey();
+            return *text;
+        }
+        break;  // an extended key the console does not know is removed and not reported
+    }
+    pacer_.pollFoundNothing();
+    return {};
+}
+
+platform::PcKey TextConsole::waitEntryKey(platform::CursorShape shape) {
+    pacer_.pollFoundKey();
+    if (!routing_.inputIsConsole) {
+        presentNow();
+        const platform::InputByte input = platform_.streams().readInputByte(true);
+        if (input.status != platform::InputStatus::Byte)
+            throw devices::FatalError(devices::message::kInputPastEndOfFile);
+        return platform::PcKey{input.byte, 0, false};
+    }
+    screen_.setCursorShape(shape);
+    pacer_.invalidate();
+    presentNow();
+    const platform::PcKey key = platform_.keyboard().waitKey();
+    screen_.setCursorShape(platform::CursorShape::Hidden);
+    pacer_.invalidate();
+    return key;
+}
+
+bool TextConsole::entryKeyWaiting() {
+    if (routing_.inputIsConsole) return platform_.keyboard().keyWaiting();
+    return false;  // a redirected standard input is taken byte by byte
+}
+
+std::string TextConsole::readEntry() { return readLineEntry(*this); }
+
+void TextConsole::flushKeys() { platform_.keyboard().flush(); }
+
+void TextConsole::setFunctionKeyLine(bool on) {
+    functionKeyLine_ = on;
+    screen_.fillBottomRow(on ? functionKeyRow() : std::string(platform::kScreenColumns, ' '));
+    noteChange();
+}
+
+void TextConsole::writeTeletype(std::string_view text) {
+    if (!routing_.outputIsConsole) {
+        platform_.streams().writeOutput(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        return;
+    }
+    platform::Frame& frame = screen_.frame();
+    int row = screen_.row();
+    int column = std::min(screen_.column(), int(platform::kScreenColumns));
+    const auto nextRow = [&] {
+        if (row < kLastRow) {
+            ++row;
+            return;
+        }
+        // The teletype scrolls the whole screen, row 25 included.
+        const std::uint8_t fill = frame.cells[row - 1][column - 1].colour;
+        std::move(frame.cells.begin() + 1, frame.cells.end(), frame.cells.begin());
+        frame.cells.back().fill(platform::Cell{32, fill});
+    };
+    for (const char character : text) {
+        switch (std::uint8_t(character)) {
+            case 7: beep(); break;
+            case 8:
+                if (column > 1) --column;
+                break;
+            case 10: nextRow(); break;
+            case 13: column = 1; break;
+            default:
+                frame.cells[row - 1][column - 1].code = std::uint8_t(character);
+                if (++column > platform::kScreenColumns) {
+                    column = 1;
+                    nextRow();
+                }
+                break;
+        }
+    }
+    screen_.moveCursor(row, column);
+    noteChange();
+}
+
+void TextConsole::restoreConsole() {
+    if (functionKeyLine_) setFunctionKeyLine(false);
+    screen_.setCursorShape(platform::CursorShape::AsFound);
+    pacer_.invalidate();
+    presentNow();
+}
+
+}  // namespace tallyvox::screen
