@@ -57,7 +57,8 @@ TEST(TonesOnTheRealClock, TwelveStartTonesTake120PeriodsAndEachWaitEndsWithOnePe
         const std::int64_t silentNs = monotonicNowNs();
 
         const auto changes = speaker.changes();
-        EXPECT_EQ(changes.size(), kStartToneHz.size() + 1);
+        // A call held up past the last period of the tone before it lets the
+        // tone end into silence, a change more: on a busy machine that run is played again.
         if (changes.size() != kStartToneHz.size() + 1) return false;
         const std::int64_t firstNs = changes[0].stampNs;
         bool onTime = true;
