@@ -133,8 +133,12 @@ TEST(ScanRun, AScriptedRunWritesItsCountToTheRedirectedOutput) {
     run.sim.streams_.redirectInput("ANSWERS.TXT\r08-01-90\rV\r");
     run.sim.streams_.redirectOutput();
     EXPECT_EQ(scan::runProgram(run.sim), 0);
-    EXPECT_EQ(run.sim.streams_.output,
-              std::string(48, ' ') + "\r\n" + countLine(2, "08-01-90") + "\r\nGame Over Man! Game Over!\r\n");
+    // The layout's writes come first (the backdrop's first row of 80 medium shades), then the end of the run.
+    const std::string& output = run.sim.streams_.output;
+    EXPECT_TRUE(output.starts_with(std::string(80, '\xB1') + "\r\n")) << output;
+    EXPECT_TRUE(output.ends_with(std::string(48, ' ') + "\r\n" + countLine(2, "08-01-90") +
+                                 "\r\nGame Over Man! Game Over!\r\n"))
+        << output;
 }
 
 TEST(ScanRun, ARedirectedInputThatEndsInAnEntryIsReported) {
@@ -142,7 +146,9 @@ TEST(ScanRun, ARedirectedInputThatEndsInAnEntryIsReported) {
     run.sim.streams_.redirectInput("ANSWERS.TXT\r08-0");
     run.sim.streams_.redirectOutput();
     EXPECT_EQ(scan::runProgram(run.sim), 0);
-    EXPECT_EQ(run.sim.streams_.output, "\r\nInput past end of file\r\n");
+    const std::string& output = run.sim.streams_.output;
+    EXPECT_TRUE(output.starts_with(std::string(80, '\xB1') + "\r\n")) << output;
+    EXPECT_TRUE(output.ends_with("\xDB\xDB\r\nInput past end of file\r\n")) << output;
 }
 
 }  // namespace
