@@ -32,6 +32,8 @@ bool CharacterReader::fillBlock() {
     }
     file_.fill = static_cast<std::uint16_t>(delivered < file_.blockBytes ? delivered : file_.blockBytes);
     file_.position = 0;
+    markBytes<kCarriageReturnByte, kCommaByte, kLineFeedByte, 0, kEndMark>(file_.block.data(), file_.fill,
+                                                                          file_.lineStops);
     return true;
 }
 

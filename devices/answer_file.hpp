@@ -33,7 +33,14 @@ struct AnswerFile {
     std::uint16_t position = 0;  // next byte of the block to hand out
     int heldKey = kEnd;          // a keystroke put back
     std::array<std::uint8_t, kDiskBlockBytes> block{};
+    // The bytes of the block that can end or change an unquoted item (carriage
+    // return, comma, line feed, 0, 26), marked once when the block is read.
+    std::array<std::uint64_t, kDiskBlockBytes / 64> lineStops{};
 };
+
+inline constexpr std::uint8_t kLineFeedByte = 10;
+inline constexpr std::uint8_t kCarriageReturnByte = 13;
+inline constexpr std::uint8_t kCommaByte = ',';
 
 // Taking one character from a channel: a byte, or kEnd.
 class CharacterReader {
@@ -72,7 +79,29 @@ public:
         return {begin, length};
     }
 
+    // The same for the bytes that matter to an unquoted item, from the marks.
+    std::span<const std::uint8_t> takeLineRun() {
+        const std::size_t stop = nextMarked(file_.lineStops, file_.position, file_.fill);
+        const std::uint8_t* begin = file_.block.data() + file_.position;
+        const std::size_t length = stop - file_.position;
+        file_.position = static_cast<std::uint16_t>(stop);
+        return {begin, length};
+    }
+    // The index in buffered() of the first byte that matters to an unquoted item,
+    // or buffered().size() when there is none.
+    std::size_t nextLineStop() const {
+        return nextMarked(file_.lineStops, file_.position, file_.fill) - file_.position;
+    }
+
     bool readsKeyboard() const { return file_.kind == ChannelKind::Keyboard; }
+
+    // The bytes buffered after the read position, with nothing taken.
+    std::span<const std::uint8_t> buffered() const {
+        if (file_.kind == ChannelKind::Keyboard || !file_.hasData) return {};
+        return {file_.block.data() + file_.position, std::size_t(file_.fill - file_.position)};
+    }
+    // Pre: count bytes are buffered and none of them is an end mark.
+    void skipBuffered(std::size_t count) { file_.position = static_cast<std::uint16_t>(file_.position + count); }
 
 private:
     int takeKey();
