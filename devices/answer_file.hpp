@@ -38,8 +38,11 @@ struct AnswerFile {
     std::array<std::uint64_t, kDiskBlockBytes / 64> lineStops{};
 };
 
+inline constexpr std::uint8_t kTabByte = 9;
 inline constexpr std::uint8_t kLineFeedByte = 10;
 inline constexpr std::uint8_t kCarriageReturnByte = 13;
+inline constexpr std::uint8_t kBlankByte = 32;
+inline constexpr std::uint8_t kQuoteByte = '"';
 inline constexpr std::uint8_t kCommaByte = ',';
 
 // Taking one character from a channel: a byte, or kEnd.

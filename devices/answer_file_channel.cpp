@@ -112,7 +112,7 @@ AnswerFile& AnswerFileChannel::openChannel(int number) {
     return *channels_[number];
 }
 
-std::int16_t AnswerFileChannel::atEnd(int number) {
+std::int16_t AnswerFileChannel::atEndOfChannel(int number) {
     constexpr std::int16_t kTrue = -1, kFalse = 0;
     AnswerFile& channel = openChannel(number);
     if (channel.kind == ChannelKind::Keyboard) throw FatalError(message::kIllegalFunctionCall);
@@ -124,7 +124,7 @@ std::int16_t AnswerFileChannel::atEnd(int number) {
     return kFalse;
 }
 
-std::string AnswerFileChannel::readItem(int number) {
+std::string AnswerFileChannel::readItemOfChannel(int number) {
     CharacterReader reader(openChannel(number), files_, keyboard_);
     return readItemFrom(reader);
 }

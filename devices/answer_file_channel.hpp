@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "devices/answer_file.hpp"
+#include "devices/item_reader.hpp"
 #include "platform/platform.hpp"
 
 namespace tallyvox::devices {
@@ -27,14 +28,37 @@ public:
     // Opens a file, or a device word, for reading as the given number (1 to 255).
     void openAnswerFile(std::string_view name, int number);
     // -1 when no further character can be read, 0 when one can. Consumes nothing.
-    std::int16_t atEnd(int number);
+    std::int16_t atEnd(int number) {
+        if (const AnswerFile* channel = bufferedFile(number))
+            if (channel->isDevice || channel->block[channel->position] != kEndMark) return 0;
+        return atEndOfChannel(number);
+    }
     // The next item, consumed with its terminator.
-    std::string readItem(int number);
+    std::string readItem(int number) {
+        if (AnswerFile* channel = bufferedFile(number)) {
+            CharacterReader reader(*channel, files_, keyboard_);
+            std::string value;
+            if (takeSimpleItem(reader, value)) return value;
+        }
+        return readItemOfChannel(number);
+    }
     // A number that is not open is passed over.
     void closeFile(int number);
     void closeAllFiles();
 
 private:
+    // The open file with bytes in its block after the read position, or nullptr:
+    // the case that the scan meets almost always, handled without a call.
+    AnswerFile* bufferedFile(int number) const {
+        if (number < kFirstChannelNumber || number > kLastChannelNumber) return nullptr;
+        AnswerFile* channel = channels_[std::size_t(number)].get();
+        if (channel == nullptr || channel->kind != ChannelKind::PlatformFile || !channel->hasData ||
+            channel->position == channel->fill)
+            return nullptr;
+        return channel;
+    }
+    std::int16_t atEndOfChannel(int number);
+    std::string readItemOfChannel(int number);
     AnswerFile& openChannel(int number);
     void openDeviceWord(std::string_view name, int number);
     void openPath(const std::string& path, int number);

@@ -9,12 +9,12 @@
 namespace tallyvox::devices {
 namespace {
 
-constexpr std::uint8_t kBlank = 32;
-constexpr std::uint8_t kTab = 9;
+constexpr std::uint8_t kBlank = kBlankByte;
+constexpr std::uint8_t kTab = kTabByte;
 constexpr std::uint8_t kLineFeed = kLineFeedByte;
 constexpr std::uint8_t kCarriageReturn = kCarriageReturnByte;
 constexpr std::uint8_t kComma = kCommaByte;
-constexpr std::uint8_t kQuote = '"';
+constexpr std::uint8_t kQuote = kQuoteByte;
 constexpr std::uint8_t kNul = 0;
 
 // The raw text of an item. The opening quote of a quoted item is counted but not
@@ -112,41 +112,13 @@ void gatherUnquoted(CharacterReader& reader, int first, RawText& raw) {
     }
 }
 
-// The common case, handed out at once: a line in the block that begins with a
-// character that needs no rule and ends with a comma or a carriage return (and
-// its line feed) before the end of the block, with nothing to drop on the way.
-// It gives what the two stages give; anything else is left to them.
-bool takeSimpleItem(CharacterReader& reader, std::string& value) {
-    const std::span<const std::uint8_t> bytes = reader.buffered();
-    if (bytes.empty()) return false;
-    const std::uint8_t first = bytes[0];
-    if (first == kBlank || first == kTab || first == kQuote) return false;
-    const std::size_t length = reader.nextLineStop();
-    if (length == 0 || length == bytes.size()) return false;
-    std::size_t consumed = length + 1;
-    if (bytes[length] == kCarriageReturn) {
-        if (consumed == bytes.size()) return false;  // the line end step would read the next block
-        if (bytes[consumed] == kLineFeed) ++consumed;
-    } else if (bytes[length] != kComma) {
-        return false;
-    }
-    std::size_t kept = length;
-    while (bytes[kept - 1] == kBlank) --kept;  // stops at the first character, which is no blank
-    value.assign(reinterpret_cast<const char*>(bytes.data()), kept);
-    reader.skipBuffered(consumed);
-    return true;
-}
 static_assert(kDiskBlockBytes < kItemLimitCharacters, "an item within one block is never too long");
 
 }  // namespace
 
 std::string readItemFrom(CharacterReader& reader) {
-    try {
-        std::string value;
-        if (takeSimpleItem(reader, value)) return value;
-    } catch (const std::bad_alloc&) {
-        throw FatalError(message::kOutOfStringSpace);
-    }
+    std::string value;
+    if (takeSimpleItem(reader, value)) return value;
     int first = reader.take();
     while (first == kBlank) first = reader.take();  // tabs are not skipped here
     if (first == kEnd) throw FatalError(message::kInputPastEndOfFile);
