@@ -29,8 +29,8 @@ std::string cursorBack(int columns) {
 }
 
 std::string noticeText(TerminalSize size) {
-    return "TALLYVOX needs a terminal of at least 80 columns and 25 rows (this one is " +
-           std::to_string(size.columns) + "x" + std::to_string(size.rows) + ").";
+    return "TALLYVOX needs 80x25 or more; this terminal is " + std::to_string(size.columns) + "x" +
+           std::to_string(size.rows) + ".";
 }
 
 }  // namespace

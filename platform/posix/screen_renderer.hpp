@@ -31,7 +31,11 @@ public:
 
     // What the terminal shows is no longer known (it was resized, or something
     // else drew on it): the next render redraws everything.
-    void forget() { screenKnown_ = false; }
+    void forget() {
+        screenKnown_ = false;
+        cursorVisible_.reset();
+        cursorShape_.reset();
+    }
 
     // Where the terminal's cursor stands after the last render (1-based; the
     // column is 81 while a wrap is pending after column 80).
