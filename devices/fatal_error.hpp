@@ -13,6 +13,7 @@ using MessageId = std::uint16_t;
 
 namespace message {
 inline constexpr MessageId kIllegalFunctionCall = 5;
+inline constexpr MessageId kOverflow = 6;
 inline constexpr MessageId kOutOfMemory = 7;
 inline constexpr MessageId kOutOfStringSpace = 14;
 inline constexpr MessageId kDeviceTimeout = 24;

@@ -14,6 +14,7 @@ struct MessageEntry {
 // Ordinary errors are group 0x10; the report words group 0x80.
 constexpr std::array kErrorMessageTable = {
     MessageEntry{0x1005, "Illegal function call"},
+    MessageEntry{0x1006, "Overflow"},
     MessageEntry{0x1007, "Out of memory"},
     MessageEntry{0x100E, "Out of string space"},
     MessageEntry{0x1018, "Device timeout"},

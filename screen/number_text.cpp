@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "devices/fatal_error.hpp"
+
 namespace tallyvox::screen {
 namespace {
 
@@ -48,6 +50,9 @@ Digits roundedDigits(float value) {
 }  // namespace
 
 std::string numberText(float value) {
+    // A single-precision count cannot grow past its largest value; an infinite
+    // or undefined value can only come from arithmetic that overflowed.
+    if (!std::isfinite(value)) throw devices::FatalError(devices::message::kOverflow);
     std::string text = (value < 0) ? "-" : " ";
     if (value == 0) return text + "0 ";
 

@@ -2,13 +2,28 @@
 
 #include <chrono>
 
+#include "platform/posix/signal_free_thread.hpp"
+#include "platform/posix/tone_change_time.hpp"
+
 namespace tallyvox::platform::posix {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kPeriod = std::chrono::duration<double>(1.0 / kTonePeriodsPerSecond);
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+constexpr std::int64_t kNsPerPeriodNumerator = std::int64_t(kTimerPeriodDivisor) * kNsPerSecond;
+
+// steady_clock is CLOCK_MONOTONIC, the clock of the deadlines and the stamps.
+std::chrono::steady_clock::time_point toTimePoint(std::int64_t monotonicNs) {
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(monotonicNs));
+}
 
 }  // namespace
+
+std::int64_t tickOffsetNs(std::int64_t tick) {
+    // Split so that the product stays inside 64 bits for any run length.
+    const std::int64_t wholeClocks = tick / kTimerClockHz;
+    const std::int64_t restClocks = tick % kTimerClockHz;
+    return wholeClocks * kNsPerPeriodNumerator + restClocks * kNsPerPeriodNumerator / kTimerClockHz;
+}
 
 PosixToneTimer::~PosixToneTimer() {
     {
@@ -17,20 +32,23 @@ PosixToneTimer::~PosixToneTimer() {
         client_ = nullptr;
     }
     wake_.notify_all();
+    ticked_.notify_all();
     if (thread_.joinable()) thread_.join();
 }
 
 void PosixToneTimer::start(TimerClient& client) {
     if (client_ != nullptr) return;
     client_ = &client;
-    ++generation_;
-    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    startedNs_ = monotonicNowNs();
+    ++runNumber_;
+    if (!thread_.joinable()) thread_ = startSignalFreeThread([this] { run(); });
     wake_.notify_all();
 }
 
 void PosixToneTimer::stop() {
+    if (client_ == nullptr) return;
     client_ = nullptr;
-    ++generation_;
+    ++runNumber_;
     wake_.notify_all();
     ticked_.notify_all();
 }
@@ -43,20 +61,28 @@ void PosixToneTimer::waitUntil(const std::function<bool()>& ready) {
 
 void PosixToneTimer::run() {
     std::unique_lock held(mutex_);
-    while (!quit_) {
+    while (true) {
         wake_.wait(held, [&] { return quit_ || client_ != nullptr; });
-        if (quit_) break;
-        // The n-th tick is due at start + n periods, whatever the lateness of earlier ticks.
-        const unsigned generation = generation_;
-        const auto startedAt = Clock::now();
-        for (long tick = 1; client_ != nullptr && generation == generation_ && !quit_; ++tick) {
-            const auto due = startedAt + std::chrono::duration_cast<Clock::duration>(kPeriod * tick);
-            wake_.wait_until(held, due, [&] { return quit_ || generation != generation_; });
-            if (quit_ || generation != generation_ || client_ == nullptr) break;
-            if (!client_->onTimerTick()) client_ = nullptr;
+        if (quit_) return;
+        const std::uint64_t runNumber = runNumber_;
+        const auto ended = [&] { return quit_ || runNumber_ != runNumber; };
+        // The n-th tick is due at the start + n periods, whatever the lateness of
+        // earlier ticks: a late tick is followed at once by the ticks it held up.
+        for (std::int64_t tick = 1; !ended(); ++tick) {
+            const std::int64_t dueNs = startedNs_ + tickOffsetNs(tick);
+            wake_.wait_until(held, toTimePoint(dueNs), ended);
+            if (ended()) break;
+            bool more = false;
+            {
+                TickTimeScope changesBelongToTheTick(dueNs);
+                more = client_->onTimerTick();
+            }
+            if (!more && !ended()) {
+                client_ = nullptr;
+                ++runNumber_;
+            }
             ticked_.notify_all();
         }
-        ticked_.notify_all();
     }
 }
 

@@ -1,8 +1,10 @@
 // The tone timer: a thread that ticks at 1193182/2048 Hz against absolute
-// deadlines on the monotonic clock while tones are queued.
+// deadlines on the monotonic clock while tones are queued, and sleeps
+// without waking while none are.
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -10,10 +12,16 @@
 
 namespace tallyvox::platform::posix {
 
+// The time from the start of ticking to the n-th tick, exact to the nanosecond
+// below: n x 2048 / 1193182 seconds.
+std::int64_t tickOffsetNs(std::int64_t tick);
+
 class PosixToneTimer : public ToneTimer {
 public:
     PosixToneTimer() = default;
     ~PosixToneTimer() override;
+    PosixToneTimer(const PosixToneTimer&) = delete;
+    PosixToneTimer& operator=(const PosixToneTimer&) = delete;
 
     void lock() override { mutex_.lock(); }
     void unlock() override { mutex_.unlock(); }
@@ -25,12 +33,13 @@ private:
     void run();
 
     std::mutex mutex_;
-    std::condition_variable ticked_;
-    std::condition_variable wake_;
-    std::thread thread_;
-    TimerClient* client_ = nullptr;  // set while ticking
-    unsigned generation_ = 0;        // raised by every start and stop
+    std::condition_variable ticked_;  // the program thread waits on it
+    std::condition_variable wake_;    // the timer thread waits on it
+    TimerClient* client_ = nullptr;   // set while ticking
+    std::int64_t startedNs_ = 0;      // the n-th tick is due at startedNs_ + tickOffsetNs(n)
+    std::uint64_t runNumber_ = 0;     // raised by every start and stop
     bool quit_ = false;
+    std::thread thread_;              // started by the first start
 };
 
 }  // namespace tallyvox::platform::posix

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "devices/fatal_error.hpp"
+
 namespace tallyvox::screen {
 namespace {
 
@@ -56,6 +58,18 @@ TEST(NumberText, EveryWholeCountUpToTenMillionIsPlainDigits) {
         EXPECT_EQ(numberText(float(count)), expected);
     }
     EXPECT_EQ(numberText(9'999'999.0f), " 9999999 ");
+}
+
+TEST(NumberText, ANonFiniteValueIsAnOverflow) {
+    for (const float value : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()}) {
+        try {
+            numberText(value);
+            ADD_FAILURE() << value;
+        } catch (const devices::FatalError& error) {
+            EXPECT_EQ(error.id(), devices::message::kOverflow);
+        }
+    }
 }
 
 }  // namespace

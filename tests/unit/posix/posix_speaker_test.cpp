@@ -1,0 +1,270 @@
+#include "platform/posix/posix_speaker.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/posix/posix_tone_timer.hpp"
+#include "platform/posix/tone_change_time.hpp"
+#include "real_clock.hpp"
+#include "screen/tone_engine.hpp"
+#include "wave_analysis.hpp"
+
+namespace tallyvox::platform::posix {
+namespace {
+
+using namespace testing;
+
+constexpr int kRate = kAudioSampleRateHz;
+constexpr std::int16_t kAmplitude = RendererSettings{}.amplitude;
+
+bool waitForAudio(const PosixSpeaker& speaker) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (speaker.audioState() == AudioState::Opening && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return speaker.audioState() != AudioState::Opening;
+}
+
+struct FakeOutput : AudioOutput {};
+
+std::vector<std::int16_t> renderCalls(SquareWaveRenderer& renderer, int calls) {
+    std::vector<std::int16_t> wave;
+    std::array<std::int16_t, 240> buffer{};
+    for (int call = 0; call < calls; ++call) {
+        renderer.render(buffer, monotonicNowNs());
+        wave.insert(wave.end(), buffer.begin(), buffer.end());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return wave;
+}
+
+TEST(PosixSpeaker, OpensInTheBackgroundAndIsSilentUntilReady) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    SquareWaveRenderer* renderer = nullptr;
+    PosixSpeaker speaker([&](SquareWaveRenderer& r) -> std::unique_ptr<AudioOutput> {
+        released.wait();
+        renderer = &r;
+        return std::make_unique<FakeOutput>();
+    });
+    // The device is still opening, and the calls return all the same.
+    speaker.sound(149);
+    speaker.silence();
+    speaker.sound(2386);
+    EXPECT_EQ(speaker.audioState(), AudioState::Opening);
+
+    release.set_value();
+    ASSERT_TRUE(waitForAudio(speaker));
+    ASSERT_EQ(speaker.audioState(), AudioState::Running);
+    EXPECT_FALSE(readWave(renderCalls(*renderer, 10), kRate, kAmplitude).sounds)
+        << "a tone due before the device was ready sounded late";
+
+    speaker.sound(2386);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    speaker.silence();
+    const auto reading = readWave(renderCalls(*renderer, 20), kRate, kAmplitude);
+    ASSERT_TRUE(reading.sounds);
+    ASSERT_EQ(reading.stretches.size(), 1u);
+    EXPECT_NEAR(reading.stretches[0].frequencyHz, 1193182.0 / 2386, 2.0);
+}
+
+TEST(PosixSpeaker, WithoutADeviceItIsSilentAndNeverWaits) {
+    PosixSpeaker speaker([](SquareWaveRenderer&) { return std::unique_ptr<AudioOutput>(); });
+    ASSERT_TRUE(waitForAudio(speaker));
+    EXPECT_EQ(speaker.audioState(), AudioState::Unavailable);
+    for (int i = 0; i < 5000; ++i) {  // more changes than the queue holds, with no one to take them
+        speaker.sound(149);
+        speaker.silence();
+    }
+}
+
+// Sets an environment variable for a scope.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class TemporaryDirectory {
+public:
+    TemporaryDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tallyvox-audio-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TemporaryDirectory() { std::filesystem::remove_all(path_); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+TEST(PosixSpeaker, SoundLibrariesSayNothingOnStandardErrorWhileTheyStart) {
+    // ALSA with no sound card prints a dozen lines while it looks for one.
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "alsa");
+    TemporaryDirectory directory;
+    const std::string errorsPath = (directory.path() / "stderr").string();
+    std::fflush(stderr);
+    const int savedFd = dup(STDERR_FILENO);
+    const int errorsFd = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(errorsFd, 0);
+    dup2(errorsFd, STDERR_FILENO);
+    {
+        PosixSpeaker speaker;
+        waitForAudio(speaker);
+    }
+    std::fflush(stderr);
+    dup2(savedFd, STDERR_FILENO);
+    close(savedFd);
+    close(errorsFd);
+    EXPECT_EQ(std::filesystem::file_size(errorsPath), 0u);
+}
+
+// The stretches of sound in a wave, parted by at least 10 ms of silence.
+std::vector<std::span<const std::int16_t>> bursts(std::span<const std::int16_t> wave) {
+    std::vector<std::span<const std::int16_t>> found;
+    const std::size_t partingSamples = kRate / 100;
+    std::size_t start = 0, quiet = partingSamples;
+    bool inBurst = false;
+    for (std::size_t i = 0; i < wave.size(); ++i) {
+        quiet = wave[i] == 0 ? quiet + 1 : 0;
+        if (!inBurst && quiet == 0) {
+            inBurst = true;
+            start = i > 4 ? i - 4 : 0;
+        } else if (inBurst && quiet == partingSamples) {
+            inBurst = false;
+            found.push_back(wave.subspan(start, i - start));
+        }
+    }
+    return found;
+}
+
+// A measured figure against what it should be: reported as a failure only when asked.
+bool near(double measured, double expected, double tolerance, bool report, const std::string& what) {
+    const bool ok = std::abs(measured - expected) <= tolerance;
+    if (!ok && report) ADD_FAILURE() << what << ": " << measured << " instead of " << expected << " +- " << tolerance;
+    return ok;
+}
+
+constexpr std::array kStartToneHz = {8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000, 900, 800, 700, 600};
+
+struct Played {
+    std::vector<std::int16_t> wave;
+    std::int64_t cutAfterNs = 0;
+};
+
+// The whole way: the tone engine, the POSIX timer, the speaker and SDL, whose
+// disk driver writes the device's samples to a file at the pace of a sound card.
+std::optional<Played> playThroughSdl() {
+    TemporaryDirectory directory;
+    const std::string samplesPath = (directory.path() / "samples.raw").string();
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnvironment file("SDL_DISKAUDIOFILE", samplesPath);
+    Played played;
+    {
+        PosixSpeaker speaker;
+        if (!waitForAudio(speaker) || speaker.audioState() != AudioState::Running) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        PosixToneTimer timer;
+        screen::ToneEngine engine(timer, speaker);
+        for (const int hz : kStartToneHz) engine.play(hz, 0.3f);
+        engine.waitUntilSilent();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        engine.play(1000, 0.061f);
+        engine.waitUntilSilent();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::int64_t playedNs = monotonicNowNs();
+        engine.play(500, 0.9f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(12));
+        engine.stop();
+        played.cutAfterNs = monotonicNowNs() - playedNs;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::ifstream in(samplesPath, std::ios::binary);
+    played.wave.resize(std::filesystem::file_size(samplesPath) / sizeof(std::int16_t));
+    in.read(reinterpret_cast<char*>(played.wave.data()), std::streamsize(played.wave.size() * sizeof(std::int16_t)));
+    return played;
+}
+
+// Whether the wave holds what was played; with report, every departure is a failure.
+bool soundsAsPlayed(const Played& played, bool report) {
+    const auto parts = bursts(played.wave);
+    if (parts.size() != 3) {
+        if (report) ADD_FAILURE() << parts.size() << " bursts of sound instead of 3";
+        return false;
+    }
+    const auto tones = readWave(parts[0], kRate, kAmplitude);
+    if (tones.stretches.size() != kStartToneHz.size()) {
+        if (report) ADD_FAILURE() << tones.stretches.size() << " start tones instead of 12";
+        return false;
+    }
+    bool ok = near(tones.longestQuietSamples, 0, 2, report, "the longest gap in the start tones, in samples");
+    if (report) std::printf("start tone  Hz (sounding)  measured Hz  start ms  length ms\n");
+    for (std::size_t i = 0; i < kStartToneHz.size(); ++i) {
+        const auto& stretch = tones.stretches[i];
+        const double soundingHz = double(kTimerClockHz) / screen::toneDivisor(kStartToneHz[i]);
+        const double startMs = samplesToMs(stretch.startSample - tones.onsetSample, kRate);
+        const double lengthMs = samplesToMs(stretch.endSample - stretch.startSample, kRate);
+        if (report) {
+            std::printf("%10d  %13.1f  %11.1f  %8.3f  %9.3f\n", kStartToneHz[i], soundingHz, stretch.frequencyHz,
+                        startMs, lengthMs);
+        }
+        const std::string tone = "start tone " + std::to_string(kStartToneHz[i]) + " Hz: ";
+        ok &= near(stretch.frequencyHz, soundingHz, soundingHz * 0.01, report, tone + "frequency");
+        ok &= near(startMs, periodsToMs(std::int64_t(10 * i)), 0.5, report, tone + "start");
+        ok &= near(lengthMs, periodsToMs(10), 0.5, report, tone + "length");
+    }
+    const double allMs = samplesToMs(tones.offsetSample - tones.onsetSample, kRate);
+    ok &= near(allMs, periodsToMs(120), 0.5, report, "the twelve start tones");
+
+    const auto tick = readWave(parts[1], kRate, kAmplitude);
+    const double tickMs = samplesToMs(tick.offsetSample - tick.onsetSample, kRate);
+    ok &= near(tickMs, periodsToMs(1), 0.1, report, "the tick");
+
+    const auto cut = readWave(parts[2], kRate, kAmplitude);
+    const double cutMs = samplesToMs(cut.offsetSample - cut.onsetSample, kRate);
+    const double callsMs = double(played.cutAfterNs) / kMsNs;
+    // Between the 12 ms slept and the moment the stop had returned.
+    ok &= near(cutMs, (12.0 + callsMs) / 2, (callsMs - 12.0) / 2 + 0.1, report, "the cut tone");
+    if (report) std::printf("all twelve %.3f ms, the tick %.3f ms, the cut tone %.3f ms\n", allMs, tickMs, cutMs);
+    return ok;
+}
+
+TEST(PosixSpeaker, ThroughSdlTheStartTonesTheTickAndACutToneComeOutAsPlayed) {
+    // A busy machine can hold the program thread up past the one period it has
+    // to queue the next tone, which makes a real gap: such a run is played again.
+    for (int attempt = 1; attempt <= kTimingAttempts; ++attempt) {
+        const auto played = playThroughSdl();
+        ASSERT_TRUE(played) << "SDL's disk audio driver did not open";
+        const bool last = attempt == kTimingAttempts;
+        if (soundsAsPlayed(*played, false) || last) {
+            soundsAsPlayed(*played, true);
+            return;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tallyvox::platform::posix
