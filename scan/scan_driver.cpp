@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "scan/date_key.hpp"
+#include "screen/pc_colours.hpp"
 
 namespace tallyvox::scan {
 namespace {
@@ -16,7 +17,7 @@ constexpr int kClosingToneHz = 500;
 constexpr float kFirstClosingToneTicks = 0.2f;
 constexpr float kSecondClosingToneTicks = 0.9f;
 
-constexpr int kBrightWhite = 15, kRed = 4, kGreen = 2, kYellow = 14, kBlack = 0;
+using namespace screen::pc_colour;
 
 constexpr std::string_view kFromPrefix = "From:";
 constexpr int kCountLineBlanks = 48;

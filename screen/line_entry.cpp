@@ -9,6 +9,8 @@ namespace {
 constexpr std::size_t kMaxEntryLength = 255;
 constexpr std::uint8_t kEnter = 13, kBackspace = 8, kCtrlC = 3, kBlank = 32;
 
+bool hasCharacter(const platform::PcKey& key) { return key.charCode != 0 && key.charCode != 224; }
+
 std::string trimBlanks(const std::string& text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string::npos) return {};
@@ -29,6 +31,8 @@ std::string readLineEntry(TextConsole& console) {
     }
     for (;;) {
         const platform::PcKey key = console.waitEntryKey(platform::CursorShape::Underline);
+        // A key without a character (code 0, or 224 for a grey key) is never typed text.
+        if (!key.isBreak && !hasCharacter(key)) continue;
         if (key.isBreak || key.charCode == kCtrlC) throw devices::FatalError(devices::message::kBreak);
         if (key.charCode == kEnter) {
             if (echo) cells.lineFeed();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "screen/clock_stamp.hpp"
+#include "screen/pc_colours.hpp"
 
 namespace tallyvox::screen {
 namespace {
@@ -28,12 +29,13 @@ struct ColourPair {
     int background;
 };
 
-constexpr ColourPair kShade{2, 0};       // green on black: backdrop, shadows, labels, the format hint
-constexpr ColourPair kFieldBar{4, 0};    // red on black
-constexpr ColourPair kFrame{6, 0};       // brown on black: frames and the blank interiors
-constexpr ColourPair kTitleText{13, 0};  // bright magenta on black
-constexpr ColourPair kStamp{14, 0};      // yellow on black
-constexpr ColourPair kModeField{15, 4};  // bright white on red; the mode entry is taken in it
+using namespace pc_colour;
+constexpr ColourPair kShade{kGreen, kBlack};  // backdrop, shadows, labels, the format hint
+constexpr ColourPair kFieldBar{kRed, kBlack};
+constexpr ColourPair kFrame{kBrown, kBlack};  // frames and the blank interiors
+constexpr ColourPair kTitleText{kBrightMagenta, kBlack};
+constexpr ColourPair kStamp{kYellow, kBlack};
+constexpr ColourPair kModeField{kBrightWhite, kRed};  // the mode entry is taken in it
 
 // The text window is rows 1 to 24 of 80 columns; row 25 is never drawn.
 constexpr int kBackdropCells = 24 * platform::kScreenColumns;

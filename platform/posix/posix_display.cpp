@@ -1,37 +1,51 @@
 #include "platform/posix/posix_display.hpp"
 
-#include <string>
+#include <algorithm>
+
+#include "platform/posix/escape_sequences.hpp"
+#include "platform/posix/posix_signals.hpp"
 
 namespace tallyvox::platform::posix {
-namespace {
 
-// PC colour numbers in the order of the ANSI colours.
-constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-void appendGlyph(std::string& out, std::uint8_t code) {
-    if (code >= 32 && code < 127) out += char(code);
-    else out += ' ';
+PosixDisplay::PosixDisplay(PosixTerminal& terminal)
+    : terminal_(terminal), renderer_(terminal.cursorStyles()), size_(terminal.size()) {
+    out_.reserve(16 * 1024);
 }
-
-}  // namespace
 
 void PosixDisplay::present(const Frame& frame) {
     if (!terminal_.present()) return;
-    std::string out = "\x1b[H";  // cursor home
-    for (int row = 0; row < kScreenRows; ++row) {
-        out += "\x1b[" + std::to_string(row + 1) + ";1H";
-        for (const Cell& cell : frame.cells[row]) {
-            const int foreground = cell.colour & 15, background = (cell.colour >> 4) & 7;
-            out += "\x1b[0;" + std::to_string((foreground >= 8 ? 90 : 30) + kAnsiOfPc[foreground & 7]) + ";" +
-                   std::to_string(40 + kAnsiOfPc[background]) + ((cell.colour & 128) ? ";5m" : "m");
-            appendGlyph(out, cell.code);
-        }
+    last_ = frame;
+    hasFrame_ = true;
+    bool changed = false;
+    if (signals::takeResized()) {
+        size_ = terminal_.size();
+        changed = true;
     }
-    out += "\x1b[0m\x1b[" + std::to_string(frame.cursorRow) + ";" + std::to_string(frame.cursorColumn) + "H";
-    out += frame.cursorShape == CursorShape::Hidden ? "\x1b[?25l" : "\x1b[?25h";
-    terminal_.write(out);
+    if (signals::takeContinued()) changed = true;
+    if (changed) renderer_.forget();
+    draw();
 }
 
-void PosixDisplay::ringBell() { terminal_.write("\a"); }
+void PosixDisplay::takeTerminalChanges() {
+    signals::drainWake();
+    bool changed = false;
+    if (signals::takeResized()) {
+        size_ = terminal_.size();
+        changed = true;
+    }
+    if (signals::takeContinued()) changed = true;
+    if (!changed || !hasFrame_) return;
+    renderer_.forget();
+    draw();
+}
+
+void PosixDisplay::draw() {
+    out_.clear();
+    renderer_.render(last_, size_, out_);
+    if (!out_.empty()) terminal_.write(out_);  // one write per frame
+    signals::noteCursorPosition(last_.cursorRow, std::clamp(last_.cursorColumn, 1, kScreenColumns));
+}
+
+void PosixDisplay::ringBell() { terminal_.write(esc::kBell); }
 
 }  // namespace tallyvox::platform::posix

@@ -1,27 +1,37 @@
+// Keys typed on the controlling terminal, decoded into PC keys and kept in a
+// type-ahead buffer in the order typed.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 
 #include "platform/platform.hpp"
+#include "platform/posix/key_decoder.hpp"
+#include "platform/posix/posix_display.hpp"
 #include "platform/posix/posix_terminal.hpp"
 
 namespace tallyvox::platform::posix {
 
-// Keys typed on the terminal, byte by byte; escape sequences are not decoded yet.
 class PosixKeyboard : public Keyboard {
 public:
-    explicit PosixKeyboard(PosixTerminal& terminal) : terminal_(terminal) {}
+    PosixKeyboard(PosixTerminal& terminal, PosixDisplay& display);
     std::optional<PcKey> takeKey() override;
     PcKey waitKey() override;
     bool keyWaiting() override;
     void flush() override;
 
 private:
-    // Moves what the terminal has into the buffer; waits up to timeoutMs for it (-1: for ever).
+    // Moves what the terminal has into the buffer, waiting up to timeoutMs for
+    // it (-1: for ever); a resize met while waiting is drawn at once.
     void gather(int timeoutMs);
+    // A lone Esc whose wait is over becomes the Esc key.
+    void settleEsc();
 
     PosixTerminal& terminal_;
+    PosixDisplay& display_;
+    KeyDecoder decoder_;
     std::deque<PcKey> buffer_;
+    std::int64_t lastByteMs_ = 0;
 };
 
 }  // namespace tallyvox::platform::posix

@@ -5,6 +5,7 @@
 #include "platform/posix/posix_files.hpp"
 #include "platform/posix/posix_keyboard.hpp"
 #include "platform/posix/posix_printer.hpp"
+#include "platform/posix/posix_signals.hpp"
 #include "platform/posix/posix_speaker.hpp"
 #include "platform/posix/posix_streams.hpp"
 #include "platform/posix/posix_terminal.hpp"
@@ -13,11 +14,11 @@
 namespace tallyvox::platform::posix {
 
 // Members are destroyed in reverse order: the tone timer stops before the
-// speaker goes, and the terminal is restored last.
+// speaker goes, buffered output is handed on, and the terminal is restored last.
 struct PosixPlatform::Parts {
     PosixTerminal terminal;
     PosixDisplay display{terminal};
-    PosixKeyboard keyboard{terminal};
+    PosixKeyboard keyboard{terminal, display};
     PosixStreams streams;
     PosixClock clock;
     PosixFiles files;
@@ -26,8 +27,13 @@ struct PosixPlatform::Parts {
     PosixToneTimer toneTimer;
 };
 
-PosixPlatform::PosixPlatform() : parts_(std::make_unique<Parts>()) {}
-PosixPlatform::~PosixPlatform() = default;
+// The handlers go in once every part stands (so no library that starts with
+// the parts replaces them), and come out once the terminal is restored.
+PosixPlatform::PosixPlatform() : parts_(std::make_unique<Parts>()) { signals::install(); }
+PosixPlatform::~PosixPlatform() {
+    parts_.reset();
+    signals::uninstall();
+}
 
 Display& PosixPlatform::display() { return parts_->display; }
 Keyboard& PosixPlatform::keyboard() { return parts_->keyboard; }

@@ -4,43 +4,83 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+
+#include "platform/posix/posix_signals.hpp"
 
 namespace tallyvox::platform::posix {
+namespace {
 
-PosixStreams::PosixStreams() : inputIsConsole_(isatty(0) == 1), outputIsConsole_(isatty(1) == 1) {}
+// Writes every byte it can; a write the stream refuses is dropped and the run goes on.
+void writeAll(const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t sent = ::write(STDOUT_FILENO, data, length);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && errno == EAGAIN) {
+            pollfd writable{STDOUT_FILENO, POLLOUT, 0};
+            ::poll(&writable, 1, 100);
+            continue;
+        }
+        if (sent <= 0) return;
+        data += sent;
+        length -= std::size_t(sent);
+    }
+}
 
-PosixStreams::~PosixStreams() { flushOutput(); }
+}  // namespace
+
+PosixStreams::PosixStreams()
+    : inputIsConsole_(isatty(STDIN_FILENO) == 1), outputIsConsole_(isatty(STDOUT_FILENO) == 1) {
+    signals::attachOutput(buffer_.data(), &buffered_);
+}
+
+PosixStreams::~PosixStreams() {
+    flushOutput();
+    signals::detachOutput();
+}
 
 InputByte PosixStreams::readInputByte(bool wait) {
     if (inputEnded_) return {InputStatus::End, 0};
-    if (!wait) {
-        pollfd ready{0, POLLIN, 0};
-        if (::poll(&ready, 1, 0) == 0) return {InputStatus::NoneYet, 0};
-    }
-    unsigned char byte = 0;
     for (;;) {
-        const ssize_t got = ::read(0, &byte, 1);
+        if (!wait) {
+            pollfd ready{STDIN_FILENO, POLLIN, 0};
+            const int found = ::poll(&ready, 1, 0);
+            if (found < 0 && errno == EINTR) continue;
+            if (found == 0) return {InputStatus::NoneYet, 0};
+        }
+        unsigned char byte = 0;
+        const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
         if (got == 1) return {InputStatus::Byte, byte};
         if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno == EAGAIN) {
+            if (!wait) return {InputStatus::NoneYet, 0};
+            pollfd ready{STDIN_FILENO, POLLIN, 0};
+            ::poll(&ready, 1, -1);
+            continue;
+        }
         inputEnded_ = true;
         return {InputStatus::End, 0};
     }
 }
 
 void PosixStreams::writeOutput(std::span<const std::uint8_t> bytes) {
-    pending_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (pending_.size() >= 64 * 1024) flushOutput();
+    const char* data = reinterpret_cast<const char*>(bytes.data());
+    std::size_t length = bytes.size();
+    if (buffered_ + length > kBufferBytes) flushOutput();
+    if (length > kBufferBytes) {
+        writeAll(data, length);
+        return;
+    }
+    const std::size_t at = buffered_.load();
+    std::memcpy(buffer_.data() + at, data, length);
+    buffered_.store(at + length);  // the bytes are in place before the signal path can see them
 }
 
 void PosixStreams::flushOutput() {
-    std::string_view rest = pending_;
-    while (!rest.empty()) {
-        const ssize_t sent = ::write(1, rest.data(), rest.size());
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) break;  // a write that fails is dropped
-        rest.remove_prefix(std::size_t(sent));
-    }
-    pending_.clear();
+    const std::size_t length = buffered_.load();
+    if (length == 0) return;
+    writeAll(buffer_.data(), length);
+    buffered_.store(0);
 }
 
 }  // namespace tallyvox::platform::posix

@@ -1,16 +1,23 @@
+// Standard input and output. A stream is the console when it is a terminal.
+// A redirected standard output is written through a buffer, handed on before
+// every wait, at the end of the run and before the process dies of a signal.
 #pragma once
 
-#include <string>
+#include <array>
+#include <atomic>
+#include <cstddef>
 
 #include "platform/platform.hpp"
 
 namespace tallyvox::platform::posix {
 
-// Standard input and output; a stream is the console when it is a terminal.
 class PosixStreams : public StandardStreams {
 public:
     PosixStreams();
     ~PosixStreams() override;
+    PosixStreams(const PosixStreams&) = delete;
+    PosixStreams& operator=(const PosixStreams&) = delete;
+
     bool inputIsConsole() override { return inputIsConsole_; }
     bool outputIsConsole() override { return outputIsConsole_; }
     InputByte readInputByte(bool wait) override;
@@ -18,10 +25,13 @@ public:
     void flushOutput() override;
 
 private:
+    static constexpr std::size_t kBufferBytes = 64 * 1024;
+
     bool inputIsConsole_;
     bool outputIsConsole_;
     bool inputEnded_ = false;
-    std::string pending_;
+    std::array<char, kBufferBytes> buffer_{};
+    std::atomic<std::size_t> buffered_{0};  // read by the signal path
 };
 
 }  // namespace tallyvox::platform::posix

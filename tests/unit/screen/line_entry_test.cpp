@@ -38,6 +38,17 @@ TEST(LineEntry, TypedTextIsEchoedAtTheCursorAndTrimmed) {
     }
 }
 
+TEST(LineEntry, KeysWithoutACharacterAreNotTyped) {
+    ConsoleOnSim at;
+    at.console.moveCursor(11, 56);
+    at.sim.keyboard_.type("a");
+    at.sim.keyboard_.press({224, 72});  // grey Up
+    at.sim.keyboard_.press({0, 59});    // F1
+    at.sim.keyboard_.type("b\r");
+    EXPECT_EQ(at.console.readEntry(), "ab");
+    EXPECT_EQ(at.rowText(11, 56, 58), "ab ");
+}
+
 TEST(LineEntry, TheCursorIsShownOnlyWhileWaiting) {
     ConsoleOnSim at;
     at.console.moveCursor(16, 62);

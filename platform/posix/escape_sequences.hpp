@@ -1,0 +1,52 @@
+// Every escape sequence the program sends to the terminal, with what it does.
+// The renderer and the terminal's restore path send nothing else (the bell aside).
+#pragma once
+
+#include <string_view>
+
+namespace tallyvox::platform::posix::esc {
+
+inline constexpr std::string_view kBeginSynchronized = "\x1b[?2026h";  // hold drawing until the end mark
+inline constexpr std::string_view kEndSynchronized = "\x1b[?2026l";    // show what was held, draw as it comes
+inline constexpr std::string_view kResetSgr = "\x1b[0m";               // default colours, no attributes
+inline constexpr std::string_view kCursorHome = "\x1b[H";              // cursor to row 1, column 1
+inline constexpr std::string_view kEraseDisplay = "\x1b[2J";           // blank the whole screen, cursor stays
+inline constexpr std::string_view kHideCursor = "\x1b[?25l";           // DECTCEM off
+inline constexpr std::string_view kShowCursor = "\x1b[?25h";           // DECTCEM on
+inline constexpr std::string_view kCarriageReturn = "\r";              // column 1, ends a pending wrap
+inline constexpr std::string_view kLineFeed = "\n";                    // one row down, same column (OPOST off)
+inline constexpr std::string_view kBell = "\a";                        // the terminal's bell
+// Built with numbers where they are sent: CSI row ; column H moves the cursor,
+// CSI n C moves it n columns right, CSI n D n columns left, CSI ... m sets colours.
+
+// Cursor shapes. Most terminals take DECSCUSR (CSI Ps SP q); the Linux console
+// reads CSI Ps q as its keyboard LEDs and takes its own CSI ? Ps c instead.
+enum class CursorStyles { Decscusr, LinuxConsole };
+
+struct CursorShapeSequences {
+    std::string_view underline;  // overwrite mode
+    std::string_view block;      // insert mode
+    std::string_view asFound;    // the terminal's default shape
+};
+
+inline constexpr CursorShapeSequences kDecscusrShapes{
+    "\x1b[3 q",  // DECSCUSR 3: blinking underline
+    "\x1b[1 q",  // DECSCUSR 1: blinking block
+    "\x1b[0 q",  // DECSCUSR 0: the terminal's configured default
+};
+inline constexpr CursorShapeSequences kLinuxConsoleShapes{
+    "\x1b[?2c",  // Linux console cursor type 2: underline
+    "\x1b[?4c",  // Linux console cursor type 4: lower half block
+    "\x1b[?0c",  // Linux console cursor type 0: default
+};
+
+constexpr const CursorShapeSequences& shapesFor(CursorStyles styles) {
+    return styles == CursorStyles::LinuxConsole ? kLinuxConsoleShapes : kDecscusrShapes;
+}
+
+// The Linux console calls itself "linux" (or "linux-..." in some setups).
+constexpr CursorStyles cursorStylesForTerm(std::string_view term) {
+    return term == "linux" || term.starts_with("linux-") ? CursorStyles::LinuxConsole : CursorStyles::Decscusr;
+}
+
+}  // namespace tallyvox::platform::posix::esc

@@ -1,0 +1,64 @@
+// Bytes typed on a terminal as PC keys with their BIOS scan codes: the escape
+// sequences of xterm, VTE, konsole, tmux, rxvt and the Linux console, Alt as an
+// Esc prefix, UTF-8 characters as code page 437 codes. No operating system here.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.hpp"
+
+namespace tallyvox::platform::posix {
+
+// The terminals disagree only on CSI 25~ to 34~: Shift-F1 and on for xterm and
+// the Linux console, Shift-F3 and on for rxvt.
+enum class KeyFamily { Xterm, Rxvt };
+
+constexpr KeyFamily keyFamilyForTerm(std::string_view term) {
+    return term.starts_with("rxvt") ? KeyFamily::Rxvt : KeyFamily::Xterm;
+}
+
+// How long an Esc waits for the rest of a sequence before it counts as the Esc key.
+inline constexpr int kLoneEscTimeoutMs = 40;
+
+class KeyDecoder {
+public:
+    explicit KeyDecoder(KeyFamily family = KeyFamily::Xterm, std::uint8_t eraseCharacter = 127)
+        : family_(family), eraseCharacter_(eraseCharacter) {}
+
+    // Takes the bytes of one read; every key they complete is appended in order.
+    // A sequence split across reads is kept until its end arrives.
+    void feed(std::span<const std::uint8_t> bytes, std::deque<PcKey>& keys);
+    void feed(std::string_view bytes, std::deque<PcKey>& keys);
+
+    // True when bytes wait that a later byte could still make part of a sequence.
+    bool waiting() const { return !pending_.empty(); }
+
+    // The short wait is over: a lone Esc is the Esc key, an unfinished sequence is dropped.
+    void timeOut(std::deque<PcKey>& keys);
+
+    void clear() { pending_.clear(); }
+
+private:
+    struct Parsed {
+        std::size_t length = 0;      // 0: more bytes are needed
+        std::optional<PcKey> key;    // nothing: the bytes are dropped
+    };
+    Parsed parse(std::string_view bytes, bool finalBytes) const;
+    Parsed parseEscape(std::string_view bytes, bool finalBytes) const;
+    Parsed parseCsi(std::string_view bytes, std::size_t start, bool alt, bool finalBytes) const;
+    Parsed parseSs3(std::string_view bytes, std::size_t start, bool alt, bool finalBytes) const;
+    Parsed parseUtf8(std::string_view bytes, bool finalBytes) const;
+    std::optional<PcKey> plainByte(std::uint8_t byte) const;
+    void drain(std::deque<PcKey>& keys, bool finalBytes);
+
+    KeyFamily family_;
+    std::uint8_t eraseCharacter_;
+    std::string pending_;
+};
+
+}  // namespace tallyvox::platform::posix

@@ -1,0 +1,44 @@
+// The signals of the run: every way the process can be ended from outside, or
+// die of a fault, first restores the terminal (and hands on buffered standard
+// output), then dies of the same signal. A resize and a return from
+// suspension are noted for the display. Everything a handler touches is
+// set up beforehand, so the handlers call nothing but async-signal-safe functions.
+#pragma once
+
+#include <termios.h>
+
+#include <atomic>
+#include <cstddef>
+#include <string_view>
+
+namespace tallyvox::platform::posix::signals {
+
+// Installs the handlers (and ignores SIGPIPE). Signals ignored when the
+// program started (nohup) stay ignored.
+void install();
+// Puts back the handlers found at install().
+void uninstall();
+
+// The terminal to restore: its descriptor, its modes as found and in the run,
+// and the bytes that put its screen modes back. Pre: the strings outlive detach.
+void attachTerminal(int fd, const termios& found, const termios& raw, std::string_view restoreBytes);
+void detachTerminal();
+
+// Where the console's output position stands; a signal leaves the cursor there.
+void noteCursorPosition(int row, int column);
+
+// Buffered standard output, handed on before the process dies of a signal.
+void attachOutput(const char* data, const std::atomic<std::size_t>* length);
+void detachOutput();
+
+// A descriptor that becomes readable when a resize or a return from suspension
+// was noted; for a wait on the keyboard. -1 before install().
+int wakeFd();
+// Empties the wake descriptor.
+void drainWake();
+// True once after each resize (SIGWINCH).
+bool takeResized();
+// True once after the process was stopped and continued (SIGTSTP, SIGCONT).
+bool takeContinued();
+
+}  // namespace tallyvox::platform::posix::signals

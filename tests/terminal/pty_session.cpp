@@ -1,0 +1,212 @@
+#include "pty_session.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace tallyvox::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+std::string describeColour(const VTermColor& colour) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return "default";
+    if (VTERM_COLOR_IS_INDEXED(&colour)) return std::to_string(colour.indexed.idx);
+    return "rgb";
+}
+
+}  // namespace
+
+std::string describeCell(const VTermScreenCell& cell) {
+    std::string text = "'";
+    appendUtf8(text, cell.chars[0] == 0 ? U' ' : char32_t(cell.chars[0]));
+    text += "' fg ";
+    text += describeColour(cell.fg);
+    text += " bg ";
+    text += describeColour(cell.bg);
+    if (cell.attrs.blink) text += " blink";
+    if (cell.attrs.bold) text += " bold";
+    return text;
+}
+
+PtySession::PtySession(const PtyOptions& options) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(options.rows);
+    size.ws_col = static_cast<unsigned short>(options.columns);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    tcgetattr(slave_, &modesBefore_);
+
+    vterm_ = vterm_new(options.rows, options.columns);
+    vterm_set_utf8(vterm_, 1);
+    screen_ = vterm_obtain_screen(vterm_);
+    callbacks_.settermprop = &PtySession::onTermProp;
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_reset(screen_, 1);
+
+    child_ = fork();
+    if (child_ < 0) throw std::runtime_error("fork failed");
+    if (child_ == 0) {
+        setsid();
+        ioctl(slave_, TIOCSCTTY, 0);
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);  // the crash signals of the tests leave no core file behind
+        int in = slave_, out = slave_;
+        if (!options.stdinPath.empty()) in = ::open(options.stdinPath.c_str(), O_RDONLY);
+        if (!options.stdoutPath.empty()) out = ::open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(slave_, 2);
+        if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+        setenv("TERM", options.term.c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound device in a test
+        execl(TALLYVOX_BINARY, TALLYVOX_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+}
+
+PtySession::~PtySession() {
+    if (child_ > 0 && !exited_) {
+        kill(child_, SIGKILL);
+        waitpid(child_, &status_, 0);
+    }
+    if (vterm_ != nullptr) vterm_free(vterm_);
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+}
+
+int PtySession::onTermProp(VTermProp prop, VTermValue* value, void* self) {
+    auto* session = static_cast<PtySession*>(self);
+    if (prop == VTERM_PROP_CURSORVISIBLE) session->cursorVisible_ = value->boolean != 0;
+    if (prop == VTERM_PROP_CURSORSHAPE) session->cursorShape_ = value->number;
+    return 1;
+}
+
+bool PtySession::readOnce(int timeoutMs) {
+    pollfd ready{master_, POLLIN, 0};
+    if (poll(&ready, 1, timeoutMs) <= 0) return false;
+    char bytes[4096];
+    const ssize_t got = ::read(master_, bytes, sizeof bytes);
+    if (got <= 0) return false;
+    received_.append(bytes, std::size_t(got));
+    vterm_input_write(vterm_, bytes, std::size_t(got));
+    return true;
+}
+
+void PtySession::send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t sent = ::write(master_, bytes.data(), bytes.size());
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return;
+        bytes.remove_prefix(std::size_t(sent));
+    }
+}
+
+bool PtySession::waitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!ready()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        readOnce(int(std::min<long long>(left, 50)));
+    }
+    return true;
+}
+
+void PtySession::settle(std::chrono::milliseconds quiet) {
+    while (readOnce(int(quiet.count()))) {
+    }
+}
+
+std::optional<int> PtySession::waitExit(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!exited_) {
+        readOnce(20);
+        const pid_t done = waitpid(child_, &status_, WNOHANG);
+        if (done == child_) exited_ = true;
+        else if (Clock::now() > deadline) return std::nullopt;
+    }
+    settle(std::chrono::milliseconds(30));
+    return status_;
+}
+
+void PtySession::signal(int signal) { kill(child_, signal); }
+
+void PtySession::resize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    vterm_set_size(vterm_, rows, columns);
+    ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH to the program
+}
+
+termios PtySession::modesNow() const {
+    termios modes{};
+    tcgetattr(slave_, &modes);
+    return modes;
+}
+
+VTermScreenCell PtySession::cell(int row, int column) const {
+    VTermScreenCell found{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &found);
+    return found;
+}
+
+char32_t PtySession::glyph(int row, int column) const {
+    const VTermScreenCell found = cell(row, column);
+    return found.chars[0] == 0 ? U' ' : char32_t(found.chars[0]);
+}
+
+std::string PtySession::rowText(int row) const {
+    int rows = 0, columns = 0;
+    vterm_get_size(vterm_, &rows, &columns);
+    std::string text;
+    for (int column = 1; column <= columns; ++column) appendUtf8(text, glyph(row, column));
+    return text;
+}
+
+int PtySession::cursorRow() const {
+    VTermPos position{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+    return position.row + 1;
+}
+
+int PtySession::cursorColumn() const {
+    VTermPos position{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+    return position.col + 1;
+}
+
+bool PtySession::penIsDefault() const {
+    VTermState* state = vterm_obtain_state(vterm_);
+    VTermValue blink{}, foreground{}, background{};
+    vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &blink);
+    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &foreground);
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &background);
+    return !blink.boolean && VTERM_COLOR_IS_DEFAULT_FG(&foreground.color) && VTERM_COLOR_IS_DEFAULT_BG(&background.color);
+}
+
+}  // namespace tallyvox::testing

@@ -1,0 +1,67 @@
+#include "screen_match.hpp"
+
+#include <filesystem>
+
+#include "platform/posix/code_page_437.hpp"
+#include "platform/posix/sgr.hpp"
+#include "platform/sim/sim_platform.hpp"
+#include "scan/run_program.hpp"
+
+namespace tallyvox::testing {
+namespace {
+
+int ansiIndexOfForeground(std::uint8_t colour) {
+    return platform::posix::kAnsiOfPcColour[colour & 7] + ((colour & 8) != 0 ? 8 : 0);
+}
+int ansiIndexOfBackground(std::uint8_t colour) { return platform::posix::kAnsiOfPcColour[(colour >> 4) & 7]; }
+
+bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+}  // namespace
+
+std::string differencesFromFrame(const PtySession& terminal, const platform::Frame& frame) {
+    std::string differences;
+    int count = 0;
+    for (int row = 1; row <= platform::kScreenRows; ++row) {
+        for (int column = 1; column <= platform::kScreenColumns; ++column) {
+            const platform::Cell wanted = frame.cells[row - 1][column - 1];
+            const VTermScreenCell shown = terminal.cell(row, column);
+            const char32_t wantedGlyph = platform::posix::kCodePage437[wanted.code];
+            const char32_t shownGlyph = terminal.glyph(row, column);
+            const bool coloursAgree = VTERM_COLOR_IS_INDEXED(&shown.fg) && VTERM_COLOR_IS_INDEXED(&shown.bg) &&
+                                      shown.fg.indexed.idx == ansiIndexOfForeground(wanted.colour) &&
+                                      shown.bg.indexed.idx == ansiIndexOfBackground(wanted.colour) &&
+                                      bool(shown.attrs.blink) == platform::posix::blinks(wanted.colour) &&
+                                      !shown.attrs.bold;
+            const bool glyphsAgree = wantedGlyph == shownGlyph || (isDigit(wantedGlyph) && isDigit(shownGlyph));
+            if (coloursAgree && glyphsAgree) continue;
+            if (++count > 5) continue;
+            for (const std::string& part : {std::string("("), std::to_string(row), std::string(","),
+                                            std::to_string(column), std::string(") shows "), describeCell(shown),
+                                            std::string(", wanted code "), std::to_string(wanted.code),
+                                            std::string(" colour "), std::to_string(wanted.colour), std::string("\n")})
+                differences += part;
+        }
+    }
+    if (count > 5) {
+        differences += std::to_string(count);
+        differences += " cells differ in all\n";
+    }
+    return differences;
+}
+
+platform::Frame simulatedFrame(const std::string& directory, std::string_view keys) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory);
+    platform::sim::SimPlatform sim;
+    sim.keyboard_.type(keys);
+    try {
+        scan::runProgram(sim);
+    } catch (const platform::sim::SimStuck&) {
+        // The program waits for a key the script does not have: the frame before that wait.
+    }
+    std::filesystem::current_path(previous);
+    return sim.display_.lastFrame();
+}
+
+}  // namespace tallyvox::testing

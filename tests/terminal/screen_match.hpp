@@ -1,0 +1,20 @@
+// What the terminal shows, held against the frame the console made.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.hpp"
+#include "pty_session.hpp"
+
+namespace tallyvox::testing {
+
+// The differences between the terminal's top-left 80x25 cells and the frame
+// (glyph, colours, blink), at most a few, or "" when they agree. Digits may
+// differ where both show a digit in the same colours: the clock stamp.
+std::string differencesFromFrame(const PtySession& terminal, const platform::Frame& frame);
+
+// The frame the console presents when the program, fed these keys in this
+// directory on the simulated platform, waits for a key it has not got, or ends.
+platform::Frame simulatedFrame(const std::string& directory, std::string_view keys);
+
+}  // namespace tallyvox::testing

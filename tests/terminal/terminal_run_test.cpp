@@ -1,0 +1,218 @@
+// The real program in a pseudo-terminal: what a person sees, the keys they
+// type, and the terminal given back exactly as found whatever ends the run.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "pty_session.hpp"
+#include "screen_match.hpp"
+
+namespace tallyvox::testing {
+namespace {
+
+const std::string kFixtures = std::string(TALLYVOX_FIXTURES_DIR) + "/terminal";
+constexpr std::string_view kNormalRun = "CALLERS.TXT\r08-01-90\rV\r";
+
+PtyOptions inFixtures() {
+    PtyOptions options;
+    options.directory = kFixtures;
+    return options;
+}
+
+bool waitsAt(const PtySession& terminal, int row, int column) {
+    return terminal.cursorVisible() && terminal.cursorRow() == row && terminal.cursorColumn() == column;
+}
+
+// The modes that matter to a shell, before and after, or "" when they agree.
+std::string modesDifference(const termios& before, const termios& after) {
+    std::string difference;
+    if (before.c_iflag != after.c_iflag) difference += "iflag ";
+    if (before.c_oflag != after.c_oflag) difference += "oflag ";
+    if (before.c_cflag != after.c_cflag) difference += "cflag ";
+    if (before.c_lflag != after.c_lflag) difference += "lflag ";
+    if (std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) != 0) difference += "c_cc ";
+    return difference;
+}
+
+// Synchronized output is off at the end: every begin mark has its end mark after it.
+bool synchronizedOutputEnded(const std::string& bytes) {
+    const std::size_t begin = bytes.rfind("\x1b[?2026h");
+    return begin == std::string::npos || bytes.find("\x1b[?2026l", begin) != std::string::npos;
+}
+
+void expectTerminalAsFound(const PtySession& terminal) {
+    EXPECT_EQ(modesDifference(terminal.modesBefore(), terminal.modesNow()), "");
+    EXPECT_TRUE(terminal.cursorVisible());
+    EXPECT_EQ(terminal.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK) << "the default shape again";
+    EXPECT_TRUE(terminal.penIsDefault());
+    EXPECT_TRUE(synchronizedOutputEnded(terminal.received()));
+}
+
+TEST(TerminalRun, ShowsTheConsolesCellsAndGivesTheTerminalBackAtTheEnd) {
+    PtySession terminal(inFixtures());
+    ASSERT_TRUE(terminal.waitUntil([&] { return waitsAt(terminal, 11, 56); })) << terminal.rowText(11);
+    terminal.settle();
+    EXPECT_EQ(differencesFromFrame(terminal, simulatedFrame(kFixtures, "")), "");
+    EXPECT_EQ(terminal.cursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE) << "overwrite mode";
+
+    terminal.send(kNormalRun);
+    const auto status = terminal.waitExit();
+    ASSERT_TRUE(status) << "the run did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    const platform::Frame end = simulatedFrame(kFixtures, kNormalRun);
+    EXPECT_EQ(differencesFromFrame(terminal, end), "");
+    EXPECT_EQ(terminal.cursorRow(), end.cursorRow);
+    EXPECT_EQ(terminal.cursorColumn(), end.cursorColumn);
+    expectTerminalAsFound(terminal);
+}
+
+TEST(TerminalRun, EndsAFailureThroughTheClosingWaitWithTheTerminalAsFound) {
+    PtySession terminal(inFixtures());
+    ASSERT_TRUE(terminal.waitUntil([&] { return waitsAt(terminal, 11, 56); }));
+    terminal.send("NOSUCH.TXT\r08-01-90\rV\r");
+    const auto reported = [&] {
+        for (int row = 1; row <= 25; ++row)
+            if (terminal.rowText(row).starts_with("File not found")) return true;
+        return false;
+    };
+    ASSERT_TRUE(terminal.waitUntil(reported));
+    const bool closingWait = terminal.waitUntil([&] { return terminal.rowText(25).starts_with("Hit any key"); },
+                                                std::chrono::milliseconds(1000));
+    if (closingWait) terminal.send("x");
+    const auto status = terminal.waitExit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_EQ(differencesFromFrame(terminal, simulatedFrame(kFixtures, closingWait ? "NOSUCH.TXT\r08-01-90\rV\rx"
+                                                                                  : "NOSUCH.TXT\r08-01-90\rV\r")),
+              "");
+    expectTerminalAsFound(terminal);
+}
+
+TEST(TerminalRun, RestoresTheTerminalBeforeDyingOfASignal) {
+    const int signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIGABRT};
+    for (const int signal : signals) {
+        SCOPED_TRACE(strsignal(signal));
+        PtySession terminal(inFixtures());
+        ASSERT_TRUE(terminal.waitUntil([&] { return waitsAt(terminal, 11, 56); }));
+        terminal.send("CALL");
+        ASSERT_TRUE(terminal.waitUntil([&] { return waitsAt(terminal, 11, 60); }));
+        terminal.signal(signal);
+        const auto status = terminal.waitExit();
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << "dies of the same signal";
+        expectTerminalAsFound(terminal);
+        EXPECT_EQ(terminal.cursorRow(), 11);
+        EXPECT_EQ(terminal.cursorColumn(), 60) << "at the console's output position";
+    }
+}
+
+TEST(TerminalRun, ShowsEscapeSequencesOfTheAnswerFileAsGlyphs) {
+    PtySession terminal(inFixtures());
+    ASSERT_TRUE(terminal.waitUntil([&] { return waitsAt(terminal, 11, 56); }));
+    const std::string keys = "ESCAPES.TXT\r01-01-90\rV\r";
+    terminal.send(keys);
+    const auto status = terminal.waitExit();
+    ASSERT_TRUE(status);
+    // Every cell the console shows, an Esc or a bell of the file among them, shows as its glyph.
+    EXPECT_EQ(differencesFromFrame(terminal, simulatedFrame(kFixtures, keys)), "");
+    const std::string& bytes = terminal.received();
+    EXPECT_EQ(bytes.find("\x1b]0;owned"), std::string::npos) << "the title escape reached the terminal";
+    EXPECT_EQ(bytes.find("\x1b[?1049h"), std::string::npos) << "the screen switch reached the terminal";
+    EXPECT_EQ(bytes.find("\x1b" "c"), std::string::npos) << "the reset reached the terminal";
+    expectTerminalAsFound(terminal);
+}
+
+TEST(TerminalRun, KeepsThePictureAtTheTopLeftOfALargerTerminal) {
+    PtyOptions options = inFixtures();
+    options.rows = 40;
+    options.columns = 120;
+    PtySession terminal(options);
+    ASSERT_TRUE(terminal.waitUntil([&] { return waitsAt(terminal, 11, 56); }));
+    terminal.settle();
+    EXPECT_EQ(differencesFromFrame(terminal, simulatedFrame(kFixtures, "")), "");
+    for (int row = 1; row <= 40; ++row) {
+        const int firstBlank = row <= 25 ? 81 : 1;
+        for (int column = firstBlank; column <= 120; ++column)
+            ASSERT_EQ(terminal.glyph(row, column), U' ') << "(" << row << "," << column << ")";
+    }
+}
+
+TEST(TerminalRun, ShowsANoticeOnASmallTerminalAndThePictureOnceItIsResized) {
+    PtyOptions options = inFixtures();
+    options.rows = 20;
+    options.columns = 60;
+    PtySession terminal(options);
+    ASSERT_TRUE(terminal.waitUntil([&] { return terminal.rowText(1).find("80x25") != std::string::npos; }))
+        << terminal.rowText(1);
+    terminal.settle();
+    EXPECT_FALSE(terminal.cursorVisible());
+    terminal.resize(25, 80);
+    const platform::Frame prompt = simulatedFrame(kFixtures, "");
+    EXPECT_TRUE(terminal.waitUntil([&] { return differencesFromFrame(terminal, prompt).empty(); }))
+        << differencesFromFrame(terminal, prompt);
+    EXPECT_TRUE(waitsAt(terminal, 11, 56));
+}
+
+TEST(TerminalRun, DecodesKeysSentAsEscapeSequencesAndSplitAcrossWrites) {
+    PtySession terminal(inFixtures());
+    ASSERT_TRUE(terminal.waitUntil([&] { return waitsAt(terminal, 11, 56); }));
+    // An unknown sequence, F1 and Alt-X are no text; DEL erases the X.
+    const std::string_view pieces[] = {"CA\x1b[9", "9~\x1bO", "P\x1bx", "X\x7fLLERS.TXT\r", "08-01-90\rV\r"};
+    for (const std::string_view piece : pieces) {
+        terminal.send(piece);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto status = terminal.waitExit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(differencesFromFrame(terminal, simulatedFrame(kFixtures, kNormalRun)), "");
+}
+
+TEST(TerminalRun, TellsALoneEscFromASequence) {
+    PtySession terminal(inFixtures());
+    ASSERT_TRUE(terminal.waitUntil([&] { return waitsAt(terminal, 11, 56); }));
+    terminal.send("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));  // well past the wait for the rest
+    terminal.send("[A");  // after a lone Esc these are text
+    ASSERT_TRUE(terminal.waitUntil([&] { return waitsAt(terminal, 11, 58); }));
+    EXPECT_EQ(terminal.glyph(11, 56), U'[');
+    EXPECT_EQ(terminal.glyph(11, 57), U'A');
+}
+
+TEST(TerminalRun, SendsAReportToARedirectedOutputAndLeavesTheScreenAlone) {
+    const std::string output = (std::filesystem::temp_directory_path() / "tallyvox-terminal-stdout.txt").string();
+    PtyOptions options = inFixtures();
+    options.stdoutPath = output;
+    PtySession terminal(options);
+    ASSERT_TRUE(terminal.waitUntil([&] { return waitsAt(terminal, 11, 56); }));
+    terminal.send("NOSUCH.TXT\r08-01-90\rV\r");
+    const auto status = terminal.waitExit();
+    ASSERT_TRUE(status) << "no closing wait when the output is redirected";
+    std::ifstream file(output, std::ios::binary);
+    const std::string report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(report.find("\r\nFile not found"), std::string::npos) << report;
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(terminal.rowText(row).find("File not found"), std::string::npos);
+    expectTerminalAsFound(terminal);
+    std::filesystem::remove(output);
+}
+
+TEST(TerminalRun, TakesKeysFromARedirectedInput) {
+    const std::string input = (std::filesystem::temp_directory_path() / "tallyvox-terminal-stdin.txt").string();
+    std::ofstream(input, std::ios::binary) << kNormalRun;
+    PtyOptions options = inFixtures();
+    options.stdinPath = input;
+    PtySession terminal(options);
+    const auto status = terminal.waitExit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    expectTerminalAsFound(terminal);
+    std::filesystem::remove(input);
+}
+
+}  // namespace
+}  // namespace tallyvox::testing

@@ -1,0 +1,234 @@
+#include "platform/posix/key_decoder.hpp"
+
+#include "platform/posix/pc_key_codes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tallyvox::platform::posix {
+namespace {
+
+std::string describe(const std::deque<PcKey>& keys) {
+    std::string text;
+    for (const PcKey& key : keys) {
+        text += '(';
+        text += std::to_string(key.charCode);
+        text += ',';
+        text += std::to_string(key.scanCode);
+        text += ')';
+    }
+    return text.empty() ? "nothing" : text;
+}
+
+std::string printable(std::string_view bytes) {
+    std::string text;
+    for (const char c : bytes) {
+        if (c == '\x1b') text += "ESC";
+        else if (std::uint8_t(c) < 32 || std::uint8_t(c) >= 127) {
+            text += "\\x";
+            text += std::to_string(std::uint8_t(c));
+        }
+        else text += c;
+    }
+    return text;
+}
+
+// All the bytes at once, then the lone-Esc wait.
+std::deque<PcKey> decodeAll(std::string_view bytes, KeyFamily family = KeyFamily::Xterm) {
+    KeyDecoder decoder(family);
+    std::deque<PcKey> keys;
+    decoder.feed(bytes, keys);
+    decoder.timeOut(keys);
+    return keys;
+}
+
+constexpr std::uint8_t G = 224;  // a grey key's character code
+
+struct SequenceCase {
+    const char* terminal;
+    std::string_view bytes;
+    PcKey key;
+};
+
+// One line per sequence: the terminal that sends it, its bytes, the PC key.
+const SequenceCase kSequences[] = {
+    {"xterm", "\x1b[A", {G, 72}},            {"xterm", "\x1b[B", {G, 80}},
+    {"xterm", "\x1b[D", {G, 75}},            {"xterm", "\x1b[C", {G, 77}},
+    {"xterm app", "\x1bOA", {G, 72}},        {"xterm app", "\x1bOB", {G, 80}},
+    {"xterm app", "\x1bOD", {G, 75}},        {"xterm app", "\x1bOC", {G, 77}},
+    {"xterm", "\x1b[H", {G, 71}},            {"xterm", "\x1b[F", {G, 79}},
+    {"xterm app", "\x1bOH", {G, 71}},        {"xterm app", "\x1bOF", {G, 79}},
+    {"linux/tmux", "\x1b[1~", {G, 71}},      {"linux/tmux", "\x1b[4~", {G, 79}},
+    {"rxvt", "\x1b[7~", {G, 71}},            {"rxvt", "\x1b[8~", {G, 79}},
+    {"all", "\x1b[5~", {G, 73}},             {"all", "\x1b[6~", {G, 81}},
+    {"all", "\x1b[2~", {G, 82}},             {"all", "\x1b[3~", {G, 83}},
+    {"xterm/vte", "\x1bOP", {0, 59}},        {"xterm/vte", "\x1bOQ", {0, 60}},
+    {"xterm/vte", "\x1bOR", {0, 61}},        {"xterm/vte", "\x1bOS", {0, 62}},
+    {"rxvt", "\x1b[11~", {0, 59}},           {"rxvt", "\x1b[12~", {0, 60}},
+    {"rxvt", "\x1b[13~", {0, 61}},           {"rxvt", "\x1b[14~", {0, 62}},
+    {"linux", "\x1b[[A", {0, 59}},           {"linux", "\x1b[[B", {0, 60}},
+    {"linux", "\x1b[[C", {0, 61}},           {"linux", "\x1b[[D", {0, 62}},
+    {"linux", "\x1b[[E", {0, 63}},           {"all", "\x1b[15~", {0, 63}},
+    {"all", "\x1b[17~", {0, 64}},            {"all", "\x1b[18~", {0, 65}},
+    {"all", "\x1b[19~", {0, 66}},            {"all", "\x1b[20~", {0, 67}},
+    {"all", "\x1b[21~", {0, 68}},            {"all", "\x1b[23~", {0, 133}},
+    {"all", "\x1b[24~", {0, 134}},
+    // Shift, Ctrl, Alt with the function keys, xterm style (m = 2 Shift, 3 Alt, 5 Ctrl).
+    {"xterm", "\x1b[1;2P", {0, 84}},         {"xterm", "\x1b[1;2S", {0, 87}},
+    {"xterm", "\x1b[15;2~", {0, 88}},        {"xterm", "\x1b[21;2~", {0, 93}},
+    {"xterm", "\x1b[1;5P", {0, 94}},         {"xterm", "\x1b[21;5~", {0, 103}},
+    {"xterm", "\x1b[1;3P", {0, 104}},        {"xterm", "\x1b[21;3~", {0, 113}},
+    {"xterm", "\x1b[23;2~", {0, 135}},       {"xterm", "\x1b[24;2~", {0, 136}},
+    {"xterm", "\x1b[23;5~", {0, 137}},       {"xterm", "\x1b[24;5~", {0, 138}},
+    {"xterm", "\x1b[23;3~", {0, 139}},       {"xterm", "\x1b[24;3~", {0, 140}},
+    {"xterm", "\x1b[1;7P", {0, 104}},        // Ctrl-Alt: Alt wins, as on the PC
+    {"xterm meta", "\x1b[1;9P", {0, 104}},   // Meta counts as Alt
+    {"konsole old", "\x1bO2P", {0, 84}},     {"konsole old", "\x1bO5Q", {0, 95}},
+    {"linux", "\x1b[25~", {0, 84}},          {"linux", "\x1b[34~", {0, 91}},
+    // Ctrl with the cursor keys.
+    {"xterm", "\x1b[1;5D", {G, 115}},        {"xterm", "\x1b[1;5C", {G, 116}},
+    {"xterm", "\x1b[1;5F", {G, 117}},        {"xterm", "\x1b[6;5~", {G, 118}},
+    {"xterm", "\x1b[1;5H", {G, 119}},        {"xterm", "\x1b[5;5~", {G, 132}},
+    {"xterm", "\x1b[1;5A", {G, 141}},        {"xterm", "\x1b[1;5B", {G, 145}},
+    {"xterm", "\x1b[1;2A", {G, 72}},         // Shift-Up is Up on the PC
+    {"xterm", "\x1b[1;3A", {0, 152}},        // Alt-Up: character code 0
+    {"rxvt", "\x1bOd", {G, 115}},            {"rxvt", "\x1bOc", {G, 116}},
+    {"rxvt", "\x1b[8^", {G, 117}},           {"rxvt", "\x1b[6^", {G, 118}},
+    {"rxvt", "\x1b[7^", {G, 119}},           {"rxvt", "\x1b[5^", {G, 132}},
+    {"rxvt", "\x1b[a", {G, 72}},             {"rxvt", "\x1b[11^", {0, 94}},
+    {"rxvt", "\x1b[23$", {0, 135}},          {"rxvt", "\x1b[24^", {0, 138}},
+    {"rxvt", "\x1b\x1b[11~", {0, 104}},      {"rxvt", "\x1b\x1b[A", {0, 152}},
+    {"rxvt", "\x1b[11@", {0, 94}},           // Ctrl-Shift: Ctrl wins
+    // Shift-Tab, Alt with letters and digits, Esc prefix style.
+    {"all", "\x1b[Z", {0, 15}},              {"all", "\x1bq", {0, 16}},
+    {"all", "\x1bp", {0, 25}},               {"all", "\x1b" "a", {0, 30}},
+    {"all", "\x1bl", {0, 38}},               {"all", "\x1bz", {0, 44}},
+    {"all", "\x1bm", {0, 50}},               {"all", "\x1bQ", {0, 16}},
+    {"all", "\x1b" "1", {0, 120}},           {"all", "\x1b" "9", {0, 128}},
+    {"all", "\x1b" "0", {0, 129}},           {"all", "\x1b-", {0, 130}},
+    {"all", "\x1b=", {0, 131}},
+    // Plain bytes.
+    {"all", "\r", {13, 28}},                 {"all", "\x7f", {8, 14}},
+    {"all", "\x08", {8, 35}},                {"all", "\t", {9, 15}},
+    {"all", "\x03", {3, 46}},                {"all", "\x01", {1, 30}},
+    {"all", "\x1b", {27, 1}},                {"all", "A", {'A', 30}},
+    {"all", " ", {' ', 57}},                 {"all", std::string_view("\0", 1), {0, 3}},
+    // UTF-8 typed characters as their code page 437 codes.
+    {"all", "\xc3\xa9", {0x82, 0}},          {"all", "\xc3\x9f", {0xE1, 0}},
+    {"all", "\xe2\x96\x92", {0xB1, 0}},      {"all", "\xc2\xa3", {0x9C, 0}},
+    // The keypad in application mode.
+    {"xterm app", "\x1bOM", {13, 28}},       {"xterm app", "\x1bOq", {'1', 2}},
+};
+
+TEST(KeyDecoder, DecodesEachSequenceOfTheTable) {
+    for (const SequenceCase& c : kSequences) {
+        const auto keys = decodeAll(c.bytes, std::string_view(c.terminal) == "rxvt" ? KeyFamily::Rxvt : KeyFamily::Xterm);
+        const std::deque<PcKey> expected{c.key};
+        EXPECT_EQ(describe(keys), describe(expected)) << c.terminal << " " << printable(c.bytes);
+    }
+}
+
+TEST(KeyDecoder, ReadsTheShiftedFunctionKeysOfEachFamily) {
+    struct FamilyCase {
+        KeyFamily family;
+        std::string_view bytes;
+        std::uint8_t scanCode;
+    };
+    const FamilyCase cases[] = {
+        {KeyFamily::Xterm, "\x1b[25~", 84}, {KeyFamily::Xterm, "\x1b[29~", 87},
+        {KeyFamily::Rxvt, "\x1b[25~", 86},  {KeyFamily::Rxvt, "\x1b[34~", 93},
+        {KeyFamily::Rxvt, "\x1b[23~", 133},
+    };
+    for (const FamilyCase& c : cases) {
+        const auto keys = decodeAll(c.bytes, c.family);
+        ASSERT_EQ(keys.size(), 1u) << printable(c.bytes);
+        EXPECT_EQ(keys[0].scanCode, c.scanCode) << printable(c.bytes);
+    }
+}
+
+TEST(KeyDecoder, DropsUnknownSequencesWholeAndNeverTypesThem) {
+    // Each is followed by x, which must come through alone.
+    const std::string_view unknown[] = {
+        "\x1b[99~",        "\x1b[1;5E",    "\x1b[?1;2c",    "\x1b[200~",   "\x1b[27;5;13~",
+        "\x1b[I",          "\x1b[1 q",     "\x1b[[Z",       "\x1bOz",      "\x1b[12;34;56;78R",
+        "\x1b\x1b[99~",    "\x1b\t",       "\x1b\xc3\xa9",  "\xe2\x82\xac",  // the euro sign has no code
+        "\xff",            "\x1b[11$",
+    };
+    for (const std::string_view bytes : unknown) {
+        if (bytes == "\x1b[11$") continue;  // rxvt Shift-F1 is a key; checked in the table above
+        std::string followed(bytes);
+        followed += 'x';
+        const auto keys = decodeAll(followed);
+        const std::deque<PcKey> expected{PcKey{'x', 45}};
+        EXPECT_EQ(describe(keys), describe(expected)) << printable(bytes);
+    }
+}
+
+TEST(KeyDecoder, KeepsASequenceSplitAcrossReads) {
+    const std::string_view sequences[] = {"\x1b[1;5D", "\x1b[24;3~", "\x1bOP", "\x1b[[C", "\xe2\x96\x92", "\x1b\x1b[A"};
+    for (const std::string_view bytes : sequences) {
+        const auto whole = decodeAll(bytes);
+        for (std::size_t split = 1; split < bytes.size(); ++split) {
+            KeyDecoder decoder;
+            std::deque<PcKey> keys;
+            decoder.feed(bytes.substr(0, split), keys);
+            EXPECT_TRUE(keys.empty()) << printable(bytes) << " split at " << split;
+            EXPECT_TRUE(decoder.waiting());
+            decoder.feed(bytes.substr(split), keys);
+            EXPECT_EQ(describe(keys), describe(whole)) << printable(bytes) << " split at " << split;
+            EXPECT_FALSE(decoder.waiting());
+        }
+    }
+}
+
+TEST(KeyDecoder, TellsALoneEscByTheTimeout) {
+    KeyDecoder decoder;
+    std::deque<PcKey> keys;
+    decoder.feed("\x1b", keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_TRUE(decoder.waiting());
+    decoder.timeOut(keys);
+    EXPECT_EQ(describe(keys), describe({kEscKey}));
+    EXPECT_FALSE(decoder.waiting());
+
+    // Two Esc keys, an Esc then a letter after the wait, an unfinished CSI dropped at the wait.
+    keys.clear();
+    decoder.feed("\x1b\x1b", keys);
+    decoder.timeOut(keys);
+    EXPECT_EQ(describe(keys), describe({kEscKey, kEscKey}));
+    keys.clear();
+    decoder.feed("\x1b", keys);
+    decoder.timeOut(keys);
+    decoder.feed("a", keys);
+    EXPECT_EQ(describe(keys), describe({kEscKey, PcKey{'a', 30}}));
+    keys.clear();
+    decoder.feed("\x1b[1;", keys);
+    decoder.timeOut(keys);
+    decoder.feed("5", keys);
+    EXPECT_EQ(describe(keys), describe({PcKey{'5', 6}}));
+}
+
+TEST(KeyDecoder, KeepsTypedAheadKeysInOrder) {
+    const auto keys = decodeAll("ab\x1b[A\r\x1bOP\xc3\xa9" "c\x7f");
+    const std::deque<PcKey> expected{{'a', 30}, {'b', 48}, {G, 72}, {13, 28}, {0, 59}, {0x82, 0}, {'c', 46}, {8, 14}};
+    EXPECT_EQ(describe(keys), describe(expected));
+}
+
+TEST(KeyDecoder, TakesTheTerminalsEraseCharacterAsBackspace) {
+    KeyDecoder decoder(KeyFamily::Xterm, 8);
+    std::deque<PcKey> keys;
+    decoder.feed("\x08\x7f", keys);
+    EXPECT_EQ(describe(keys), describe({kBackspaceKey, kBackspaceKey}));
+}
+
+TEST(KeyDecoder, PicksTheFamilyByTerm) {
+    EXPECT_EQ(keyFamilyForTerm("rxvt-unicode-256color"), KeyFamily::Rxvt);
+    EXPECT_EQ(keyFamilyForTerm("xterm-256color"), KeyFamily::Xterm);
+    EXPECT_EQ(keyFamilyForTerm("linux"), KeyFamily::Xterm);
+    EXPECT_EQ(keyFamilyForTerm("tmux-256color"), KeyFamily::Xterm);
+}
+
+}  // namespace
+}  // namespace tallyvox::platform::posix
