@@ -35,12 +35,13 @@ public:
     }
     // The next item, consumed with its terminator.
     std::string readItem(int number) {
+        std::string value;  // the one value returned on every path, built in place
         if (AnswerFile* channel = bufferedFile(number)) {
             CharacterReader reader(*channel, files_, keyboard_);
-            std::string value;
             if (takeSimpleItem(reader, value)) return value;
         }
-        return readItemOfChannel(number);
+        value = readItemOfChannel(number);
+        return value;
     }
     // A number that is not open is passed over.
     void closeFile(int number);
