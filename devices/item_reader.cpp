@@ -112,8 +112,6 @@ void gatherUnquoted(CharacterReader& reader, int first, RawText& raw) {
     }
 }
 
-static_assert(kDiskBlockBytes < kItemLimitCharacters, "an item within one block is never too long");
-
 }  // namespace
 
 std::string readItemFrom(CharacterReader& reader) {

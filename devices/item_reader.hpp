@@ -18,6 +18,8 @@ inline constexpr std::size_t kItemLimitCharacters = 32767;
 // 14 when the memory for texts runs out.
 std::string readItemFrom(CharacterReader& reader);
 
+static_assert(kDiskBlockBytes < kItemLimitCharacters, "an item within one block is never too long");
+
 // The common case, handed out at once: a line in the block that begins with a
 // character that needs no rule and ends with a comma or a carriage return (and
 // its line feed) before the end of the block, with nothing to drop on the way.
@@ -46,6 +48,5 @@ std::string readItemFrom(CharacterReader& reader);
     reader.skipBuffered(consumed);
     return true;
 }
-
 
 }  // namespace tallyvox::devices
