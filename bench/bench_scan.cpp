@@ -149,10 +149,11 @@ void scanThroughTheChannel(benchmark::State& state) {
         tallyvox::devices::AnswerFileChannel channel(files, keyboard);
         channel.openAnswerFile(fixture.file.string(), 1);
         std::size_t entries = 0;
+        std::string candidate, dateLine;  // kept across the loop, as the driver keeps them
         while (channel.atEnd(1) == 0) {
-            const std::string candidate = channel.readItem(1);
+            channel.readItemInto(1, candidate);
             if (!std::string_view(candidate).starts_with("From:")) continue;
-            const std::string dateLine = channel.readItem(1);
+            channel.readItemInto(1, dateLine);
             benchmark::DoNotOptimize(dateLine.data());
             ++entries;
         }

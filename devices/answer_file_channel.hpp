@@ -36,12 +36,16 @@ public:
     // The next item, consumed with its terminator.
     std::string readItem(int number) {
         std::string value;  // the one value returned on every path, built in place
+        readItemInto(number, value);
+        return value;
+    }
+    // The same into a text the caller keeps, so a loop reuses its memory.
+    [[gnu::always_inline]] void readItemInto(int number, std::string& value) {
         if (AnswerFile* channel = bufferedFile(number)) {
             CharacterReader reader(*channel, files_, keyboard_);
-            if (takeSimpleItem(reader, value)) return value;
+            if (takeSimpleItem(reader, value)) return;
         }
         value = readItemOfChannel(number);
-        return value;
     }
     // A number that is not open is passed over.
     void closeFile(int number);

@@ -74,15 +74,17 @@ void ScanDriver::scan() {
     channel_.openAnswerFile(request_.answerFileName, kAnswerFileNumber);
     output_.listRow = ListWindow::kEmptyRow;
     output_.startReport();
+    // The two texts live across the loop, so reading an item reuses their memory.
+    AnswerRecord record;
     while (channel_.atEnd(kAnswerFileNumber) == 0) {
-        std::string candidate = channel_.readItem(kAnswerFileNumber);
+        channel_.readItemInto(kAnswerFileNumber, record.fromLine);
         output_.noteLineRead();
-        if (!std::string_view(candidate).starts_with(kFromPrefix)) continue;
+        if (!std::string_view(record.fromLine).starts_with(kFromPrefix)) continue;
         // The date line is read without an end test: a From: item last in the file fails here.
-        std::string dateLine = channel_.readItem(kAnswerFileNumber);
-        if (!keyIsOnOrAfter(makeDateKey(dateLine), request_.scanKey)) continue;
+        channel_.readItemInto(kAnswerFileNumber, record.dateLine);
+        if (!keyIsOnOrAfter(makeDateKey(record.dateLine), request_.scanKey)) continue;
         matchCount_ += 1;
-        output_.putEntry(AnswerRecord{std::move(candidate), std::move(dateLine)});
+        output_.putEntry(record);
     }
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
-#include "platform/posix/posix_files.hpp"
+#include "platform/sim/sim_files.hpp"
 
 namespace tallyvox::platform::sim {
 
@@ -187,13 +187,11 @@ public:
     Keyboard& keyboard() override { return keyboard_; }
     StandardStreams& streams() override { return streams_; }
     Clock& clock() override { return clock_; }
-    Files& files() override { return *files_; }
+    Files& files() override { return files_; }
     Printer& printer() override { return printer_; }
     Speaker& speaker() override { return speaker_; }
     ToneTimer& toneTimer() override { return timer_; }
 
-    // The files are the real ones on disk unless a test puts others in.
-    void useFiles(Files& files) { files_ = &files; }
 
     VirtualTime time;
     SimDisplay display_{time};
@@ -203,10 +201,7 @@ public:
     SimPrinter printer_;
     SimSpeaker speaker_{time};
     SimToneTimer timer_{time};
-
-private:
-    posix::PosixFiles diskFiles_;
-    Files* files_ = &diskFiles_;
+    SimFiles files_;  // the real files on disk, with faults on demand
 };
 
 }  // namespace tallyvox::platform::sim

@@ -6,23 +6,13 @@
 #include <optional>
 
 #include "scan/run_program.hpp"
+#include "tests/support/program_run.hpp"
 #include "tests/unit/screen/layout_screen_text.hpp"
 
 namespace tallyvox::screen {
 namespace {
 
 using testing::ScreenCells;
-
-// Every name opens as an empty file.
-class EmptyFiles : public platform::Files {
-public:
-    platform::OpenResult openForReading(const std::string&) override { return platform::FileHandle{3}; }
-    platform::ReadResult read(platform::FileHandle, std::span<std::uint8_t>) override { return std::size_t{0}; }
-    bool isCharacterDevice(platform::FileHandle) override { return false; }
-    bool setRawTransfer(platform::FileHandle) override { return true; }
-    platform::CloseResult close(platform::FileHandle) override { return std::monostate{}; }
-    std::optional<std::string> currentDirectory() override { return "/"; }
-};
 
 // The first frame shown while the line entry waits with the cursor at (row, column).
 std::optional<platform::Frame> frameWaitingAt(const platform::sim::SimDisplay& display, int row, int column) {
@@ -34,12 +24,11 @@ std::optional<platform::Frame> frameWaitingAt(const platform::sim::SimDisplay& d
 }
 
 TEST(LayoutInRun, TheRunShowsTheLayoutAtItsMoments) {
-    testing::SimMachine machine(true);
-    EmptyFiles files;
-    machine.platform.useFiles(files);
-    machine.platform.keyboard_.type("answers.txt\r08-01-90\rv\r");
-    EXPECT_EQ(scan::runProgram(machine.platform), 0);
-    const auto& display = machine.platform.display_;
+    tallyvox::testing::ProgramRun run;
+    run.sim.clock_.now = testing::kFixedClock;
+    run.writeFile("ANSWERS.TXT", "");  // an empty answer file
+    EXPECT_EQ(run.run("answers.txt", "08-01-90", "v"), 0);
+    const auto& display = run.sim.display_;
 
     // At the first entry: the picture up to the answer file field.
     const auto atFileEntry = frameWaitingAt(display, 11, 56);

@@ -38,6 +38,7 @@ TEST(ScanRun, SelectsEntriesOnOrAfterTheScanFromDate) {
         {"lower-case from: is no entry", lines({"from: A", "09-01-90"}), "08-01-90", 0},
         {"From: SMITH, JOHN keys on JOHN", lines({"From: SMITH, JOHN", "01-01-80"}), "08-01-90", 1},
         {"a comma after the date cuts it", lines({"From: A", "09-01-90, 14:00"}), "08-01-90", 1},
+        {"a quoted from line is an entry", lines({"\"From: BOB\"", "09-01-90"}), "08-01-90", 1},
         {"a short date sorts low", lines({"From: A", "08-01"}), "08-01-90", 0},
         {"an empty date line is not selected", lines({"From: A", "", "From: B", "08-02-90"}), "08-01-90", 1},
         {"8-1-90 as the scan text keys on 8--9",
@@ -112,7 +113,8 @@ TEST(ScanRun, AFileNameTypedInLowerCaseOpensItsUpperCaseName) {
 }
 
 TEST(ScanRun, AFromLineLastInTheFileEndsWithInputPastEndOfFile) {
-    for (const char* file : {"From: A\r\n", "From: A", "From: A\r\n   "}) {
+    // An unclosed quote takes the rest of the file into the from item.
+    for (const char* file : {"From: A\r\n", "From: A", "From: A\r\n   ", "\"From: A\r\n09-01-90\r\n"}) {
         ProgramRun run;
         EXPECT_EQ(run.runWithFile(file), 0);
         EXPECT_NE(run.rowText(21, 3, 10), " 1  User");
@@ -124,7 +126,19 @@ TEST(ScanRun, AFromLineLastInTheFileEndsWithInputPastEndOfFile) {
 TEST(ScanRun, AMissingFileIsReported) {
     ProgramRun run;
     EXPECT_EQ(run.run("NOTHERE.TXT", "08-01-90", "V"), 0);
-    EXPECT_NE(run.rowStartingWith("File not found"), 0);
+    // The last drawing ended on row 23, so the report's line end puts it on row 24.
+    EXPECT_EQ(run.rowStartingWith("File not found"), 24);
+}
+
+TEST(ScanRun, AReadRefusedMidScanIsReportedAndTheFileClosed) {
+    ProgramRun run;
+    std::string file;
+    for (int i = 0; i < 200; ++i) file += lines({"From: A", "09-01-90"});
+    run.sim.files_.failAtRead = 2;
+    run.sim.files_.readFault = platform::HardwareFault::DriveNotReady;
+    EXPECT_EQ(run.runWithFile(file), 0);
+    EXPECT_NE(run.rowStartingWith("Disk not ready"), 0);
+    EXPECT_EQ(run.sim.files_.openHandles, 0);
 }
 
 TEST(ScanRun, AScriptedRunWritesItsCountToTheRedirectedOutput) {
