@@ -6,17 +6,30 @@
 
 namespace tallyvox::devices {
 
-int RunEnding::reportFatalError(const FatalError& error) {
+void RunEnding::writeReport(const FatalError& error) {
     errorInForce_ = error.id();
     std::string report = "\r\n";
     report += lookupMessage(error.id()).value_or(kUnprintableError);
     report += "\r\n";
     console_.writeTeletype(report);
+}
+
+int RunEnding::reportFatalError(const FatalError& error) {
+    writeReport(error);
     return endRun();
 }
 
 int RunEnding::endRun() {
-    channel_.closeAllFiles();
+    // A channel whose close fails is out of the table already; that failure is
+    // reported like any other and the closing goes on with the rest.
+    for (;;) {
+        try {
+            channel_.closeAllFiles();
+            break;
+        } catch (const FatalError& error) {
+            writeReport(error);
+        }
+    }
     console_.stopTones();
     console_.restoreConsole();
     return 0;

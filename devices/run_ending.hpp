@@ -19,6 +19,8 @@ public:
     MessageId errorInForce() const { return errorInForce_; }
 
 private:
+    void writeReport(const FatalError& error);
+
     screen::TextConsole& console_;
     AnswerFileChannel& channel_;
     MessageId errorInForce_ = 0;

@@ -141,6 +141,19 @@ TEST(ScanRun, AReadRefusedMidScanIsReportedAndTheFileClosed) {
     EXPECT_EQ(run.sim.files_.openHandles, 0);
 }
 
+TEST(ScanRun, AFailedCloseInTheEndingIsReportedAndTheRunStillEnds) {
+    ProgramRun run;
+    // The From: line last in the file fails first; the ending's close of the
+    // answer file is then refused, which is a report of its own.
+    run.sim.files_.closeFault = platform::HardwareFault::WriteProtected;
+    EXPECT_EQ(run.runWithFile(lines({"From: A"})), 0);
+    const int first = run.rowStartingWith("Input past end of file");
+    EXPECT_NE(first, 0);
+    EXPECT_EQ(run.rowStartingWith("Permission denied"), first + 2);  // each report begins with a line end
+    EXPECT_EQ(run.sim.files_.openHandles, 0);
+    EXPECT_EQ(run.screen().cursorShape, platform::CursorShape::AsFound);
+}
+
 TEST(ScanRun, AScriptedRunWritesItsCountToTheRedirectedOutput) {
     ProgramRun run;
     run.writeFile("ANSWERS.TXT", lines({"From: A", "09-01-90", "From: B", "09-01-91"}));
