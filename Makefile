@@ -4,6 +4,8 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
 
+MAKEFLAGS += --no-print-directory
+
 .PHONY: all deps configure build run test bench fuzz install clean
 
 all: build
