@@ -33,6 +33,7 @@ void CellScreen::blankRow(int row) {
 
 void CellScreen::clear() {
     for (int row = 1; row <= platform::kScreenRows; ++row) blankRow(row);
+    if (!clearedBottomRow_.empty()) fillBottomRow(clearedBottomRow_);
     row_ = 1;
     column_ = 1;
 }

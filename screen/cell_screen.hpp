@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/platform.hpp"
@@ -47,6 +48,9 @@ public:
     void stepBack();
     // Fills row 25 from the given codes (80 of them) in the colours in force; the cursor stays.
     void fillBottomRow(std::string_view codes80);
+    // What every clear (the console's and code 12's) puts on row 25: the given
+    // 80 codes, or blanks when empty.
+    void setClearedBottomRow(std::string_view codes80) { clearedBottomRow_ = codes80; }
 
     int row() const { return row_; }
     int column() const { return column_; }  // 1 to 81
@@ -67,6 +71,7 @@ private:
     int row_ = 1;
     int column_ = 1;
     std::uint8_t colour_ = 7;
+    std::string clearedBottomRow_;
 };
 
 }  // namespace tallyvox::screen

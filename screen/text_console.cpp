@@ -41,8 +41,7 @@ void TextConsole::presentNow() {
 }
 
 void TextConsole::clearScreen() {
-    screen_.clear();
-    if (functionKeyLine_) screen_.fillBottomRow(functionKeyRow());
+    screen_.clear();  // writes the function-key line instead of blanking row 25 while it is on
     noteChange();
 }
 
@@ -187,6 +186,7 @@ void TextConsole::flushKeys() { platform_.keyboard().flush(); }
 void TextConsole::setFunctionKeyLine(bool on) {
     functionKeyLine_ = on;
     screen_.fillBottomRow(on ? functionKeyRow() : std::string(platform::kScreenColumns, ' '));
+    screen_.setClearedBottomRow(on ? functionKeyRow() : std::string());
     noteChange();
 }
 

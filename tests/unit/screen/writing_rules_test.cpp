@@ -246,6 +246,9 @@ TEST(WritingRules, FunctionKeyLineHoldsRow25) {
     EXPECT_THROW(at.console.moveCursor(25, 1), devices::FatalError);
     at.console.clearScreen();
     EXPECT_EQ(at.rowText(25), expected);  // the clear writes the line instead of blanking row 25
+    at.console.moveCursor(5, 5);
+    at.console.writeText("\x0c");
+    EXPECT_EQ(at.rowText(25), expected);  // and so does code 12, which clears as the clear does
     at.console.setFunctionKeyLine(false);
     EXPECT_EQ(at.rowText(25), std::string(80, ' '));
     EXPECT_NO_THROW(at.console.moveCursor(25, 1));
