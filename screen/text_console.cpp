@@ -73,7 +73,10 @@ void TextConsole::endLine() {
         outputColumn_ = 1;
         return;
     }
+    // Only a line end that scrolls changes the cells; the others move the cursor alone.
+    const bool scrolls = screen_.row() >= kTextWindowBottomRow;
     screen_.lineFeed();
+    if (scrolls) noteChange();
 }
 
 void TextConsole::writeNumber(float value) { writeText(numberText(value)); }

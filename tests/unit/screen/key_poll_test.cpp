@@ -108,6 +108,18 @@ TEST(KeyPoll, APollingLoopIsShownOneStatePerFrame) {
     EXPECT_EQ(at.sim.display_.lastFrame().cells[20][2].code, 't');
 }
 
+TEST(KeyPoll, ALineEndThatScrollsIsShownInAPollingLoop) {
+    ConsoleOnSim at;
+    EXPECT_EQ(at.console.pollKey(), "");
+    at.console.moveCursor(24, 1);
+    at.console.writeText("last");
+    at.console.endLine();  // scrolls "last" up to row 23
+    EXPECT_EQ(at.console.pollKey(), "");
+    const platform::Frame& shown = at.sim.display_.lastFrame();
+    EXPECT_EQ(shown.cells[22][0].code, 'l');
+    EXPECT_EQ(shown.cells[23][0].code, ' ');
+}
+
 TEST(KeyPoll, AScanThatNeverPollsIsNotSlowed) {
     ConsoleOnSim at;
     for (int i = 0; i < 10'000; ++i) {
