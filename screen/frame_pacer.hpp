@@ -23,7 +23,13 @@ public:
     void presentNow(const platform::Frame& frame);
     // Something the frame shows changed outside the cells (the cursor's look).
     void invalidate() { dirty_ = true; }
-    void pollFoundNothing() { polling_ = true; }
+    // The program may now poll for a long while without writing: what it wrote
+    // before is shown at once, so a loop that only polls is not left looking at
+    // an old frame.
+    void pollFoundNothing(const platform::Frame& frame) {
+        polling_ = true;
+        presentNow(frame);
+    }
     void pollFoundKey() { polling_ = false; }
 
 private:

@@ -140,7 +140,7 @@ std::string TextConsole::pollKey() {
         const platform::InputByte input = platform_.streams().readInputByte(false);
         if (input.status == platform::InputStatus::End) throw devices::InputEnded();
         if (input.status == platform::InputStatus::NoneYet) {
-            pacer_.pollFoundNothing();
+            pacer_.pollFoundNothing(screen_.frame());
             return {};
         }
         pacer_.pollFoundKey();
@@ -155,7 +155,7 @@ std::string TextConsole::pollKey() {
         }
         break;  // an extended key the console does not know is removed and not reported
     }
-    pacer_.pollFoundNothing();
+    pacer_.pollFoundNothing(screen_.frame());
     return {};
 }
 

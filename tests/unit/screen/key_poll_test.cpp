@@ -102,10 +102,20 @@ TEST(KeyPoll, APollingLoopIsShownOneStatePerFrame) {
         at.console.moveCursor(21, 3);
         at.console.writeText(cycle % 2 ? "tick" : "tock");
     }
-    // The first write after the first empty poll and every one after it is a frame of its own.
-    EXPECT_EQ(at.sim.display_.frames.size() - framesBefore, 5u);
+    // The first empty poll shows the cleared screen; every write after it is a frame of its own.
+    EXPECT_EQ(at.sim.display_.frames.size() - framesBefore, 1u + 5u);
     EXPECT_GE(at.sim.time.nowNs() - startNs, 4 * kFrameIntervalNs);
     EXPECT_EQ(at.sim.display_.lastFrame().cells[20][2].code, 't');
+}
+
+TEST(KeyPoll, AnEmptyPollShowsWhatWasWrittenBeforeIt) {
+    ConsoleOnSim at;
+    at.console.moveCursor(21, 3);
+    at.console.writeText("Hit a key");
+    EXPECT_EQ(at.console.pollKey(), "");
+    ASSERT_FALSE(at.sim.display_.frames.empty()) << "a loop that only polls would never show the text";
+    EXPECT_EQ(at.sim.display_.lastFrame().cells[20][2].code, 'H');
+    EXPECT_EQ(at.sim.time.nowNs(), 0) << "the poll does not wait";
 }
 
 TEST(KeyPoll, ALineEndThatScrollsIsShownInAPollingLoop) {
