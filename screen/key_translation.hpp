@@ -12,6 +12,11 @@ namespace tallyvox::screen {
 // Ctrl-Break and for extended keys the console does not know.
 std::optional<std::string> keyText(const platform::PcKey& key);
 
+// Ctrl-Break, whether the keyboard flags it or leaves it in the buffer with both codes 0.
+constexpr bool isCtrlBreak(const platform::PcKey& key) {
+    return key.isBreak || (key.charCode == 0 && key.scanCode == 0);
+}
+
 // True for the extended keys the console knows (by their scan codes).
 bool isKnownExtendedKey(std::uint8_t scanCode);
 

@@ -148,7 +148,7 @@ std::string TextConsole::pollKey() {
     }
     platform::Keyboard& keyboard = platform_.keyboard();
     while (const auto key = keyboard.takeKey()) {
-        if (key->isBreak) continue;  // Ctrl-Break is passed over: look again
+        if (isCtrlBreak(*key)) continue;  // Ctrl-Break is passed over: look again
         if (auto text = keyText(*key)) {
             pacer_.pollFoundKey();
             return *text;

@@ -71,6 +71,9 @@ TEST(KeyPoll, CtrlBreakIsPassedOverAndUnknownKeysAreRemoved) {
     EXPECT_EQ(at.console.pollKey(), "y");
     at.sim.keyboard_.press({0, 0, true});
     EXPECT_EQ(at.console.pollKey(), "");
+    at.sim.keyboard_.press({0, 0});  // both codes 0: Ctrl-Break as the keyboard buffer holds it
+    at.sim.keyboard_.press({'w', 17});
+    EXPECT_EQ(at.console.pollKey(), "w");
     at.sim.keyboard_.press({0, 76});
     at.sim.keyboard_.press({'z', 44});
     EXPECT_EQ(at.console.pollKey(), "");  // the unknown key is removed, not reported
