@@ -60,6 +60,9 @@ TEST(WritingRules, PlaceEachItemByItsOwnNewRowTest) {
         {"code 28 moves right", 3, 5, {text("A\x1c" "B")}, 3, 8, 3, 5, "A B"},
         {"code 28 from column 80 wraps", 3, 80, {text("\x1c"), text("B")}, 4, 2, 4, 1, "B"},
         {"code 28 on row 24 stays", 24, 80, {text("\x1c"), text("B")}, 24, 81, 24, 80, "B"},
+        {"code 28 on row 25 stays", 25, 80, {text("\x1c"), text("B")}, 25, 81, 25, 80, "B"},
+        {"a tab past the end of a long text goes on the next row", 3, 1, {text(std::string(80, 'x') + "\tX")}, 4,
+         10, 4, 1, "        X"},
         {"the new-row test counts control codes too", 3, 80, {text("\x1c" "B")}, 4, 3, 4, 2, "B"},
         {"code 29 moves left", 3, 5, {text("AB\x1d" "C")}, 3, 7, 3, 5, "AC"},
         {"code 29 from column 1 goes up", 3, 1, {text("\x1d" "C")}, 2, 81, 2, 80, "C"},
@@ -70,6 +73,7 @@ TEST(WritingRules, PlaceEachItemByItsOwnNewRowTest) {
         {"code 30 on row 25 stays", 25, 5, {text("\x1e" "C")}, 25, 6, 25, 5, "C"},
         {"code 31 moves down", 3, 5, {text("\x1f" "C")}, 4, 6, 4, 5, "C"},
         {"code 31 on row 24 stays", 24, 5, {text("\x1f" "C")}, 24, 6, 24, 5, "C"},
+        {"code 31 on row 25 stays", 25, 5, {text("\x1f" "C")}, 25, 6, 25, 5, "C"},
         {"a bell moves nothing", 3, 5, {text("A\aB")}, 3, 7, 3, 5, "AB"},
     };
     for (const auto& c : cases) {
