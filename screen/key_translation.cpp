@@ -29,7 +29,7 @@ bool isKnownExtendedKey(std::uint8_t scanCode) {
 
 std::optional<std::string> keyText(const platform::PcKey& key) {
     if (isCtrlBreak(key)) return std::nullopt;
-    if (key.charCode != 0 && key.charCode != 224) return std::string(1, char(key.charCode));
+    if (hasCharacterCode(key)) return std::string(1, char(key.charCode));
     if (!isKnownExtendedKey(key.scanCode)) return std::nullopt;
     return std::string{'\0', char(key.scanCode)};
 }

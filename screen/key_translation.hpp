@@ -17,6 +17,12 @@ constexpr bool isCtrlBreak(const platform::PcKey& key) {
     return key.isBreak || (key.charCode == 0 && key.scanCode == 0);
 }
 
+// A key with a character: not code 0, and not 224 with a scan code (a grey key of
+// the enhanced keyboard). Code 224 with scan code 0 is the typed character 224.
+constexpr bool hasCharacterCode(const platform::PcKey& key) {
+    return !isCtrlBreak(key) && key.charCode != 0 && !(key.charCode == 224 && key.scanCode != 0);
+}
+
 // True for the extended keys the console knows (by their scan codes).
 bool isKnownExtendedKey(std::uint8_t scanCode);
 

@@ -1,6 +1,7 @@
 #include "screen/line_entry.hpp"
 
 #include "devices/fatal_error.hpp"
+#include "screen/key_translation.hpp"
 #include "screen/text_console.hpp"
 
 namespace tallyvox::screen {
@@ -8,8 +9,6 @@ namespace {
 
 constexpr std::size_t kMaxEntryLength = 255;
 constexpr std::uint8_t kEnter = 13, kBackspace = 8, kCtrlC = 3, kBlank = 32;
-
-bool hasCharacter(const platform::PcKey& key) { return key.charCode != 0 && key.charCode != 224; }
 
 std::string trimBlanks(const std::string& text) {
     const auto first = text.find_first_not_of(' ');
@@ -32,10 +31,13 @@ std::string readLineEntry(TextConsole& console) {
     for (;;) {
         const platform::PcKey key = console.waitEntryKey(platform::CursorShape::Underline);
         // A key without a character (code 0, or 224 for a grey key) is never typed text.
-        if (!key.isBreak && !hasCharacter(key)) continue;
-        if (key.isBreak || key.charCode == kCtrlC) throw devices::FatalError(devices::message::kBreak);
+        if (isCtrlBreak(key) || key.charCode == kCtrlC) throw devices::FatalError(devices::message::kBreak);
+        if (!hasCharacterCode(key)) continue;
         if (key.charCode == kEnter) {
-            if (echo) cells.lineFeed();
+            if (echo) {
+                cells.lineFeed();
+                console.noteEntryChange();  // the line end may have scrolled the text window
+            }
             return trimBlanks(entry);
         }
         if (key.charCode == kBackspace) {

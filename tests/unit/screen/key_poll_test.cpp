@@ -24,6 +24,7 @@ TEST(KeyTranslation, KeysGiveTheirCodesOrNothing) {
         {"Ctrl-C", {3, 46}, "\x03"},
         {"Ctrl-A", {1, 30}, "\x01"},
         {"code 255", {255, 0}, "\xff"},
+        {"the typed character 224", {224, 0}, "\xe0"},
         {"Up", {0, 72}, std::string{'\0', 72}},
         {"grey Up", {224, 72}, std::string{'\0', 72}},
         {"Down", {0, 80}, std::string{'\0', 80}},

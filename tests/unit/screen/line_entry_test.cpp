@@ -44,9 +44,10 @@ TEST(LineEntry, KeysWithoutACharacterAreNotTyped) {
     at.sim.keyboard_.type("a");
     at.sim.keyboard_.press({224, 72});  // grey Up
     at.sim.keyboard_.press({0, 59});    // F1
+    at.sim.keyboard_.press({224, 0});   // the typed character 224
     at.sim.keyboard_.type("b\r");
-    EXPECT_EQ(at.console.readEntry(), "ab");
-    EXPECT_EQ(at.rowText(11, 56, 58), "ab ");
+    EXPECT_EQ(at.console.readEntry(), "a\xe0" "b");
+    EXPECT_EQ(at.rowText(11, 56, 59), "a\xe0" "b ");
 }
 
 TEST(LineEntry, TheCursorIsShownOnlyWhileWaiting) {
@@ -74,7 +75,7 @@ TEST(LineEntry, The256thCharacterIsRefusedWithABeep) {
 }
 
 TEST(LineEntry, CtrlCAndCtrlBreakBreakTheRun) {
-    for (const platform::PcKey key : {platform::PcKey{3, 46}, platform::PcKey{0, 0, true}}) {
+    for (const platform::PcKey key : {platform::PcKey{3, 46}, platform::PcKey{0, 0, true}, platform::PcKey{0, 0}}) {
         ConsoleOnSim at;
         at.sim.keyboard_.type("08-0");
         at.sim.keyboard_.press(key);
@@ -89,11 +90,11 @@ TEST(LineEntry, CtrlCAndCtrlBreakBreakTheRun) {
 
 TEST(LineEntry, ARedirectedStandardInputIsReadByteByByte) {
     platform::sim::SimPlatform sim;
-    sim.streams_.redirectInput("a.txt\r08-0");
+    sim.streams_.redirectInput("a\xe0.txt\r08-0");
     TextConsole console(sim, ConsoleRouting{false, true});
     console.clearScreen();
     console.moveCursor(11, 56);
-    EXPECT_EQ(console.readEntry(), "a.txt");
+    EXPECT_EQ(console.readEntry(), "a\xe0.txt");  // every byte from 32 to 255 is typed
     EXPECT_EQ(console.cells().cell(11, 56).code, 'a');  // echoed on the screen
     try {
         console.readEntry();
