@@ -43,6 +43,13 @@ void addComponent(std::vector<Component>& path, std::string component, const Nam
     path.push_back({std::move(component), true});
 }
 
+// The length of the path as it stands, each component with the separator before it.
+std::size_t joinedBytes(const std::vector<Component>& path) {
+    std::size_t bytes = 0;
+    for (const Component& component : path) bytes += 1 + component.text.size();
+    return bytes;
+}
+
 std::vector<Component> directoryComponents(std::string_view directory) {
     std::vector<Component> components;
     std::size_t start = 0;
@@ -79,7 +86,12 @@ std::string completeFileName(std::string_view typedName, const std::optional<std
     while (start <= name.size()) {
         std::size_t end = start;
         while (end < name.size() && !isSeparator(name[end])) ++end;
-        if (end > start) addComponent(path, name.substr(start, end - start), limits);  // "//" adds nothing
+        if (end > start) {  // "//" adds nothing
+            // The path may not grow beyond the limit on the way, dots and all, even
+            // where a later ".." would take it back.
+            if (joinedBytes(path) + 1 + (end - start) > limits.pathBytes) badFileName();
+            addComponent(path, name.substr(start, end - start), limits);
+        }
         start = end + 1;
     }
 

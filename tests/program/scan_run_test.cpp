@@ -44,6 +44,10 @@ TEST(ScanRun, SelectsEntriesOnOrAfterTheScanFromDate) {
         {"8-1-90 as the scan text keys on 8--9",
          lines({"From: A", "08-01-90", "From: B", "01-01-89", "From: C", "01-01-79"}), "8-1-90", 2},
         {"a file with no entry", lines({"Q: Modem?", "A: 2400"}), "08-01-90", 0},
+        {"From: alone is an entry", lines({"From:", "09-01-90"}), "08-01-90", 1},
+        {"a candidate shorter than From: is none", lines({"From", "09-01-90"}), "08-01-90", 0},
+        {"nothing after the end mark is read", lines({"From: A", "09-01-90"}) + "\x1a" + lines({"From: B", "09-01-90"}),
+         "08-01-90", 1},
         {"an empty file", "", "08-01-90", 0},
     };
     for (const auto& c : cases) {
@@ -114,7 +118,8 @@ TEST(ScanRun, AFileNameTypedInLowerCaseOpensItsUpperCaseName) {
 
 TEST(ScanRun, AFromLineLastInTheFileEndsWithInputPastEndOfFile) {
     // An unclosed quote takes the rest of the file into the from item.
-    for (const char* file : {"From: A\r\n", "From: A", "From: A\r\n   ", "\"From: A\r\n09-01-90\r\n"}) {
+    for (const char* file :
+         {"From: A\r\n", "From: A", "From: A\r\n   ", "\"From: A\r\n09-01-90\r\n", "From: A\r\n  \x1a" "09-01-90\r\n"}) {
         ProgramRun run;
         EXPECT_EQ(run.runWithFile(file), 0);
         EXPECT_NE(run.rowText(21, 3, 10), " 1  User");

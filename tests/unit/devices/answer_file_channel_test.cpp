@@ -130,6 +130,21 @@ TEST_F(ChannelTest, ItemsAndEndTestsOfSmallFiles) {
         {"a quoted item one over", "\"" + repeated('q', 32766) + "\"", {readFails(5)}},
         {"an item across many blocks", repeated('a', 1000) + "\n" + repeated('b', 1000) + "\r\n",
          {item(repeated('a', 1000) + repeated('b', 1000)), endTest(-1)}},
+        {"blanks after a closing quote, then the end", "\"A\"  ", {item("A"), endTest(-1)}},
+        {"blanks after a closing quote, then CR alone", "\"A\"  \rB", {item("A"), item("B"), endTest(-1)}},
+        {"a tab after a closing quote begins the next item", "\"A\"\t,B", {item("A"), item(""), item("B")}},
+        {"byte 26 inside a quote ends the data", "\"A\x1a" "B\"", {item("A"), endTest(-1), readFails(62)}},
+        {"byte 0 among the leading blanks", std::string("  \0 \tA \r\n", 9), {item("A"), endTest(-1)}},
+        {"a line feed first", " \n\n\tB\r\n", {item("B"), endTest(-1)}},
+        {"a line feed last in the file", "A\n", {item("A"), endTest(-1)}},
+        {"CR ends a block and its LF begins the next", repeated('a', 511) + "\r\nB",
+         {item(repeated('a', 511)), endTest(0), item("B"), endTest(-1)}},
+        {"LF ends a block and the CR dropped with it begins the next", repeated('a', 511) + "\n\rB\r\n",
+         {item(repeated('a', 511) + "B"), endTest(-1)}},
+        {"byte 26 begins a block", repeated('a', 510) + "\r\n\x1a" "B",
+         {item(repeated('a', 510)), endTest(-1), readFails(62)}},
+        {"a quoted item across blocks", "\"" + repeated('q', 600) + "\"\r\nB",
+         {item(repeated('q', 600)), item("B"), endTest(-1)}},
     };
     for (const auto& c : cases) {
         testing::TempDirectory fixture;
@@ -149,11 +164,22 @@ TEST_F(ChannelTest, DiskFilesAreReadInBlocksOf512) {
     EXPECT_EQ(files.reads, 4u);  // 2002 bytes
 }
 
+TEST_F(ChannelTest, TheEndTestAtABlockBoundaryReadsOneBlockAndMovesNothing) {
+    openFixture(repeated('a', 510) + "\r\nB\r\n");
+    EXPECT_EQ(channel.readItem(1), repeated('a', 510));
+    EXPECT_EQ(files.reads, 1u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(channel.atEnd(1), 0) << i;
+    EXPECT_EQ(files.reads, 2u);
+    EXPECT_EQ(channel.readItem(1), "B");
+    EXPECT_EQ(channel.atEnd(1), -1);
+}
+
 TEST_F(ChannelTest, CharacterDevicesReadOneByteAndTakeByte26AsData) {
     files.characterDevices = true;
-    openFixture("A\x1a" "B\r\nC");
+    openFixture("A\x1a" "B\r\n\"\x1a\"\r\x1a\r\nC");
     EXPECT_EQ(files.rawTransfers, 1u);
-    const auto difference = runSteps(channel, {item("A\x1a" "B"), endTest(0), item("C"), endTest(-1)});
+    const auto difference = runSteps(
+        channel, {item("A\x1a" "B"), endTest(0), item("\x1a"), endTest(0), item("\x1a"), item("C"), endTest(-1)});
     EXPECT_FALSE(difference) << *difference;
     EXPECT_EQ(files.largestReadBytes, 1u);
 }

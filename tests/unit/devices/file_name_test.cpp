@@ -77,6 +77,11 @@ TEST(FileName, CompletionTable) {
         {component255 + "N", home, standard, {}, message::kBadFileName},
         {"/ABCDEFGHIJKLMNOPQRS", home, short20, "/ABCDEFGHIJKLMNOPQRS"},
         {"/ABCDEFGHIJKLMNOPQRST", home, short20, {}, message::kBadFileName},
+        // The path may not grow beyond the limit on the way, even where ".." takes it back
+        // later; the two dots stand in the path until they are resolved.
+        {"/ABCDEFGHIJKLMNOPQRST/../X", home, short20, {}, message::kBadFileName},
+        {"/ABCDEFGHIJKLMNOPQR/..", home, short20, {}, message::kBadFileName},  // 22 with the dots
+        {"/ABCDEFGHIJKLMNOP/../X", home, short20, "/X"},                       // 20 at most
         {"A\xE9", home, standard, "/home/sysop/A\xE9"},  // bytes above 127 stay
         {"A\x7F", home, standard, "/home/sysop/A\x7F"},
     };
