@@ -27,6 +27,7 @@ std::atomic<int> gCursorRow{1};
 std::atomic<int> gCursorColumn{1};
 std::atomic<const char*> gOutputData{nullptr};
 std::atomic<const std::atomic<std::size_t>*> gOutputLength{nullptr};
+std::atomic<std::atomic<std::size_t>*> gOutputHandedOn{nullptr};
 std::atomic<bool> gResized{false};
 std::atomic<bool> gContinued{false};
 int gWakePipe[2] = {-1, -1};
@@ -61,11 +62,21 @@ std::size_t appendNumber(char* out, int value) {
     return count;
 }
 
-void flushOutputForSignal() {
+}  // namespace
+
+void handOnOutput() {
     const char* data = gOutputData.load();
     const std::atomic<std::size_t>* length = gOutputLength.load();
-    if (data != nullptr && length != nullptr) writeAll(STDOUT_FILENO, data, length->load());
+    std::atomic<std::size_t>* handedOn = gOutputHandedOn.load();
+    if (data == nullptr || length == nullptr || handedOn == nullptr) return;
+    const std::size_t end = length->load();
+    const std::size_t from = handedOn->load();
+    if (from >= end) return;
+    writeAll(STDOUT_FILENO, data + from, end - from);
+    handedOn->store(end);
 }
+
+namespace {
 
 void restoreTerminalForSignal() {
     const int fd = gTerminal.fd.load();
@@ -86,7 +97,7 @@ void restoreTerminalForSignal() {
 
 void onEndingSignal(int signal) {
     const int savedErrno = errno;
-    flushOutputForSignal();
+    handOnOutput();
     restoreTerminalForSignal();
     // The handler was reset to the default (SA_RESETHAND); the signal is
     // blocked until this returns, and then ends the process as it would have.
@@ -111,7 +122,7 @@ void onResize(int) {
 
 void onStop(int) {
     const int savedErrno = errno;
-    flushOutputForSignal();
+    handOnOutput();
     restoreTerminalForSignal();
     raise(SIGSTOP);
     // Continued: the shell may have changed the modes, and drawn on the screen.
@@ -185,7 +196,8 @@ void noteCursorPosition(int row, int column) {
     gCursorColumn = column;
 }
 
-void attachOutput(const char* data, const std::atomic<std::size_t>* length) {
+void attachOutput(const char* data, const std::atomic<std::size_t>* length, std::atomic<std::size_t>* handedOn) {
+    gOutputHandedOn = handedOn;
     gOutputLength = length;
     gOutputData = data;
 }
@@ -193,6 +205,7 @@ void attachOutput(const char* data, const std::atomic<std::size_t>* length) {
 void detachOutput() {
     gOutputData = nullptr;
     gOutputLength = nullptr;
+    gOutputHandedOn = nullptr;
 }
 
 int wakeFd() { return gWakePipe[0]; }

@@ -27,9 +27,15 @@ void detachTerminal();
 // Where the console's output position stands; a signal leaves the cursor there.
 void noteCursorPosition(int row, int column);
 
-// Buffered standard output, handed on before the process dies of a signal.
-void attachOutput(const char* data, const std::atomic<std::size_t>* length);
+// Buffered standard output, handed on before the process dies of a signal or
+// stops. The buffer holds `length` bytes, of which the first `handedOn` are
+// written already; a handler writes the rest and moves `handedOn` on, so a
+// run that is stopped and continued never writes the same bytes twice.
+void attachOutput(const char* data, const std::atomic<std::size_t>* length, std::atomic<std::size_t>* handedOn);
 void detachOutput();
+// What the handlers do with the attached output: writes the bytes not yet
+// written to standard output. Async-signal-safe.
+void handOnOutput();
 
 // A descriptor that becomes readable when a resize or a return from suspension
 // was noted; for a wait on the keyboard. -1 before install().

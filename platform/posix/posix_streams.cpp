@@ -12,7 +12,8 @@ namespace tallyvox::platform::posix {
 namespace {
 
 // Writes every byte it can; a write the stream refuses is dropped and the run goes on.
-void writeAll(const char* data, std::size_t length) {
+// `written`, when given, counts the bytes as they go, for the signal path.
+void writeAll(const char* data, std::size_t length, std::atomic<std::size_t>* written = nullptr) {
     while (length > 0) {
         const ssize_t sent = ::write(STDOUT_FILENO, data, length);
         if (sent < 0 && errno == EINTR) continue;
@@ -24,6 +25,7 @@ void writeAll(const char* data, std::size_t length) {
         if (sent <= 0) return;
         data += sent;
         length -= std::size_t(sent);
+        if (written != nullptr) written->fetch_add(std::size_t(sent));
     }
 }
 
@@ -31,7 +33,7 @@ void writeAll(const char* data, std::size_t length) {
 
 PosixStreams::PosixStreams()
     : inputIsConsole_(isatty(STDIN_FILENO) == 1), outputIsConsole_(isatty(STDOUT_FILENO) == 1) {
-    signals::attachOutput(buffer_.data(), &buffered_);
+    signals::attachOutput(buffer_.data(), &buffered_, &handedOn_);
 }
 
 PosixStreams::~PosixStreams() {
@@ -78,9 +80,11 @@ void PosixStreams::writeOutput(std::span<const std::uint8_t> bytes) {
 
 void PosixStreams::flushOutput() {
     const std::size_t length = buffered_.load();
-    if (length == 0) return;
-    writeAll(buffer_.data(), length);
+    const std::size_t from = handedOn_.load();  // a stop signal may have written some already
+    if (from < length) writeAll(buffer_.data() + from, length - from, &handedOn_);
+    // Emptied in this order, the signal path never sees old bytes as still to write.
     buffered_.store(0);
+    handedOn_.store(0);
 }
 
 }  // namespace tallyvox::platform::posix

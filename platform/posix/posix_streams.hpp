@@ -32,6 +32,7 @@ private:
     bool inputEnded_ = false;
     std::array<char, kBufferBytes> buffer_{};
     std::atomic<std::size_t> buffered_{0};  // read by the signal path
+    std::atomic<std::size_t> handedOn_{0};  // of those, the bytes written already (by a flush or the signal path)
 };
 
 }  // namespace tallyvox::platform::posix
