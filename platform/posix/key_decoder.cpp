@@ -28,12 +28,12 @@ constexpr TildeKey kTildeKeys[] = {
     {20, NamedKey::F9},   {21, NamedKey::F10}, {23, NamedKey::F11}, {24, NamedKey::F12},
 };
 
-// F13 and on as xterm and the Linux console number them: Shift-F1 to Shift-F8.
+// F13 and on as xterm numbers them: Shift-F1 to Shift-F8.
 constexpr TildeKey kXtermShiftedFunctionKeys[] = {
     {25, NamedKey::F1, true}, {26, NamedKey::F2, true}, {28, NamedKey::F3, true}, {29, NamedKey::F4, true},
     {31, NamedKey::F5, true}, {32, NamedKey::F6, true}, {33, NamedKey::F7, true}, {34, NamedKey::F8, true},
 };
-// rxvt's Shift-F3 to Shift-F10 (its Shift-F1 and Shift-F2 are the same bytes as F11 and F12).
+// Shift-F3 to Shift-F10 of rxvt and the Linux console (their Shift-F1 and Shift-F2 are the same bytes as F11 and F12).
 constexpr TildeKey kRxvtShiftedFunctionKeys[] = {
     {25, NamedKey::F3, true}, {26, NamedKey::F4, true}, {28, NamedKey::F5, true},  {29, NamedKey::F6, true},
     {31, NamedKey::F7, true}, {32, NamedKey::F8, true}, {33, NamedKey::F9, true}, {34, NamedKey::F10, true},

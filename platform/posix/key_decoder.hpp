@@ -14,12 +14,16 @@
 
 namespace tallyvox::platform::posix {
 
-// The terminals disagree only on CSI 25~ to 34~: Shift-F1 and on for xterm and
-// the Linux console, Shift-F3 and on for rxvt.
+// The terminals disagree only on CSI 25~ to 34~: Shift-F1 and on for xterm,
+// Shift-F3 and on for rxvt and the Linux console. Both of these send Shift-F1
+// to Shift-F10 as F11 to F20 (the console's default keymap shifts F1 to F11),
+// so their Shift-F1 and Shift-F2 cannot be told from F11 and F12.
 enum class KeyFamily { Xterm, Rxvt };
 
+// The Linux console calls itself "linux" (or "linux-..." in some setups).
 constexpr KeyFamily keyFamilyForTerm(std::string_view term) {
-    return term.starts_with("rxvt") ? KeyFamily::Rxvt : KeyFamily::Xterm;
+    const bool shiftsToF11 = term.starts_with("rxvt") || term == "linux" || term.starts_with("linux-");
+    return shiftsToF11 ? KeyFamily::Rxvt : KeyFamily::Xterm;
 }
 
 // How long an Esc waits for the rest of a sequence before it counts as the Esc key.

@@ -86,7 +86,9 @@ const SequenceCase kSequences[] = {
     {"xterm", "\x1b[1;7P", {0, 104}},        // Ctrl-Alt: Alt wins, as on the PC
     {"xterm meta", "\x1b[1;9P", {0, 104}},   // Meta counts as Alt
     {"konsole old", "\x1bO2P", {0, 84}},     {"konsole old", "\x1bO5Q", {0, 95}},
-    {"linux", "\x1b[25~", {0, 84}},          {"linux", "\x1b[34~", {0, 91}},
+    {"xterm", "\x1b[25~", {0, 84}},          {"xterm", "\x1b[34~", {0, 91}},
+    {"linux", "\x1b[25~", {0, 86}},          {"linux", "\x1b[34~", {0, 93}},
+    {"linux", "\x1b[23~", {0, 133}},         // Shift-F1 on the console: the same bytes as F11
     // Ctrl with the cursor keys.
     {"xterm", "\x1b[1;5D", {G, 115}},        {"xterm", "\x1b[1;5C", {G, 116}},
     {"xterm", "\x1b[1;5F", {G, 117}},        {"xterm", "\x1b[6;5~", {G, 118}},
@@ -124,7 +126,7 @@ const SequenceCase kSequences[] = {
 
 TEST(KeyDecoder, DecodesEachSequenceOfTheTable) {
     for (const SequenceCase& c : kSequences) {
-        const auto keys = decodeAll(c.bytes, std::string_view(c.terminal) == "rxvt" ? KeyFamily::Rxvt : KeyFamily::Xterm);
+        const auto keys = decodeAll(c.bytes, keyFamilyForTerm(c.terminal));
         const std::deque<PcKey> expected{c.key};
         EXPECT_EQ(describe(keys), describe(expected)) << c.terminal << " " << printable(c.bytes);
     }
@@ -226,7 +228,8 @@ TEST(KeyDecoder, TakesTheTerminalsEraseCharacterAsBackspace) {
 TEST(KeyDecoder, PicksTheFamilyByTerm) {
     EXPECT_EQ(keyFamilyForTerm("rxvt-unicode-256color"), KeyFamily::Rxvt);
     EXPECT_EQ(keyFamilyForTerm("xterm-256color"), KeyFamily::Xterm);
-    EXPECT_EQ(keyFamilyForTerm("linux"), KeyFamily::Xterm);
+    EXPECT_EQ(keyFamilyForTerm("linux"), KeyFamily::Rxvt);
+    EXPECT_EQ(keyFamilyForTerm("linux-16color"), KeyFamily::Rxvt);
     EXPECT_EQ(keyFamilyForTerm("tmux-256color"), KeyFamily::Xterm);
 }
 
