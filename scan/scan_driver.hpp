@@ -21,9 +21,6 @@ public:
     // The whole run up to the ending; a failure leaves by FatalError.
     void run();
 
-    const ScanRequest& request() const { return request_; }
-    float matchCount() const { return matchCount_; }
-
 private:
     void playStartTones();
     void takeForm();

@@ -177,11 +177,6 @@ platform::PcKey TextConsole::waitEntryKey(platform::CursorShape shape) {
     return key;
 }
 
-bool TextConsole::entryKeyWaiting() {
-    if (routing_.inputIsConsole) return platform_.keyboard().keyWaiting();
-    return false;  // a redirected standard input is taken byte by byte
-}
-
 std::string TextConsole::readEntry() { return readLineEntry(*this); }
 
 void TextConsole::flushKeys() { platform_.keyboard().flush(); }

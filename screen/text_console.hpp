@@ -59,7 +59,6 @@ public:
 
     // The function-key line on row 25, switched by the line entry.
     void setFunctionKeyLine(bool on);
-    bool functionKeyLineOn() const { return functionKeyLine_; }
 
     // Sounds the warning beep once every tone has ended.
     void beep();
@@ -72,13 +71,10 @@ public:
     // Shows the cursor in the given shape, presents, waits for a key, hides the
     // cursor. The end of a redirected standard input raises "Input past end of file".
     platform::PcKey waitEntryKey(platform::CursorShape shape);
-    bool entryKeyWaiting();
     // The echo changed cells.
     void noteEntryChange() { noteChange(); }
 
     const CellScreen& cells() const { return screen_; }
-    const ConsoleRouting& routing() const { return routing_; }
-    ToneEngine& tones() { return tones_; }
 
 private:
     void bell() override { beep(); }

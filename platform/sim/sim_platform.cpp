@@ -20,7 +20,6 @@ void VirtualTime::startTimer(TimerClient& client) {
 void VirtualTime::tick() {
     nowNs_ = nextTickNs();
     ++ticksSinceStart_;
-    ++ticks_;
     TimerClient* client = client_;
     if (!client->onTimerTick() && client_ == client) client_ = nullptr;
 }

@@ -36,7 +36,6 @@ public:
     void startTimer(TimerClient& client);
     void stopTimer() { client_ = nullptr; }
     bool timerRunning() const { return client_ != nullptr; }
-    std::int64_t ticks() const { return ticks_; }
 
 private:
     std::int64_t nextTickNs() const;
@@ -46,7 +45,6 @@ private:
     TimerClient* client_ = nullptr;
     std::int64_t timerStartNs_ = 0;
     std::int64_t ticksSinceStart_ = 0;
-    std::int64_t ticks_ = 0;
 };
 
 class SimDisplay : public Display {
