@@ -3,16 +3,16 @@
 #include <utility>
 #include <variant>
 
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 #include "devices/hardware_fault_table.hpp"
 
 namespace tallyvox::devices {
 
 void raiseTransferRefusal(const AnswerFile& file, platform::TransferRefusal reason) {
     using platform::TransferRefusal;
-    if (file.isDevice) throw FatalError(message::kDeviceIoError);
+    if (file.isDevice) throw failures::FatalError(failures::message::kDeviceIoError);
     const bool violation = reason == TransferRefusal::SharingViolation || reason == TransferRefusal::LockViolation;
-    throw FatalError(violation ? message::kPermissionDenied : message::kPathFileAccessError);
+    throw failures::FatalError(violation ? failures::message::kPermissionDenied : failures::message::kPathFileAccessError);
 }
 
 int CharacterReader::takeKey() {

@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "devices/device_words.hpp"
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 #include "devices/file_name.hpp"
 #include "devices/hardware_fault_table.hpp"
 #include "devices/item_reader.hpp"
@@ -16,26 +16,26 @@ using platform::OpenRefusal;
 
 struct OpenRefusalRow {
     OpenRefusal reason;
-    MessageId number;
+    failures::MessageId number;
 };
 
 // A refused open, by the platform's reason. A lack of free handles is 53 like a
 // missing file, not 67. A name the file system cannot take is a bad name.
 constexpr std::array kOpenRefusals = {
-    OpenRefusalRow{OpenRefusal::PathNotFound, message::kPathNotFound},
-    OpenRefusalRow{OpenRefusal::FileNotFound, message::kFileNotFound},
-    OpenRefusalRow{OpenRefusal::AccessDenied, message::kPathFileAccessError},
-    OpenRefusalRow{OpenRefusal::SharingViolation, message::kPermissionDenied},
-    OpenRefusalRow{OpenRefusal::LockViolation, message::kPermissionDenied},
-    OpenRefusalRow{OpenRefusal::NoFreeHandle, message::kFileNotFound},
-    OpenRefusalRow{OpenRefusal::BadName, message::kBadFileName},
-    OpenRefusalRow{OpenRefusal::Other, message::kFileNotFound},
+    OpenRefusalRow{OpenRefusal::PathNotFound, failures::message::kPathNotFound},
+    OpenRefusalRow{OpenRefusal::FileNotFound, failures::message::kFileNotFound},
+    OpenRefusalRow{OpenRefusal::AccessDenied, failures::message::kPathFileAccessError},
+    OpenRefusalRow{OpenRefusal::SharingViolation, failures::message::kPermissionDenied},
+    OpenRefusalRow{OpenRefusal::LockViolation, failures::message::kPermissionDenied},
+    OpenRefusalRow{OpenRefusal::NoFreeHandle, failures::message::kFileNotFound},
+    OpenRefusalRow{OpenRefusal::BadName, failures::message::kBadFileName},
+    OpenRefusalRow{OpenRefusal::Other, failures::message::kFileNotFound},
 };
 
-MessageId numberForRefusal(OpenRefusal reason) {
+failures::MessageId numberForRefusal(OpenRefusal reason) {
     for (const auto& row : kOpenRefusals)
         if (row.reason == reason) return row.number;
-    return message::kFileNotFound;
+    return failures::message::kFileNotFound;
 }
 
 bool isChannelNumber(int number) { return number >= kFirstChannelNumber && number <= kLastChannelNumber; }
@@ -48,14 +48,14 @@ AnswerFileChannel::~AnswerFileChannel() {
 }
 
 void AnswerFileChannel::openAnswerFile(std::string_view name, int number) {
-    if (name.empty()) throw FatalError(message::kBadFileNameOrNumber);
+    if (name.empty()) throw failures::FatalError(failures::message::kBadFileNameOrNumber);
     const std::optional<DeviceWord> word = deviceWordOf(name);
     std::string path;
     if (!word) path = completeFileName(name, files_.currentDirectory());
-    if (!isChannelNumber(number)) throw FatalError(message::kBadFileNameOrNumber);
-    if (channels_[number]) throw FatalError(message::kFileAlreadyOpen);
+    if (!isChannelNumber(number)) throw failures::FatalError(failures::message::kBadFileNameOrNumber);
+    if (channels_[number]) throw failures::FatalError(failures::message::kFileAlreadyOpen);
     if (word) {
-        if (word->outcome == DeviceWordOutcome::Refused) throw FatalError(word->refusal);
+        if (word->outcome == DeviceWordOutcome::Refused) throw failures::FatalError(word->refusal);
         enterChannel(number, ChannelKind::Keyboard, -1);
         return;
     }
@@ -67,17 +67,17 @@ void AnswerFileChannel::openPath(const std::string& path, int number) {
     try {
         result = files_.openForReading(path);
     } catch (const std::bad_alloc&) {
-        throw FatalError(message::kOutOfMemory);  // the platform's part of the channel's memory
+        throw failures::FatalError(failures::message::kOutOfMemory);  // the platform's part of the channel's memory
     }
     if (const auto* refused = std::get_if<platform::OpenRefused>(&result))
-        throw FatalError(numberForRefusal(refused->reason));
+        throw failures::FatalError(numberForRefusal(refused->reason));
     if (const auto* fault = std::get_if<platform::HardwareFault>(&result)) HardwareFaultTable::raise(*fault);
     const platform::FileHandle handle = std::get<platform::FileHandle>(result);
 
     AnswerFile* channel = nullptr;
     try {
         channel = &enterChannel(number, ChannelKind::PlatformFile, handle);
-    } catch (const FatalError&) {
+    } catch (const failures::FatalError&) {
         files_.close(handle);  // a failed open leaves nothing open
         throw;
     }
@@ -88,7 +88,7 @@ void AnswerFileChannel::openPath(const std::string& path, int number) {
         if (!files_.setRawTransfer(handle)) {
             channels_[number].reset();
             files_.close(handle);
-            throw FatalError(message::kDeviceIoError);
+            throw failures::FatalError(failures::message::kDeviceIoError);
         }
     }
 }
@@ -98,7 +98,7 @@ AnswerFile& AnswerFileChannel::enterChannel(int number, ChannelKind kind, platfo
     try {
         channel = std::make_unique<AnswerFile>();
     } catch (const std::bad_alloc&) {
-        throw FatalError(message::kOutOfMemory);
+        throw failures::FatalError(failures::message::kOutOfMemory);
     }
     channel->number = static_cast<std::uint8_t>(number);
     channel->kind = kind;
@@ -108,14 +108,14 @@ AnswerFile& AnswerFileChannel::enterChannel(int number, ChannelKind kind, platfo
 }
 
 AnswerFile& AnswerFileChannel::openChannel(int number) {
-    if (!isChannelNumber(number) || !channels_[number]) throw FatalError(message::kBadFileNameOrNumber);
+    if (!isChannelNumber(number) || !channels_[number]) throw failures::FatalError(failures::message::kBadFileNameOrNumber);
     return *channels_[number];
 }
 
 std::int16_t AnswerFileChannel::atEndOfChannel(int number) {
     constexpr std::int16_t kTrue = -1, kFalse = 0;
     AnswerFile& channel = openChannel(number);
-    if (channel.kind == ChannelKind::Keyboard) throw FatalError(message::kIllegalFunctionCall);
+    if (channel.kind == ChannelKind::Keyboard) throw failures::FatalError(failures::message::kIllegalFunctionCall);
     if (!channel.hasData) return kTrue;
     CharacterReader reader(channel, files_, keyboard_);
     const int next = reader.take();

@@ -9,14 +9,14 @@ using enum DeviceWordOutcome;
 
 constexpr std::array kDeviceWords = {
     DeviceWord{"KYBD", OpensKeyboard},
-    DeviceWord{"SCRN", Refused, message::kBadFileMode},  // cannot be read
-    DeviceWord{"CONS", Refused, message::kBadFileMode},
-    DeviceWord{"LPT1", Refused, message::kBadFileMode},
-    DeviceWord{"LPT2", Refused, message::kBadFileMode},
-    DeviceWord{"LPT3", Refused, message::kBadFileMode},
-    DeviceWord{"COM1", Refused, message::kDeviceUnavailable},  // this build has no serial support
-    DeviceWord{"COM2", Refused, message::kDeviceUnavailable},
-    DeviceWord{"PIPE", Refused, message::kDeviceUnavailable},
+    DeviceWord{"SCRN", Refused, failures::message::kBadFileMode},  // cannot be read
+    DeviceWord{"CONS", Refused, failures::message::kBadFileMode},
+    DeviceWord{"LPT1", Refused, failures::message::kBadFileMode},
+    DeviceWord{"LPT2", Refused, failures::message::kBadFileMode},
+    DeviceWord{"LPT3", Refused, failures::message::kBadFileMode},
+    DeviceWord{"COM1", Refused, failures::message::kDeviceUnavailable},  // this build has no serial support
+    DeviceWord{"COM2", Refused, failures::message::kDeviceUnavailable},
+    DeviceWord{"PIPE", Refused, failures::message::kDeviceUnavailable},
 };
 
 constexpr std::size_t kLetterCount = 4;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 
 namespace tallyvox::devices {
 
@@ -17,7 +17,7 @@ enum class DeviceWordOutcome {
 struct DeviceWord {
     std::string_view letters;  // the first four characters, upper-cased
     DeviceWordOutcome outcome;
-    MessageId refusal = 0;  // the number a refused word fails with
+    failures::MessageId refusal = 0;  // the number a refused word fails with
 };
 
 // The device word a name begins with, or nothing when the name is a file name.

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 
 namespace tallyvox::devices {
 namespace {
@@ -21,7 +21,7 @@ struct Component {
 
 bool isSeparator(char c) { return kSeparators.find(c) != std::string_view::npos; }
 
-[[noreturn]] void badFileName() { throw FatalError(message::kBadFileName); }
+[[noreturn]] void badFileName() { throw failures::FatalError(failures::message::kBadFileName); }
 
 void checkCharacters(std::string_view component) {
     for (const char c : component)
@@ -74,11 +74,11 @@ std::string upperCased(std::string_view text) {
 std::string completeFileName(std::string_view typedName, const std::optional<std::string>& currentDirectory,
                              const NameLimits& limits) {
     const std::string name = upperCased(typedName);
-    if (name.size() >= 2 && name[1] == ':') throw FatalError(message::kDeviceUnavailable);  // no drive letters
+    if (name.size() >= 2 && name[1] == ':') throw failures::FatalError(failures::message::kDeviceUnavailable);  // no drive letters
 
     std::vector<Component> path;
     if (name.empty() || !isSeparator(name.front())) {
-        if (!currentDirectory) throw FatalError(message::kDeviceUnavailable);
+        if (!currentDirectory) throw failures::FatalError(failures::message::kDeviceUnavailable);
         path = directoryComponents(*currentDirectory);
     }
 

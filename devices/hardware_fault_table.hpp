@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 #include "platform/platform.hpp"
 
 namespace tallyvox::devices {
@@ -13,13 +13,13 @@ class HardwareFaultTable {
 public:
     struct Row {
         platform::HardwareFault fault;
-        MessageId number;
+        failures::MessageId number;
     };
 
     // The rows from the top; the first row that matches decides.
     static std::span<const Row> rows();
     // The number of the first matching row; a fault no row names gives the last row's number.
-    static MessageId numberFor(platform::HardwareFault fault);
+    static failures::MessageId numberFor(platform::HardwareFault fault);
     // No abort-retry-ignore question, no retry: the fault ends the run here.
     [[noreturn]] static void raise(platform::HardwareFault fault);
 };

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 
 namespace tallyvox::devices {
 namespace {
@@ -39,7 +39,7 @@ public:
 private:
     void makeRoom(std::size_t more) const {
         const std::size_t withClosing = (quoted_ ? 1 : 0) + stored_.size() + more + 1;
-        if (withClosing > kItemLimitCharacters) throw FatalError(message::kIllegalFunctionCall);
+        if (withClosing > kItemLimitCharacters) throw failures::FatalError(failures::message::kIllegalFunctionCall);
     }
 
     std::string stored_;
@@ -119,7 +119,7 @@ std::string readItemFrom(CharacterReader& reader) {
     if (takeSimpleItem(reader, value)) return value;
     int first = reader.take();
     while (first == kBlank) first = reader.take();  // tabs are not skipped here
-    if (first == kEnd) throw FatalError(message::kInputPastEndOfFile);
+    if (first == kEnd) throw failures::FatalError(failures::message::kInputPastEndOfFile);
     try {
         RawText raw;
         if (first == kQuote)
@@ -128,7 +128,7 @@ std::string readItemFrom(CharacterReader& reader) {
             gatherUnquoted(reader, first, raw);
         return raw.takeValue();
     } catch (const std::bad_alloc&) {
-        throw FatalError(message::kOutOfStringSpace);
+        throw failures::FatalError(failures::message::kOutOfStringSpace);
     }
 }
 

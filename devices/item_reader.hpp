@@ -6,7 +6,7 @@
 #include <string>
 
 #include "devices/answer_file.hpp"
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 
 namespace tallyvox::devices {
 
@@ -43,7 +43,7 @@ static_assert(kDiskBlockBytes < kItemLimitCharacters, "an item within one block 
     try {
         value.assign(reinterpret_cast<const char*>(bytes.data()), kept);
     } catch (const std::bad_alloc&) {
-        throw FatalError(message::kOutOfStringSpace);
+        throw failures::FatalError(failures::message::kOutOfStringSpace);
     }
     reader.skipBuffered(consumed);
     return true;

@@ -2,19 +2,19 @@
 
 #include <string>
 
-#include "devices/message_table.hpp"
+#include "failures/message_table.hpp"
 
 namespace tallyvox::devices {
 
-void RunEnding::writeReport(const FatalError& error) {
+void RunEnding::writeReport(const failures::FatalError& error) {
     errorInForce_ = error.id();
     std::string report = "\r\n";
-    report += lookupMessage(error.id()).value_or(kUnprintableError);
+    report += failures::lookupMessage(error.id()).value_or(failures::kUnprintableError);
     report += "\r\n";
     console_.writeTeletype(report);
 }
 
-int RunEnding::reportFatalError(const FatalError& error) {
+int RunEnding::reportFatalError(const failures::FatalError& error) {
     writeReport(error);
     return endRun();
 }
@@ -26,7 +26,7 @@ int RunEnding::endRun() {
         try {
             channel_.closeAllFiles();
             break;
-        } catch (const FatalError& error) {
+        } catch (const failures::FatalError& error) {
             writeReport(error);
         }
     }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "devices/answer_file_channel.hpp"
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 #include "screen/text_console.hpp"
 
 namespace tallyvox::devices {
@@ -12,18 +12,18 @@ public:
     RunEnding(screen::TextConsole& console, AnswerFileChannel& channel) : console_(console), channel_(channel) {}
 
     // A line end, the text of the failure's id, a line end, on the standard output; then the ending.
-    int reportFatalError(const FatalError& error);
+    int reportFatalError(const failures::FatalError& error);
     // Every channel closed, the tones stopped, the console restored. Returns the exit code.
     int endRun();
 
-    MessageId errorInForce() const { return errorInForce_; }
+    failures::MessageId errorInForce() const { return errorInForce_; }
 
 private:
-    void writeReport(const FatalError& error);
+    void writeReport(const failures::FatalError& error);
 
     screen::TextConsole& console_;
     AnswerFileChannel& channel_;
-    MessageId errorInForce_ = 0;
+    failures::MessageId errorInForce_ = 0;
 };
 
 }  // namespace tallyvox::devices

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "devices/answer_file_channel.hpp"
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 #include "platform/posix/posix_files.hpp"
 #include "support/reference_items.hpp"
 
@@ -36,7 +36,7 @@ const std::string& fixturePath() {
 tallyvox::testing::ReferenceItems::Result channelRead(tallyvox::devices::AnswerFileChannel& channel) {
     try {
         return channel.readItem(1);
-    } catch (const tallyvox::devices::FatalError& error) {
+    } catch (const tallyvox::failures::FatalError& error) {
         return int(error.id());
     }
 }

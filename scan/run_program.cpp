@@ -17,9 +17,9 @@ int runProgram(platform::Platform& platform) {
     ScanDriver driver(console, channel, layout);
     try {
         driver.run();
-    } catch (const devices::FatalError& error) {
+    } catch (const failures::FatalError& error) {
         return ending.reportFatalError(error);
-    } catch (const devices::InputEnded&) {
+    } catch (const failures::InputEnded&) {
         // The end of a redirected standard input at the pause prompt ends the run as at its normal end.
     }
     return ending.endRun();

@@ -1,6 +1,6 @@
 #include "screen/line_entry.hpp"
 
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 #include "screen/key_translation.hpp"
 #include "screen/text_console.hpp"
 
@@ -31,7 +31,7 @@ std::string readLineEntry(TextConsole& console) {
     for (;;) {
         const platform::PcKey key = console.waitEntryKey(platform::CursorShape::Underline);
         // A key without a character (code 0, or 224 for a grey key) is never typed text.
-        if (isCtrlBreak(key) || key.charCode == kCtrlC) throw devices::FatalError(devices::message::kBreak);
+        if (isCtrlBreak(key) || key.charCode == kCtrlC) throw failures::FatalError(failures::message::kBreak);
         if (!hasCharacterCode(key)) continue;
         if (key.charCode == kEnter) {
             if (echo) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 
 namespace tallyvox::screen {
 namespace {
@@ -52,7 +52,7 @@ Digits roundedDigits(float value) {
 std::string numberText(float value) {
     // A single-precision count cannot grow past its largest value; an infinite
     // or undefined value can only come from arithmetic that overflowed.
-    if (!std::isfinite(value)) throw devices::FatalError(devices::message::kOverflow);
+    if (!std::isfinite(value)) throw failures::FatalError(failures::message::kOverflow);
     std::string text = (value < 0) ? "-" : " ";
     if (value == 0) return text + "0 ";
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 #include "screen/key_translation.hpp"
 #include "screen/line_entry.hpp"
 #include "screen/number_text.hpp"
@@ -13,7 +13,7 @@ namespace {
 constexpr int kLastRow = platform::kScreenRows;
 constexpr int kOutputWidth = 80;  // of a redirected standard output, for the new-row test
 
-[[noreturn]] void illegalFunctionCall() { throw devices::FatalError(devices::message::kIllegalFunctionCall); }
+[[noreturn]] void illegalFunctionCall() { throw failures::FatalError(failures::message::kIllegalFunctionCall); }
 
 // Row 25 with the function-key numbers: 1 to 9 every eight columns, 10 at columns 73 and 74.
 std::string functionKeyRow() {
@@ -138,7 +138,7 @@ void TextConsole::beep() {
 std::string TextConsole::pollKey() {
     if (!routing_.inputIsConsole) {
         const platform::InputByte input = platform_.streams().readInputByte(false);
-        if (input.status == platform::InputStatus::End) throw devices::InputEnded();
+        if (input.status == platform::InputStatus::End) throw failures::InputEnded();
         if (input.status == platform::InputStatus::NoneYet) {
             pacer_.pollFoundNothing(screen_.frame());
             return {};
@@ -165,7 +165,7 @@ platform::PcKey TextConsole::waitEntryKey(platform::CursorShape shape) {
         presentNow();
         const platform::InputByte input = platform_.streams().readInputByte(true);
         if (input.status != platform::InputStatus::Byte)
-            throw devices::FatalError(devices::message::kInputPastEndOfFile);
+            throw failures::FatalError(failures::message::kInputPastEndOfFile);
         return platform::PcKey{input.byte, 0, false};
     }
     screen_.setCursorShape(shape);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 
 namespace tallyvox::screen {
 namespace {
@@ -23,7 +23,7 @@ private:
     platform::ToneTimer& timer_;
 };
 
-[[noreturn]] void illegalFunctionCall() { throw devices::FatalError(devices::message::kIllegalFunctionCall); }
+[[noreturn]] void illegalFunctionCall() { throw failures::FatalError(failures::message::kIllegalFunctionCall); }
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 #include "platform/sim/sim_files.hpp"
 #include "platform/sim/sim_platform.hpp"
 #include "support/failing_allocation.hpp"
@@ -27,12 +27,12 @@ struct Step {
     enum class Call { AtEnd, ReadItem } call;
     std::int16_t endTest = 0;
     std::string item;
-    std::optional<MessageId> failure;
+    std::optional<failures::MessageId> failure;
 };
 
 Step endTest(std::int16_t expected) { return {Step::Call::AtEnd, expected, {}, std::nullopt}; }
 Step item(std::string expected) { return {Step::Call::ReadItem, 0, std::move(expected), std::nullopt}; }
-Step readFails(MessageId number) { return {Step::Call::ReadItem, 0, {}, number}; }
+Step readFails(failures::MessageId number) { return {Step::Call::ReadItem, 0, {}, number}; }
 
 std::string describe(const Step& step) {
     if (step.call == Step::Call::AtEnd) return "atEnd";
@@ -54,7 +54,7 @@ std::optional<std::string> runSteps(AnswerFileChannel& channel, const std::vecto
                 if (step.failure) return where + "no failure, gave [" + got + "]";
                 if (got != step.item) return where + "gave [" + got + "] (" + std::to_string(got.size()) + " bytes)";
             }
-        } catch (const FatalError& error) {
+        } catch (const failures::FatalError& error) {
             if (step.failure != error.id()) return where + "failed with " + std::to_string(error.id());
         }
     }
@@ -192,14 +192,14 @@ TEST_F(ChannelTest, TheEndIsMetForGood) {
     const std::size_t readsAtEnd = files.reads;
     directory.write("GROWS.TXT", "A\r\nB\r\n");  // the file gains bytes afterwards
     EXPECT_EQ(channel.atEnd(1), -1);
-    EXPECT_THROW(channel.readItem(1), FatalError);
+    EXPECT_THROW(channel.readItem(1), failures::FatalError);
     EXPECT_EQ(files.reads, readsAtEnd);  // the platform is not asked again
 }
 
-MessageId openFailure(AnswerFileChannel& channel, std::string_view name, int number) {
+failures::MessageId openFailure(AnswerFileChannel& channel, std::string_view name, int number) {
     try {
         channel.openAnswerFile(name, number);
-    } catch (const FatalError& error) {
+    } catch (const failures::FatalError& error) {
         return error.id();
     }
     return 0;
@@ -212,37 +212,37 @@ TEST_F(ChannelTest, OpenFailuresByName) {
     struct Case {
         std::string name;
         int number;
-        MessageId failure;  // 0: opens
+        failures::MessageId failure;  // 0: opens
     };
     const Case cases[] = {
-        {"", 1, message::kBadFileNameOrNumber},
-        {root + "/ANSWERS.TXT", 0, message::kBadFileNameOrNumber},
-        {root + "/ANSWERS.TXT", 256, message::kBadFileNameOrNumber},
-        {root + "/ANSWERS.TXT", -1, message::kBadFileNameOrNumber},
-        {root + "/A*", 0, message::kBadFileName},  // the name is checked before the number
+        {"", 1, failures::message::kBadFileNameOrNumber},
+        {root + "/ANSWERS.TXT", 0, failures::message::kBadFileNameOrNumber},
+        {root + "/ANSWERS.TXT", 256, failures::message::kBadFileNameOrNumber},
+        {root + "/ANSWERS.TXT", -1, failures::message::kBadFileNameOrNumber},
+        {root + "/A*", 0, failures::message::kBadFileName},  // the name is checked before the number
         {root + "/ANSWERS.TXT", 255, 0},
         {root + "/answers.txt", 1, 0},
-        {root + "/NOFILE.TXT", 1, message::kFileNotFound},
-        {root + "/NODIR/X.TXT", 1, message::kPathNotFound},
-        {root + "/ANSWERS.TXT/X", 1, message::kPathNotFound},
-        {root + "/SUB", 1, message::kPathFileAccessError},
-        {root + "/SUB/", 1, message::kPathFileAccessError},
+        {root + "/NOFILE.TXT", 1, failures::message::kFileNotFound},
+        {root + "/NODIR/X.TXT", 1, failures::message::kPathNotFound},
+        {root + "/ANSWERS.TXT/X", 1, failures::message::kPathNotFound},
+        {root + "/SUB", 1, failures::message::kPathFileAccessError},
+        {root + "/SUB/", 1, failures::message::kPathFileAccessError},
         {root + "/SUB/X.TXT", 1, 0},
-        {root + "/.HIDDEN", 1, message::kBadFileName},
-        {root + "/A;B", 1, message::kBadFileName},
-        {"C:\\ANSWERS.TXT", 1, message::kDeviceUnavailable},
-        {"C:ANSWERS.TXT", 1, message::kDeviceUnavailable},
-        {"LPT1:", 1, message::kBadFileMode},
-        {"lpt2:", 1, message::kBadFileMode},
-        {"LPT3:", 1, message::kBadFileMode},
-        {"SCRN:", 1, message::kBadFileMode},
-        {"cons:", 1, message::kBadFileMode},
-        {"COM1:9600,N,8,1", 1, message::kDeviceUnavailable},
-        {"COM2:", 1, message::kDeviceUnavailable},
-        {"PIPE:", 1, message::kDeviceUnavailable},
-        {"LPT1:", 0, message::kBadFileNameOrNumber},  // a device word is checked after the number
+        {root + "/.HIDDEN", 1, failures::message::kBadFileName},
+        {root + "/A;B", 1, failures::message::kBadFileName},
+        {"C:\\ANSWERS.TXT", 1, failures::message::kDeviceUnavailable},
+        {"C:ANSWERS.TXT", 1, failures::message::kDeviceUnavailable},
+        {"LPT1:", 1, failures::message::kBadFileMode},
+        {"lpt2:", 1, failures::message::kBadFileMode},
+        {"LPT3:", 1, failures::message::kBadFileMode},
+        {"SCRN:", 1, failures::message::kBadFileMode},
+        {"cons:", 1, failures::message::kBadFileMode},
+        {"COM1:9600,N,8,1", 1, failures::message::kDeviceUnavailable},
+        {"COM2:", 1, failures::message::kDeviceUnavailable},
+        {"PIPE:", 1, failures::message::kDeviceUnavailable},
+        {"LPT1:", 0, failures::message::kBadFileNameOrNumber},  // a device word is checked after the number
         {"KYBD:", 1, 0},
-        {"LPT4:", 1, message::kBadFileName},  // no device word: a colon in a file name
+        {"LPT4:", 1, failures::message::kBadFileName},  // no device word: a colon in a file name
     };
     for (const auto& c : cases) {
         platform::sim::SimFiles caseFiles;
@@ -256,7 +256,7 @@ TEST_F(ChannelTest, OpenFailuresByName) {
 TEST_F(ChannelTest, ANumberOpensOnce) {
     const std::string path = directory.write("ANSWERS.TXT", "A\r\n");
     channel.openAnswerFile(path, 1);
-    EXPECT_EQ(openFailure(channel, path, 1), message::kFileAlreadyOpen);
+    EXPECT_EQ(openFailure(channel, path, 1), failures::message::kFileAlreadyOpen);
     EXPECT_EQ(openFailure(channel, path, 2), 0);
     EXPECT_EQ(files.openHandles, 2);
     channel.closeFile(1);
@@ -269,7 +269,7 @@ TEST_F(ChannelTest, ARelativeNameGoesBelowTheCurrentDirectory) {
     std::filesystem::current_path(directory.path());
     EXPECT_EQ(openFailure(channel, "answers.txt", 1), 0);
     files.currentDirectoryUnknown = true;
-    EXPECT_EQ(openFailure(channel, "ANSWERS.TXT", 2), message::kDeviceUnavailable);
+    EXPECT_EQ(openFailure(channel, "ANSWERS.TXT", 2), failures::message::kDeviceUnavailable);
     std::filesystem::current_path(previous);
     ASSERT_EQ(files.openedPaths.size(), 1u);
     EXPECT_EQ(files.openedPaths[0], directory.path().string() + "/ANSWERS.TXT");
@@ -277,18 +277,18 @@ TEST_F(ChannelTest, ARelativeNameGoesBelowTheCurrentDirectory) {
 
 TEST_F(ChannelTest, ChannelsThatAreNotOpen) {
     for (const int number : {0, 1, 2, 255, 256}) {
-        EXPECT_EQ(openFailure(channel, "", 1), message::kBadFileNameOrNumber);
+        EXPECT_EQ(openFailure(channel, "", 1), failures::message::kBadFileNameOrNumber);
         try {
             channel.atEnd(number);
             ADD_FAILURE() << "atEnd " << number;
-        } catch (const FatalError& error) {
-            EXPECT_EQ(error.id(), message::kBadFileNameOrNumber) << number;
+        } catch (const failures::FatalError& error) {
+            EXPECT_EQ(error.id(), failures::message::kBadFileNameOrNumber) << number;
         }
         try {
             channel.readItem(number);
             ADD_FAILURE() << "readItem " << number;
-        } catch (const FatalError& error) {
-            EXPECT_EQ(error.id(), message::kBadFileNameOrNumber) << number;
+        } catch (const failures::FatalError& error) {
+            EXPECT_EQ(error.id(), failures::message::kBadFileNameOrNumber) << number;
         }
         EXPECT_NO_THROW(channel.closeFile(number)) << number;
     }
@@ -301,8 +301,8 @@ TEST_F(ChannelTest, TheKeyboardReadsKeystrokesAndHasNoEndTest) {
     try {
         channel.atEnd(1);
         ADD_FAILURE() << "the end test on the keyboard did not fail";
-    } catch (const FatalError& error) {
-        EXPECT_EQ(error.id(), message::kIllegalFunctionCall);
+    } catch (const failures::FatalError& error) {
+        EXPECT_EQ(error.id(), failures::message::kIllegalFunctionCall);
     }
     EXPECT_EQ(channel.readItem(1), "AB");
     EXPECT_EQ(channel.readItem(1), "C");  // the line feed after the CR was not read with it: it is dropped here
@@ -312,10 +312,10 @@ TEST_F(ChannelTest, TheKeyboardReadsKeystrokesAndHasNoEndTest) {
     EXPECT_EQ(files.closes, 0u);
 }
 
-MessageId readFailure(AnswerFileChannel& channel) {
+failures::MessageId readFailure(AnswerFileChannel& channel) {
     try {
         while (channel.atEnd(1) == 0) channel.readItem(1);
-    } catch (const FatalError& error) {
+    } catch (const failures::FatalError& error) {
         return error.id();
     }
     return 0;
@@ -329,7 +329,7 @@ TEST_F(ChannelTest, RefusalsAndFaultsOfThePlatform) {
         std::optional<platform::sim::SimFiles::TransferFault> readFault;
         std::optional<platform::sim::SimFiles::TransferFault> closeFault;
         bool characterDevice;
-        MessageId failure;
+        failures::MessageId failure;
     };
     const Case cases[] = {
         {"open: path not found", OpenRefused{OpenRefusal::PathNotFound}, {}, {}, false, 76},
@@ -365,15 +365,15 @@ TEST_F(ChannelTest, RefusalsAndFaultsOfThePlatform) {
         caseFiles.closeFault = c.closeFault;
         caseFiles.characterDevices = c.characterDevice;
         AnswerFileChannel caseChannel(caseFiles, keyboard);
-        MessageId failure = openFailure(caseChannel, path, 1);
+        failures::MessageId failure = openFailure(caseChannel, path, 1);
         if (failure == 0) failure = readFailure(caseChannel);
         if (failure == 0) {
             try {
                 caseChannel.closeFile(1);
-            } catch (const FatalError& error) {
+            } catch (const failures::FatalError& error) {
                 failure = error.id();
                 EXPECT_NO_THROW(caseChannel.closeFile(1)) << c.name << ": a refused close leaves it closed";
-                EXPECT_THROW(caseChannel.atEnd(1), FatalError) << c.name;
+                EXPECT_THROW(caseChannel.atEnd(1), failures::FatalError) << c.name;
             }
         }
         EXPECT_EQ(failure, c.failure) << c.name;
@@ -383,9 +383,9 @@ TEST_F(ChannelTest, RefusalsAndFaultsOfThePlatform) {
 TEST_F(ChannelTest, ARefusedRawTransferFailsAndLeavesNothingOpen) {
     files.characterDevices = true;
     files.refuseRawTransfer = true;
-    EXPECT_EQ(openFailure(channel, directory.write("DEV", "A"), 1), message::kDeviceIoError);
+    EXPECT_EQ(openFailure(channel, directory.write("DEV", "A"), 1), failures::message::kDeviceIoError);
     EXPECT_EQ(files.openHandles, 0);
-    EXPECT_THROW(channel.atEnd(1), FatalError);
+    EXPECT_THROW(channel.atEnd(1), failures::FatalError);
 }
 
 TEST_F(ChannelTest, CloseAllFilesClosesEveryChannel) {
@@ -395,27 +395,27 @@ TEST_F(ChannelTest, CloseAllFilesClosesEveryChannel) {
     EXPECT_EQ(files.openHandles, 3);
     channel.closeAllFiles();
     EXPECT_EQ(files.openHandles, 0);
-    for (const int number : {1, 2, 7, 255}) EXPECT_THROW(channel.atEnd(number), FatalError) << number;
+    for (const int number : {1, 2, 7, 255}) EXPECT_THROW(channel.atEnd(number), failures::FatalError) << number;
 }
 
 TEST_F(ChannelTest, RunningOutOfMemory) {
     const std::string path = directory.write("ANSWERS.TXT", repeated('a', 4000) + "\r\nB\r\n");
     {
         const testing::FailingAllocation noBlocks(sizeof(AnswerFile));
-        EXPECT_EQ(openFailure(channel, path, 1), message::kOutOfMemory);
+        EXPECT_EQ(openFailure(channel, path, 1), failures::message::kOutOfMemory);
     }
     EXPECT_EQ(files.openHandles, 0);
     channel.openAnswerFile(path, 1);
-    MessageId failure = 0;
+    failures::MessageId failure = 0;
     {
         const testing::FailingAllocation noLongTexts(1000);
         try {
             channel.readItem(1);
-        } catch (const FatalError& error) {
+        } catch (const failures::FatalError& error) {
             failure = error.id();
         }
     }
-    EXPECT_EQ(failure, message::kOutOfStringSpace);
+    EXPECT_EQ(failure, failures::message::kOutOfStringSpace);
 }
 
 }  // namespace

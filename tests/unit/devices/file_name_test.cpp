@@ -5,20 +5,20 @@
 #include <optional>
 #include <string>
 
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 
 namespace tallyvox::devices {
 namespace {
 
 struct Completion {
     std::string path;
-    MessageId failure = 0;
+    failures::MessageId failure = 0;
 };
 
 Completion complete(std::string_view name, const std::optional<std::string>& directory, const NameLimits& limits) {
     try {
         return {completeFileName(name, directory, limits), 0};
-    } catch (const FatalError& error) {
+    } catch (const failures::FatalError& error) {
         return {{}, error.id()};
     }
 }
@@ -32,7 +32,7 @@ TEST(FileName, CompletionTable) {
         std::optional<std::string> directory;
         NameLimits limits;
         std::string path;       // when it completes
-        MessageId failure = 0;  // when it fails
+        failures::MessageId failure = 0;  // when it fails
     };
     const std::string component255(255, 'N');
     const Case cases[] = {
@@ -52,35 +52,35 @@ TEST(FileName, CompletionTable) {
         {"../x", home, standard, "/home/X"},
         {"x/..", home, standard, "/home/sysop"},
         {"../..", home, standard, "/"},
-        {"../../..", home, standard, {}, message::kBadFileName},
-        {"/..", home, standard, {}, message::kBadFileName},
-        {"...", home, standard, {}, message::kBadFileName},
-        {".profile", home, standard, {}, message::kBadFileName},
-        {"..x", home, standard, {}, message::kBadFileName},
-        {"sub/.x/y", home, standard, {}, message::kBadFileName},
+        {"../../..", home, standard, {}, failures::message::kBadFileName},
+        {"/..", home, standard, {}, failures::message::kBadFileName},
+        {"...", home, standard, {}, failures::message::kBadFileName},
+        {".profile", home, standard, {}, failures::message::kBadFileName},
+        {"..x", home, standard, {}, failures::message::kBadFileName},
+        {"sub/.x/y", home, standard, {}, failures::message::kBadFileName},
         {"QUESTIONNAIRE", home, standard, "/home/sysop/QUESTIONNAIRE"},
         {"QUESTIONNAIRE.TXT", home, standard, "/home/sysop/QUESTIONNAIRE.TXT"},
         {"ANSWERS.TEXT", home, standard, "/home/sysop/ANSWERS.TEXT"},
         {"ANSWERS.1990.TXT", home, standard, "/home/sysop/ANSWERS.1990.TXT"},
-        {"A:ANSWERS.TXT", home, standard, {}, message::kDeviceUnavailable},
-        {"c:\\answers.txt", home, standard, {}, message::kDeviceUnavailable},
-        {"1:X", home, standard, {}, message::kDeviceUnavailable},
-        {"AB:C", home, standard, {}, message::kBadFileName},
-        {"X:", home, standard, {}, message::kDeviceUnavailable},
-        {"*.TXT", home, standard, {}, message::kBadFileName},
-        {"ANSWERS.?XT", home, standard, {}, message::kBadFileName},
-        {"sub/A*", home, standard, {}, message::kBadFileName},
+        {"A:ANSWERS.TXT", home, standard, {}, failures::message::kDeviceUnavailable},
+        {"c:\\answers.txt", home, standard, {}, failures::message::kDeviceUnavailable},
+        {"1:X", home, standard, {}, failures::message::kDeviceUnavailable},
+        {"AB:C", home, standard, {}, failures::message::kBadFileName},
+        {"X:", home, standard, {}, failures::message::kDeviceUnavailable},
+        {"*.TXT", home, standard, {}, failures::message::kBadFileName},
+        {"ANSWERS.?XT", home, standard, {}, failures::message::kBadFileName},
+        {"sub/A*", home, standard, {}, failures::message::kBadFileName},
         {"A*/x", home, standard, "/home/sysop/A*/X"},  // only the last component is looked at
-        {"X", std::nullopt, standard, {}, message::kDeviceUnavailable},
+        {"X", std::nullopt, standard, {}, failures::message::kDeviceUnavailable},
         {"/X", std::nullopt, standard, "/X"},
         {component255, home, standard, "/home/sysop/" + component255},
-        {component255 + "N", home, standard, {}, message::kBadFileName},
+        {component255 + "N", home, standard, {}, failures::message::kBadFileName},
         {"/ABCDEFGHIJKLMNOPQRS", home, short20, "/ABCDEFGHIJKLMNOPQRS"},
-        {"/ABCDEFGHIJKLMNOPQRST", home, short20, {}, message::kBadFileName},
+        {"/ABCDEFGHIJKLMNOPQRST", home, short20, {}, failures::message::kBadFileName},
         // The path may not grow beyond the limit on the way, even where ".." takes it back
         // later; the two dots stand in the path until they are resolved.
-        {"/ABCDEFGHIJKLMNOPQRST/../X", home, short20, {}, message::kBadFileName},
-        {"/ABCDEFGHIJKLMNOPQR/..", home, short20, {}, message::kBadFileName},  // 22 with the dots
+        {"/ABCDEFGHIJKLMNOPQRST/../X", home, short20, {}, failures::message::kBadFileName},
+        {"/ABCDEFGHIJKLMNOPQR/..", home, short20, {}, failures::message::kBadFileName},  // 22 with the dots
         {"/ABCDEFGHIJKLMNOP/../X", home, short20, "/X"},                       // 20 at most
         {"A\xE9", home, standard, "/home/sysop/A\xE9"},  // bytes above 127 stay
         {"A\x7F", home, standard, "/home/sysop/A\x7F"},
@@ -97,8 +97,8 @@ TEST(FileName, EveryBadCharacterFails) {
     for (int code = 1; code < 32; ++code) bad += char(code);
     for (const char c : bad) {
         const std::string name = std::string("AB") + c + "D";
-        EXPECT_EQ(complete(name, "/home", {}).failure, message::kBadFileName) << "character " << int(c);
-        EXPECT_EQ(complete("/x/" + name + "/y", "/home", {}).failure, message::kBadFileName) << "character " << int(c);
+        EXPECT_EQ(complete(name, "/home", {}).failure, failures::message::kBadFileName) << "character " << int(c);
+        EXPECT_EQ(complete("/x/" + name + "/y", "/home", {}).failure, failures::message::kBadFileName) << "character " << int(c);
     }
 }
 

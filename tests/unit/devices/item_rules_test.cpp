@@ -6,7 +6,7 @@
 #include <string>
 
 #include "devices/answer_file_channel.hpp"
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 #include "platform/sim/sim_files.hpp"
 #include "platform/sim/sim_platform.hpp"
 #include "support/reference_items.hpp"
@@ -31,7 +31,7 @@ std::string printable(const std::string& bytes) {
 testing::ReferenceItems::Result channelRead(AnswerFileChannel& channel) {
     try {
         return channel.readItem(1);
-    } catch (const FatalError& error) {
+    } catch (const failures::FatalError& error) {
         return int(error.id());
     }
 }

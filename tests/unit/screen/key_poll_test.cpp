@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 #include "screen/key_translation.hpp"
 #include "support/console_fixture.hpp"
 
@@ -87,7 +87,7 @@ TEST(KeyPoll, ARedirectedStandardInputGivesItsBytesThenEndsTheRun) {
     TextConsole console(sim, ConsoleRouting{false, true});
     EXPECT_EQ(console.pollKey(), "a");
     EXPECT_EQ(console.pollKey(), std::string(1, '\0'));
-    EXPECT_THROW(console.pollKey(), devices::InputEnded);
+    EXPECT_THROW(console.pollKey(), failures::InputEnded);
 }
 
 TEST(KeyPoll, FlushEmptiesTheBuffer) {

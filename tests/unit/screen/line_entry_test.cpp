@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 #include "support/console_fixture.hpp"
 
 namespace tallyvox::screen {
@@ -82,8 +82,8 @@ TEST(LineEntry, CtrlCAndCtrlBreakBreakTheRun) {
         try {
             at.console.readEntry();
             ADD_FAILURE() << "no break";
-        } catch (const devices::FatalError& error) {
-            EXPECT_EQ(error.id(), devices::message::kBreak);
+        } catch (const failures::FatalError& error) {
+            EXPECT_EQ(error.id(), failures::message::kBreak);
         }
     }
 }
@@ -99,8 +99,8 @@ TEST(LineEntry, ARedirectedStandardInputIsReadByteByByte) {
     try {
         console.readEntry();
         ADD_FAILURE() << "no end of input";
-    } catch (const devices::FatalError& error) {
-        EXPECT_EQ(error.id(), devices::message::kInputPastEndOfFile);
+    } catch (const failures::FatalError& error) {
+        EXPECT_EQ(error.id(), failures::message::kInputPastEndOfFile);
     }
 }
 

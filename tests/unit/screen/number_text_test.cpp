@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 
 namespace tallyvox::screen {
 namespace {
@@ -66,8 +66,8 @@ TEST(NumberText, ANonFiniteValueIsAnOverflow) {
         try {
             numberText(value);
             ADD_FAILURE() << value;
-        } catch (const devices::FatalError& error) {
-            EXPECT_EQ(error.id(), devices::message::kOverflow);
+        } catch (const failures::FatalError& error) {
+            EXPECT_EQ(error.id(), failures::message::kOverflow);
         }
     }
 }

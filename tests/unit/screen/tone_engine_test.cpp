@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 #include "support/console_fixture.hpp"
 
 namespace tallyvox::screen {
@@ -109,7 +109,7 @@ TEST(ToneEngine, StopCutsTheSoundingToneAndTheQueued) {
 TEST(ToneEngine, ABadFrequencyIsRefusedOnceThePreviousToneHasEnded) {
     ConsoleOnSim at;
     at.console.playTone(500, 0.5f);  // 16 periods
-    EXPECT_THROW(at.console.playTone(20, 1.0f), devices::FatalError);
+    EXPECT_THROW(at.console.playTone(20, 1.0f), failures::FatalError);
     EXPECT_NEAR(double(at.sim.time.nowNs()) / kTonePeriodNs, 15.0, 0.01);
 }
 

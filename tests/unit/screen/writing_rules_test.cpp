@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 #include "support/console_fixture.hpp"
 
 namespace tallyvox::screen {
@@ -214,8 +214,8 @@ TEST(WritingRules, BadArgumentsRaiseIllegalFunctionCallAndChangeNothing) {
         try {
             c.call(at.console);
             ADD_FAILURE() << c.name << ": no error";
-        } catch (const devices::FatalError& error) {
-            EXPECT_EQ(error.id(), devices::message::kIllegalFunctionCall) << c.name;
+        } catch (const failures::FatalError& error) {
+            EXPECT_EQ(error.id(), failures::message::kIllegalFunctionCall) << c.name;
         }
         at.console.writeText("z");
         EXPECT_EQ(at.rowText(7, 9, 9), "z") << c.name;
@@ -247,7 +247,7 @@ TEST(WritingRules, FunctionKeyLineHoldsRow25) {
     EXPECT_EQ(at.rowText(25), expected);
     EXPECT_EQ(at.colourAt(25, 1), 0x70);
     EXPECT_EQ(at.cursor(), std::make_pair(5, 5));
-    EXPECT_THROW(at.console.moveCursor(25, 1), devices::FatalError);
+    EXPECT_THROW(at.console.moveCursor(25, 1), failures::FatalError);
     at.console.clearScreen();
     EXPECT_EQ(at.rowText(25), expected);  // the clear writes the line instead of blanking row 25
     at.console.moveCursor(5, 5);

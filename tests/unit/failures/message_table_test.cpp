@@ -1,13 +1,13 @@
-#include "devices/message_table.hpp"
+#include "failures/message_table.hpp"
 
 #include <gtest/gtest.h>
 
-namespace tallyvox::devices {
+namespace tallyvox::failures {
 namespace {
 
 TEST(MessageTable, PlainNumbersAreLookedUpAsOrdinaryErrors) {
     struct Case {
-        MessageId id;
+        failures::MessageId id;
         std::optional<std::string_view> text;
     };
     const Case cases[] = {
@@ -17,8 +17,8 @@ TEST(MessageTable, PlainNumbersAreLookedUpAsOrdinaryErrors) {
         {1, std::nullopt},                {100, std::nullopt},
         {0x8035, std::nullopt},  // a number of another group is not an ordinary error
     };
-    for (const auto& c : cases) EXPECT_EQ(lookupMessage(c.id), c.text) << "id " << std::hex << c.id;
+    for (const auto& c : cases) EXPECT_EQ(failures::lookupMessage(c.id), c.text) << "id " << std::hex << c.id;
 }
 
 }  // namespace
-}  // namespace tallyvox::devices
+}  // namespace tallyvox::failures

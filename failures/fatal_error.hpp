@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <exception>
 
-namespace tallyvox::devices {
+namespace tallyvox::failures {
 
 // 16 bits: the group in the high byte, the number within the group in the low
 // byte. Ordinary errors are raised by their plain number (group 0).
@@ -53,4 +53,4 @@ public:
     const char* what() const noexcept override { return "standard input ended"; }
 };
 
-}  // namespace tallyvox::devices
+}  // namespace tallyvox::failures

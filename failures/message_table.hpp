@@ -3,9 +3,9 @@
 #include <optional>
 #include <string_view>
 
-#include "devices/fatal_error.hpp"
+#include "failures/fatal_error.hpp"
 
-namespace tallyvox::devices {
+namespace tallyvox::failures {
 
 // The text of an id, or nothing when the table has no entry for it. An id of
 // group 0 is looked up as group 0x10 with the same number.
@@ -14,4 +14,4 @@ std::optional<std::string_view> lookupMessage(MessageId id);
 // The text every report uses for an id without an entry.
 inline constexpr std::string_view kUnprintableError = "Unprintable error";
 
-}  // namespace tallyvox::devices
+}  // namespace tallyvox::failures

@@ -1,9 +1,9 @@
-#include "devices/message_table.hpp"
+#include "failures/message_table.hpp"
 
 #include <array>
 #include <utility>
 
-namespace tallyvox::devices {
+namespace tallyvox::failures {
 namespace {
 
 struct MessageEntry {
@@ -48,4 +48,4 @@ std::optional<std::string_view> lookupMessage(MessageId id) {
     return std::nullopt;
 }
 
-}  // namespace tallyvox::devices
+}  // namespace tallyvox::failures
