@@ -6,7 +6,7 @@ DESTDIR ?=
 
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build run test bench fuzz install clean
+.PHONY: all deps configure build run test bench fuzz install package clean
 
 all: build
 
@@ -37,6 +37,10 @@ fuzz:
 
 install: build
 	@DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR)
+
+# The Debian package, build/tallyvox_VERSION-1_ARCH.deb (CPack, cmake/packaging.cmake).
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-fuzz
