@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The real binary's --help, --version and usage error: the streams and exit
+# codes a script relies on, and (under strace) that neither option opens the
+# terminal, changes its modes or starts a thread (the sound device's).
+# Usage: check-command-line.sh TALLYVOX_BINARY VERSION
+set -euo pipefail
+
+binary=$1 version=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# Runs the binary with its standard input closed off; sets status, out, err.
+run() {
+    status=0
+    "$binary" "$@" </dev/null >"$scratch/out" 2>"$scratch/err" || status=$?
+    out=$(cat "$scratch/out") err=$(cat "$scratch/err")
+}
+
+run --help
+[[ $status -eq 0 && "$out" == "Usage: tallyvox"* && -z "$err" ]] || fail "--help: exit $status, stderr '$err'"
+run --version
+[[ $status -eq 0 && "$out" == "tallyvox $version" && -z "$err" ]] || fail "--version: exit $status, '$out', stderr '$err'"
+for arguments in "-h" "--verbose" "ANSWERS.TXT" "--help extra"; do
+    # shellcheck disable=SC2086  # the cases are split into arguments on purpose
+    run $arguments
+    [[ $status -eq 2 && -z "$out" && "$err" == "tallyvox: "* ]] ||
+        fail "'$arguments': exit $status, stdout '$out', stderr '$err'"
+done
+for option in --help --version; do
+    status=0
+    "$binary" "$option" >/dev/full 2>"$scratch/err" || status=$?
+    [[ $status -eq 1 && -s "$scratch/err" ]] || fail "$option to a full disk: exit $status"
+done
+
+for option in --help --version; do
+    strace -f -qq -e trace=open,openat,ioctl,clone,clone3,fork,vfork -o "$scratch/trace" \
+        "$binary" "$option" >/dev/null </dev/null
+    grep -E '/dev/(tty|snd|pts)' "$scratch/trace" && fail "$option opened a terminal or sound device"
+    grep -E '(clone3?|v?fork)\(' "$scratch/trace" && fail "$option started a thread or a process"
+    grep -E 'ioctl\(.*TC(SETS|SETSW|SETSF|FLSH)' "$scratch/trace" && fail "$option changed the terminal's modes"
+done
+
+[[ $failures -eq 0 ]] && echo "command line: --help, --version and usage errors as documented"
+exit $((failures > 0))
