@@ -107,6 +107,38 @@ TEST(LineEntry, ARedirectedStandardInputIsReadByteByByte) {
     }
 }
 
+TEST(LineEntry, ALineFeedRightAfterACarriageReturnOfTheInputGoesWithIt) {
+    struct Case {
+        const char* input;
+        const char* nextKey;  // what the key poll of the pause finds after the entry
+    };
+    const Case cases[] = {{"a\r\nb", "b"}, {"a\rb", "b"}, {"a\r\n\nb", "\n"}};
+    for (const Case& c : cases) {
+        platform::sim::SimPlatform sim;
+        sim.streams_.redirectInput(c.input);
+        TextConsole console(sim, ConsoleRouting{false, true});
+        console.clearScreen();
+        EXPECT_EQ(console.readEntry(), "a") << c.input;
+        EXPECT_EQ(console.pollKey(), c.nextKey) << c.input;
+    }
+}
+
+TEST(LineEntry, TheEndOfTheInputLeavesTheCursorAtTheEndOfTheEntry) {
+    platform::sim::SimPlatform sim;
+    sim.streams_.redirectInput("08-01\x0b");  // Ctrl-K: back to the start of the entry
+    TextConsole console(sim, ConsoleRouting{false, true});
+    console.clearScreen();
+    console.moveCursor(16, 62);
+    try {
+        console.readEntry();
+        ADD_FAILURE() << "no end of input";
+    } catch (const failures::FatalError& error) {
+        EXPECT_EQ(error.id(), failures::message::kInputPastEndOfFile);
+    }
+    EXPECT_EQ(console.cells().row(), 16);
+    EXPECT_EQ(console.cells().column(), 67);
+}
+
 TEST(LineEntry, NothingIsEchoedWhenBothStreamsAreRedirected) {
     platform::sim::SimPlatform sim;
     sim.streams_.redirectInput("a.txt\r");
