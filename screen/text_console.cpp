@@ -177,8 +177,8 @@ std::optional<platform::PcKey> TextConsole::waitEntryKey(platform::CursorShape s
         if (input.byte == '\r') {
             // Only a line feed already there is taken: a slower writer's next byte is not waited for.
             const platform::InputByte next = readInputByte(false);
-            if (next.status != platform::InputStatus::NoneYet && !(next.status == platform::InputStatus::Byte && next.byte == '\n'))
-                heldInput_ = next;
+            const bool lineFeed = next.status == platform::InputStatus::Byte && next.byte == '\n';
+            if (next.status != platform::InputStatus::NoneYet && !lineFeed) heldInput_ = next;
         }
         return platform::PcKey{input.byte, 0, false};
     }
