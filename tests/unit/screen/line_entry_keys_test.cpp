@@ -71,6 +71,9 @@ const Case kCases[] = {
     {"a group of 16 that would pass 255 is refused whole, a later one that fits is placed", 1, 1,
      times(250, 'k') + "{pause}" + times(16, 'x') + "{pause}zz\r", Outcome::Accepted, times(250, 'k') + "zz",
      {{4, 10, "kzz"}, {4, 13, " ", kUntouched}}, {5, 1}, CursorShape::Underline, 1},
+    {"the 17th key typed ahead starts a group of its own", 1, 1,
+     times(250, 'k') + "{pause}" + times(16, 'x') + "y\r", Outcome::Accepted, times(250, 'k') + "y", {}, {5, 1},
+     CursorShape::Underline, 1},
     {"typing over a full entry is not refused", 1, 1, times(255, 'k') + "{Home}abc\r", Outcome::Accepted,
      "abc" + times(252, 'k'), {{1, 1, "abck"}}, {2, 1}},
     {"inserting into a full entry is refused", 1, 1, times(255, 'k') + "{Home}{Ins}a\r", Outcome::Accepted,
@@ -288,10 +291,10 @@ TEST(LineEntryKeys, WhichKeysSwitchInsertModeOff) {
 TEST(LineEntryKeys, KeysTypedAheadArePlacedInGroupsOf16) {
     ConsoleOnSim at;
     at.console.moveCursor(1, 1);
-    testing::pressKeyScript(at.sim.keyboard_, times(40, 'a') + "{pause}b{pause}c{Home}d\r");
-    EXPECT_EQ(at.console.readEntry(), "d" + times(39, 'a') + "bc");
-    // The 40 typed at once make groups of 16, 16 and 8; then b; then c, which
-    // Home ends; then d, which Enter ends: six waits for 45 keys.
+    testing::pressKeyScript(at.sim.keyboard_, times(33, 'a') + "{pause}b{pause}c{Home}d\r");
+    EXPECT_EQ(at.console.readEntry(), "d" + times(32, 'a') + "bc");
+    // The 33 typed at once make groups of 16, 16 and 1; then b; then c, which
+    // Home ends; then d, which Enter ends: six waits for 38 keys.
     EXPECT_EQ(at.sim.keyboard_.waitCount, 6u);
 }
 
