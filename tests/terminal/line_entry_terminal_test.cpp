@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "pty_session.hpp"
@@ -111,8 +112,13 @@ TEST(LineEntryTerminal, CtrlCLeavesTheCursorAfterTheTextAndEndsTheRun) {
     const auto status = terminal.waitUntil([&] { return terminal.rowText(11).find("*Break*") != std::string::npos ||
                                                         terminal.rowText(12).find("*Break*") != std::string::npos; });
     EXPECT_TRUE(status) << "no break report";
-    terminal.send("x");  // a closing key wait, if there is one
-    const auto exit = terminal.waitExit();
+    // A key for a closing key wait, if there is one, sent again until the run ends
+    // (a wait that empties the keyboard buffer first may drop the first one).
+    std::optional<int> exit;
+    for (int tries = 0; tries < 25 && !exit; ++tries) {
+        exit = terminal.waitExit(std::chrono::milliseconds(200));
+        if (!exit) terminal.send("x");
+    }
     ASSERT_TRUE(exit);
     EXPECT_TRUE(WIFEXITED(*exit) && WEXITSTATUS(*exit) == 0);
     std::u32string typed;
