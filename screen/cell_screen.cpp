@@ -108,24 +108,35 @@ void CellScreen::putControl(std::uint8_t code) {
     }
 }
 
-void CellScreen::writeText(std::string_view text) {
+bool CellScreen::writeText(std::string_view text) {
     const int length = int(text.size());
-    if (length == 0) return;
-    if (length > kPastEndColumn - column_ && column_ != 1) lineFeed();
+    if (length == 0) return false;
+    bool changed = false;
+    if (length > kPastEndColumn - column_ && column_ != 1) {
+        changed = row_ >= kTextWindowBottomRow;  // the line feed scrolls
+        lineFeed();
+    }
 
-    // The common case, a plain text that fits in the rest of its row, is stored in one pass.
+    // The common case, a plain text that fits in the rest of its row, is stored
+    // in one pass; cells that hold it already are left alone.
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     if (column_ != kPastEndColumn && length <= kPastEndColumn - column_ &&
         std::none_of(bytes, bytes + length, isControl)) {
         platform::Cell* out = &cell(row_, column_);
-        for (int i = 0; i < length; ++i) out[i] = platform::Cell{bytes[i], colour_};
+        for (int i = 0; i < length; ++i) {
+            const platform::Cell wanted{bytes[i], colour_};
+            if (out[i] == wanted) continue;
+            out[i] = wanted;
+            changed = true;
+        }
         column_ += length;
-        return;
+        return changed;
     }
     for (int i = 0; i < length; ++i) {
         if (isControl(bytes[i])) putControl(bytes[i]);
         else putGlyph(bytes[i]);
     }
+    return true;
 }
 
 }  // namespace tallyvox::screen

@@ -61,9 +61,9 @@ void TextConsole::writeText(std::string_view text) {
         writeToStandardOutput(text);
         return;
     }
-    if (text.empty()) return;
-    screen_.writeText(text);
-    noteChange();
+    // A write that leaves every cell as it was is no change: the searching text
+    // after every item read costs a comparison and presents nothing.
+    if (screen_.writeText(text)) noteChange();
 }
 
 void TextConsole::endLine() {
@@ -93,8 +93,8 @@ std::string TextConsole::blankText(int count) {
 
 void TextConsole::writeToStandardOutput(std::string_view text) {
     if (text.empty()) return;
-    std::string bytes;
-    bytes.reserve(text.size() + 2);
+    std::string& bytes = outputBytes_;  // kept, so a write of an item allocates nothing
+    bytes.clear();
     const int length = int(text.size());
     if (length > kOutputWidth + 1 - outputColumn_ && outputColumn_ != 1) {
         bytes += "\r\n";

@@ -89,6 +89,7 @@ private:
     FramePacer pacer_;
     bool functionKeyLine_ = false;
     int outputColumn_ = 1;  // column of a redirected standard output, for the new-row test
+    std::string outputBytes_;
 };
 
 }  // namespace tallyvox::screen
