@@ -75,6 +75,7 @@ public:
     void flush() override;
 
     std::size_t waitCount = 0;  // how often the program waited for a key
+    std::size_t takeCount = 0;  // how often it took a key without waiting (a poll)
 
 private:
     struct Pending {
@@ -83,9 +84,12 @@ private:
     };
     void gatherArrived();
 
+    static constexpr std::size_t kEmptyPollsBeforeStuck = 1000;
+
     VirtualTime& time_;
     std::deque<Pending> pending_;
     std::deque<PcKey> buffer_;
+    std::size_t emptyPollsWithNothingLeft_ = 0;
 };
 
 class SimStreams : public StandardStreams {
