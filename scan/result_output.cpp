@@ -41,10 +41,16 @@ void ResultOutput::startReport() {
 }
 
 void ResultOutput::noteLineRead() {
+    // The searching text leaves the same cells, cursor and colours from
+    // wherever it starts. Written again with nothing done on the console
+    // since, it would change nothing, so the scan of a large file pays one
+    // comparison per item for it. A redirected standard output gets every one.
+    if (console_.writesOnScreen() && console_.stateVersion() == versionAfterSearching_) return;
     console_.moveCursor(StatusLine::kRow, StatusLine::kColumn);
     console_.setColors(kBrightCyan, kBlack);
     console_.writeText(kSearchingText);
     console_.endLine();
+    versionAfterSearching_ = console_.stateVersion();
 }
 
 void ResultOutput::putEntry(const AnswerRecord& record) {

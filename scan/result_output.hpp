@@ -2,6 +2,7 @@
 // paging, and the printed report. Called by the scan driver at three moments.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "devices/printer_channel.hpp"
@@ -51,6 +52,7 @@ private:
     screen::TextConsole& console_;
     devices::PrinterChannel& printer_;
     const ScanRequest& request_;
+    std::uint64_t versionAfterSearching_ = ~std::uint64_t(0);  // the console's, after the last searching text
 };
 
 }  // namespace tallyvox::scan

@@ -57,5 +57,36 @@ TEST(ResultOutput, TheSearchingTextOverAnUnchangedStatusLinePresentsNothing) {
     EXPECT_EQ(run.at.sim.display_.frames.size(), shown) << "nothing changed, nothing presented";
 }
 
+TEST(ResultOutput, TheSearchingTextIsWrittenAgainOnceAnythingElseWasDone) {
+    OutputOnSim run(OutputMode::View);
+    run.output.noteLineRead();
+    run.at.console.moveCursor(21, 5);
+    run.at.console.writeText("XY");
+    run.at.console.moveCursor(3, 3);
+    run.at.console.setColors(14, 1);
+    run.output.noteLineRead();
+    EXPECT_EQ(run.at.rowText(21, 3, 23), " .....Searching..... ");
+    EXPECT_EQ(run.at.colourAt(21, 5), 0x0B);
+    EXPECT_EQ(run.at.cursor(), (std::pair{22, 1}));
+    // A cursor move alone, or a colour change alone, is undone as well.
+    run.at.console.moveCursor(5, 5);
+    run.output.noteLineRead();
+    EXPECT_EQ(run.at.cursor(), (std::pair{22, 1}));
+    run.at.console.setColors(2, 0);
+    run.output.noteLineRead();
+    run.at.console.writeText("Z");
+    EXPECT_EQ(run.at.colourAt(22, 1), 0x0B) << "the colours in force are the searching text's again";
+}
+
+TEST(ResultOutput, ARedirectedOutputGetsEverySearchingText) {
+    ConsoleOnSim at({true, false});
+    at.sim.streams_.redirectOutput();
+    devices::PrinterChannel printer(at.sim.printer_);
+    ScanRequest request;
+    ResultOutput output(at.console, printer, request);
+    for (int item = 0; item < 3; ++item) output.noteLineRead();
+    EXPECT_EQ(at.sim.streams_.output, " .....Searching..... \r\n .....Searching..... \r\n .....Searching..... \r\n");
+}
+
 }  // namespace
 }  // namespace tallyvox::scan
