@@ -61,6 +61,11 @@ printf 'ANSWERS.TXT\r08-01-90\rV\r\r' |
 [[ $status -eq 0 ]] || fail "the scripted run exited with $status"
 [[ ! -s "$scratch/stderr" ]] || fail "the scripted run wrote to standard error: $(cat "$scratch/stderr")"
 report=$(tr -d '\r' <"$scratch/report" | LC_ALL=C tr -c '\n -~' '#')
+listed=$(grep -c '^From: ' <<<"$report" || true)
+[[ $listed -eq 23 ]] || fail "the report lists $listed entries, not 23"
+grep -qx 'From: SMITH JOHN' <<<"$report" || fail "the entry From: SMITH, JOHN is not listed as two items"
+grep -qx 'From: KAREN IVERSEN 08-23-90 06:45' <<<"$report" || fail "the first entry on or after 08-01-90 is not listed"
+grep -qx 'Hit Enter to Continue' <<<"$report" || fail "no pause after the first page"
 grep -qx ' 23  Users have answered since 08-01-90' <<<"$report" || fail "no count line of 23 entries in the report"
 grep -qx 'Game Over Man! Game Over!' <<<"$report" || fail "no closing message in the report"
 
