@@ -20,6 +20,7 @@
 #include "platform/posix/sdl_audio_output.hpp"
 #include "platform/posix/tone_change_time.hpp"
 #include "real_clock.hpp"
+#include "start_tones_check.hpp"
 #include "screen/tone_engine.hpp"
 #include "wave_analysis.hpp"
 
@@ -154,15 +155,6 @@ TEST(PosixSpeaker, SoundLibrariesSayNothingOnStandardErrorWhileTheyStart) {
     EXPECT_EQ(std::filesystem::file_size(errorsPath), 0u);
 }
 
-// A measured figure against what it should be: reported as a failure only when asked.
-bool near(double measured, double expected, double tolerance, bool report, const std::string& what) {
-    const bool ok = std::abs(measured - expected) <= tolerance;
-    if (!ok && report) ADD_FAILURE() << what << ": " << measured << " instead of " << expected << " +- " << tolerance;
-    return ok;
-}
-
-constexpr std::array kStartToneHz = {8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000, 900, 800, 700, 600};
-
 struct Played {
     std::vector<std::int16_t> wave;
     std::int64_t cutAfterNs = 0;
@@ -219,29 +211,7 @@ bool soundsAsPlayed(const Played& played, bool report) {
         if (report) ADD_FAILURE() << parts.size() << " bursts of sound instead of 3";
         return false;
     }
-    const auto tones = readWave(parts[0], kRate, kAmplitude);
-    if (tones.stretches.size() != kStartToneHz.size()) {
-        if (report) ADD_FAILURE() << tones.stretches.size() << " start tones instead of 12";
-        return false;
-    }
-    bool ok = near(tones.longestQuietSamples, 0, 2, report, "the longest gap in the start tones, in samples");
-    if (report) std::printf("start tone  Hz (sounding)  measured Hz  start ms  length ms\n");
-    for (std::size_t i = 0; i < kStartToneHz.size(); ++i) {
-        const auto& stretch = tones.stretches[i];
-        const double soundingHz = double(kTimerClockHz) / screen::toneDivisor(kStartToneHz[i]);
-        const double startMs = samplesToMs(stretch.startSample - tones.onsetSample, kRate);
-        const double lengthMs = samplesToMs(stretch.endSample - stretch.startSample, kRate);
-        if (report) {
-            std::printf("%10d  %13.1f  %11.1f  %8.3f  %9.3f\n", kStartToneHz[i], soundingHz, stretch.frequencyHz,
-                        startMs, lengthMs);
-        }
-        const std::string tone = "start tone " + std::to_string(kStartToneHz[i]) + " Hz: ";
-        ok &= near(stretch.frequencyHz, soundingHz, soundingHz * 0.01, report, tone + "frequency");
-        ok &= near(startMs, periodsToMs(std::int64_t(10 * i)), 0.5, report, tone + "start");
-        ok &= near(lengthMs, periodsToMs(10), 0.5, report, tone + "length");
-    }
-    const double allMs = samplesToMs(tones.offsetSample - tones.onsetSample, kRate);
-    ok &= near(allMs, periodsToMs(120), 0.5, report, "the twelve start tones");
+    bool ok = holdsTheStartTones(parts[0], kRate, kAmplitude, 0.25, report);
 
     const auto tick = readWave(parts[1], kRate, kAmplitude);
     const double tickMs = samplesToMs(tick.offsetSample - tick.onsetSample, kRate);
@@ -252,7 +222,7 @@ bool soundsAsPlayed(const Played& played, bool report) {
     const double callsMs = double(played.cutAfterNs) / kMsNs;
     // Between the 12 ms slept and the moment the stop had returned.
     ok &= near(cutMs, (12.0 + callsMs) / 2, (callsMs - 12.0) / 2 + 0.1, report, "the cut tone");
-    if (report) std::printf("all twelve %.3f ms, the tick %.3f ms, the cut tone %.3f ms\n", allMs, tickMs, cutMs);
+    if (report) std::printf("the tick %.3f ms, the cut tone %.3f ms\n", tickMs, cutMs);
     return ok;
 }
 

@@ -10,23 +10,24 @@
 #include <vector>
 
 #include "platform/posix/posix_tone_timer.hpp"
+#include "start_tones_check.hpp"
 #include "wave_analysis.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {
 
 using testing::bursts;
+using testing::kStartToneHz;
 using testing::readWave;
 using testing::samplesToMs;
+using testing::soundingHz;
 
 constexpr int kRate = kAudioSampleRateHz;
 constexpr std::size_t kCallSamples = 240;  // 5 ms
 constexpr std::int64_t kMs = 1'000'000;
 constexpr std::int64_t kChangesFromNs = 1'000 * kMs;  // the first change, after the stream has run a while
-constexpr std::array kStartToneHz = {8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000, 900, 800, 700, 600};
 
 std::uint16_t divisorOf(int frequencyHz) { return std::uint16_t(1193180 / frequencyHz); }
-double soundingHz(int frequencyHz) { return double(kTimerClockHz) / divisorOf(frequencyHz); }
 double periodMs(std::int64_t periods) { return double(tickOffsetNs(periods)) / kMs; }
 
 // When the audio callback comes: the k-th call's monotonic time.
