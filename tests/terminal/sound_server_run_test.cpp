@@ -42,8 +42,22 @@ std::string contentsOf(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// One whole run with its entries typed ahead on a pipe once the start tones
-// are over, and what the sink played from just before the start until the
+// Waits, at most the timeout, until the recording from the first sample on
+// holds sound followed by the given silence.
+bool waitForSoundThenSilence(const SinkRecording& recording, std::size_t first, std::size_t silentSamples,
+                             std::chrono::milliseconds timeout) {
+    const auto giveUp = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        const std::vector<std::int16_t> samples = recording.samplesFrom(first);
+        const auto lastSound = std::find_if(samples.rbegin(), samples.rend(), [](std::int16_t s) { return s != 0; });
+        if (lastSound != samples.rend() && std::size_t(lastSound - samples.rbegin()) >= silentSamples) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// One whole run with its entries typed on a pipe once the start tones have
+// been heard, and what the sink played from just before the start until the
 // end had reached the recording.
 ProgramRun runAgainst(const PrivatePulseAudio& server, const SinkRecording& recording) {
     ChildOptions options;
@@ -59,7 +73,9 @@ ProgramRun runAgainst(const PrivatePulseAudio& server, const SinkRecording& reco
     const std::size_t startSample = recording.samplesSoFar();
     {
         ChildProcess program(options);
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the start tones take 206 ms
+        // The entry tone would follow the start tones straight away if the
+        // entries were typed ahead: they come after 100 ms of silence.
+        waitForSoundThenSilence(recording, startSample, kSinkRateHz / 10, std::chrono::milliseconds(3000));
         program.writeInput(kNormalRun);
         program.closeInput();
         run.status = program.waitExit(std::chrono::milliseconds(5000));
