@@ -20,8 +20,8 @@
 #include "platform/posix/sdl_audio_output.hpp"
 #include "platform/posix/tone_change_time.hpp"
 #include "real_clock.hpp"
-#include "start_tones_check.hpp"
 #include "screen/tone_engine.hpp"
+#include "start_tones_check.hpp"
 #include "wave_analysis.hpp"
 
 namespace tallyvox::platform::posix {
