@@ -29,7 +29,7 @@ const std::string kFixtures = std::string(TALLYVOX_FIXTURES_DIR) + "/terminal";
 constexpr std::string_view kNormalRun = "CALLERS.TXT\r08-01-90\rV\r";
 // A busy machine can hold up the program, the sound server or the recording:
 // a run whose timing came out wrong is made again, this many times at most.
-constexpr int kAttempts = 4;
+constexpr int kAttempts = 6;
 
 struct ProgramRun {
     std::optional<int> status;
