@@ -95,11 +95,12 @@ double peakOf(std::span<const std::int16_t> wave) {
 
 TEST(SoundServerRun, TheTwelveStartTonesAreHeardWholeAndJoinedThroughPulseAudio) {
     PrivatePulseAudio server;
-    ASSERT_TRUE(server.answers()) << "the private PulseAudio did not start\n" << server.log();
+    ASSERT_TRUE(server.answers()) << "the private PulseAudio did not start (scripts/install-deps installs it)\n"
+                                  << server.log();
     const SinkRecording recording(server);
     // Half a second of the sink's silence before the first run, so the recording is surely under way.
     ASSERT_TRUE(recording.waitForSamples(kSinkRateHz / 2, std::chrono::milliseconds(5000)))
-        << "the sink's monitor was not recorded\n" << server.log();
+        << "the sink's monitor was not recorded (parec, pactl: pulseaudio-utils)\n" << server.log();
 
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         SCOPED_TRACE("run " + std::to_string(attempt));
