@@ -47,7 +47,11 @@ AnswerFileChannel::~AnswerFileChannel() {
         if (channel && channel->kind == ChannelKind::PlatformFile) files_.close(channel->handle);
 }
 
-void AnswerFileChannel::openAnswerFile(std::string_view name, int number) {
+void AnswerFileChannel::openAnswerFile(std::string_view name, int number, std::source_location site) {
+    failures::atCallSite(site, [&] { openAnswerFileHere(name, number); });
+}
+
+void AnswerFileChannel::openAnswerFileHere(std::string_view name, int number) {
     if (name.empty()) throw failures::FatalError(failures::message::kBadFileNameOrNumber);
     const std::optional<DeviceWord> word = deviceWordOf(name);
     std::string path;
@@ -129,7 +133,11 @@ std::string AnswerFileChannel::readItemOfChannel(int number) {
     return readItemFrom(reader);
 }
 
-void AnswerFileChannel::closeFile(int number) {
+void AnswerFileChannel::closeFile(int number, std::source_location site) {
+    failures::atCallSite(site, [&] { closeFileHere(number); });
+}
+
+void AnswerFileChannel::closeFileHere(int number) {
     if (!isChannelNumber(number) || !channels_[number]) return;
     // Out of the table first: a refused close leaves the channel closed all the same.
     const std::unique_ptr<AnswerFile> channel = std::move(channels_[number]);
@@ -140,8 +148,10 @@ void AnswerFileChannel::closeFile(int number) {
     if (const auto* fault = std::get_if<platform::HardwareFault>(&result)) HardwareFaultTable::raise(*fault);
 }
 
-void AnswerFileChannel::closeAllFiles() {
-    for (int number = kFirstChannelNumber; number <= kLastChannelNumber; ++number) closeFile(number);
+void AnswerFileChannel::closeAllFiles(std::source_location site) {
+    failures::atCallSite(site, [&] {
+        for (int number = kFirstChannelNumber; number <= kLastChannelNumber; ++number) closeFileHere(number);
+    });
 }
 
 }  // namespace tallyvox::devices

@@ -5,11 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "devices/answer_file.hpp"
 #include "devices/item_reader.hpp"
+#include "failures/call_site.hpp"
 #include "platform/platform.hpp"
 
 namespace tallyvox::devices {
@@ -26,30 +28,35 @@ public:
     AnswerFileChannel& operator=(const AnswerFileChannel&) = delete;
 
     // Opens a file, or a device word, for reading as the given number (1 to 255).
-    void openAnswerFile(std::string_view name, int number);
+    void openAnswerFile(std::string_view name, int number, std::source_location site = std::source_location::current());
     // -1 when no further character can be read, 0 when one can. Consumes nothing.
-    std::int16_t atEnd(int number) {
-        if (const AnswerFile* channel = bufferedFile(number))
-            if (channel->isDevice || channel->block[channel->position] != kEndMark) return 0;
-        return atEndOfChannel(number);
+    std::int16_t atEnd(int number, std::source_location site = std::source_location::current()) {
+        return failures::atCallSite(site, [&]() -> std::int16_t {
+            if (const AnswerFile* channel = bufferedFile(number))
+                if (channel->isDevice || channel->block[channel->position] != kEndMark) return 0;
+            return atEndOfChannel(number);
+        });
     }
     // The next item, consumed with its terminator.
-    std::string readItem(int number) {
+    std::string readItem(int number, std::source_location site = std::source_location::current()) {
         std::string value;  // the one value returned on every path, built in place
-        readItemInto(number, value);
+        readItemInto(number, value, site);
         return value;
     }
     // The same into a text the caller keeps, so a loop reuses its memory.
-    [[gnu::always_inline]] void readItemInto(int number, std::string& value) {
-        if (AnswerFile* channel = bufferedFile(number)) {
-            CharacterReader reader(*channel, files_, keyboard_);
-            if (takeSimpleItem(reader, value)) return;
-        }
-        value = readItemOfChannel(number);
+    [[gnu::always_inline]] void readItemInto(int number, std::string& value,
+                                             std::source_location site = std::source_location::current()) {
+        failures::atCallSite(site, [&] {
+            if (AnswerFile* channel = bufferedFile(number)) {
+                CharacterReader reader(*channel, files_, keyboard_);
+                if (takeSimpleItem(reader, value)) return;
+            }
+            value = readItemOfChannel(number);
+        });
     }
     // A number that is not open is passed over.
-    void closeFile(int number);
-    void closeAllFiles();
+    void closeFile(int number, std::source_location site = std::source_location::current());
+    void closeAllFiles(std::source_location site = std::source_location::current());
 
 private:
     // The open file with bytes in its block after the read position, or nullptr:
@@ -62,6 +69,9 @@ private:
             return nullptr;
         return channel;
     }
+    // The bodies of the operations of the same names, unmarked.
+    void openAnswerFileHere(std::string_view name, int number);
+    void closeFileHere(int number);
     std::int16_t atEndOfChannel(int number);
     std::string readItemOfChannel(int number);
     AnswerFile& openChannel(int number);

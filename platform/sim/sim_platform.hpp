@@ -75,6 +75,7 @@ public:
     void flush() override;
 
     std::size_t waitCount = 0;  // how often the program waited for a key
+    std::vector<std::int64_t> flushTimesNs;  // when the program emptied the buffer
 
 private:
     struct Pending {

@@ -50,11 +50,13 @@ std::string differencesFromFrame(const PtySession& terminal, const platform::Fra
     return differences;
 }
 
-platform::Frame simulatedFrame(const std::string& directory, std::string_view keys) {
+platform::Frame simulatedFrame(const std::string& directory, std::string_view keys, char closingKey) {
+    constexpr std::int64_t kClosingKeyNs = 3'600'000'000'000;
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(directory);
     platform::sim::SimPlatform sim;
     sim.keyboard_.type(keys);
+    if (closingKey != 0) sim.keyboard_.press(platform::PcKey{std::uint8_t(closingKey), 0, false}, kClosingKeyNs);
     try {
         scan::runProgram(sim);
     } catch (const platform::sim::SimStuck&) {

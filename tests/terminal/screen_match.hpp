@@ -15,6 +15,8 @@ std::string differencesFromFrame(const PtySession& terminal, const platform::Fra
 
 // The frame the console presents when the program, fed these keys in this
 // directory on the simulated platform, waits for a key it has not got, or ends.
-platform::Frame simulatedFrame(const std::string& directory, std::string_view keys);
+// A closing key, when given, comes long after the others: it answers the
+// closing key wait of a failed run.
+platform::Frame simulatedFrame(const std::string& directory, std::string_view keys, char closingKey = 0);
 
 }  // namespace tallyvox::testing

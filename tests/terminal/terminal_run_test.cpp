@@ -75,22 +75,21 @@ TEST(TerminalRun, ShowsTheConsolesCellsAndGivesTheTerminalBackAtTheEnd) {
 TEST(TerminalRun, EndsAFailureThroughTheClosingWaitWithTheTerminalAsFound) {
     PtySession terminal(inFixtures());
     ASSERT_TRUE(terminal.waitUntil([&] { return waitsAt(terminal, 11, 56); }));
-    terminal.send("NOSUCH.TXT\r08-01-90\rV\r");
+    // The y is typed ahead of the failure: the closing wait drops it.
+    terminal.send("NOSUCH.TXT\r08-01-90\rV\ry");
     const auto reported = [&] {
         for (int row = 1; row <= 25; ++row)
             if (terminal.rowText(row).starts_with("File not found")) return true;
         return false;
     };
     ASSERT_TRUE(terminal.waitUntil(reported));
-    const bool closingWait = terminal.waitUntil([&] { return terminal.rowText(25).starts_with("Hit any key"); },
-                                                std::chrono::milliseconds(1000));
-    if (closingWait) terminal.send("x");
+    ASSERT_TRUE(terminal.waitUntil([&] { return terminal.rowText(25).starts_with("Hit any key to return to system"); }));
+    EXPECT_FALSE(terminal.waitExit(std::chrono::milliseconds(400))) << "a key typed before the wait ended it";
+    terminal.send("x");
     const auto status = terminal.waitExit();
     ASSERT_TRUE(status);
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    EXPECT_EQ(differencesFromFrame(terminal, simulatedFrame(kFixtures, closingWait ? "NOSUCH.TXT\r08-01-90\rV\rx"
-                                                                                  : "NOSUCH.TXT\r08-01-90\rV\r")),
-              "");
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "a failed run ends with exit code 1";
+    EXPECT_EQ(differencesFromFrame(terminal, simulatedFrame(kFixtures, "NOSUCH.TXT\r08-01-90\rV\ry", 'x')), "");
     expectTerminalAsFound(terminal);
 }
 
