@@ -20,12 +20,14 @@ bool namesSource(std::string_view compiledPath, std::string_view source) {
 
 }  // namespace
 
-std::uint16_t callSiteNumber(const std::source_location& site) {
+std::uint16_t callSiteNumberOf(std::string_view compiledPath, std::uint_least32_t line) {
     std::uint32_t fileNumber = 0;
     for (std::size_t index = 0; index < std::size(kProgramSources); ++index)
-        if (namesSource(site.file_name(), kProgramSources[index])) fileNumber = std::uint32_t(index + 1);
-    return std::uint16_t((fileNumber << kSiteLineBits) | (site.line() & (kSiteLineLimit - 1)));
+        if (namesSource(compiledPath, kProgramSources[index])) fileNumber = std::uint32_t(index + 1);
+    return std::uint16_t((fileNumber << kSiteLineBits) | (line & (kSiteLineLimit - 1)));
 }
+
+std::uint16_t callSiteNumber(const std::source_location& site) { return callSiteNumberOf(site.file_name(), site.line()); }
 
 std::span<const std::string_view> callSiteFiles() { return kProgramSources; }
 

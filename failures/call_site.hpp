@@ -41,6 +41,8 @@ inline constexpr std::uint32_t kSiteLineLimit = 1u << kSiteLineBits;  // lines 1
 inline constexpr std::size_t kSiteFileLimit = (1u << kSiteFileBits) - 1;
 
 std::uint16_t callSiteNumber(const std::source_location& site);
+// The same for a path as the compiler names it (perhaps absolute) and a line.
+std::uint16_t callSiteNumberOf(std::string_view compiledPath, std::uint_least32_t line);
 
 // The program's sources, by path from the top of the source tree, sorted.
 std::span<const std::string_view> callSiteFiles();

@@ -2,6 +2,7 @@
 // type, and the terminal given back exactly as found whatever ends the run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -23,6 +24,12 @@ PtyOptions inFixtures() {
     PtyOptions options;
     options.directory = kFixtures;
     return options;
+}
+
+// A file of this test process's own: other builds run the same tests at the same time.
+std::string temporaryPath(std::string_view name) {
+    return (std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()) + ".txt"))
+        .string();
 }
 
 bool waitsAt(const PtySession& terminal, int row, int column) {
@@ -184,7 +191,7 @@ TEST(TerminalRun, TellsALoneEscFromASequence) {
 }
 
 TEST(TerminalRun, SendsAReportToARedirectedOutputAndLeavesTheScreenAlone) {
-    const std::string output = (std::filesystem::temp_directory_path() / "tallyvox-terminal-stdout.txt").string();
+    const std::string output = temporaryPath("tallyvox-terminal-stdout");
     PtyOptions options = inFixtures();
     options.stdoutPath = output;
     PtySession terminal(options);
@@ -201,7 +208,7 @@ TEST(TerminalRun, SendsAReportToARedirectedOutputAndLeavesTheScreenAlone) {
 }
 
 TEST(TerminalRun, TakesKeysFromARedirectedInput) {
-    const std::string input = (std::filesystem::temp_directory_path() / "tallyvox-terminal-stdin.txt").string();
+    const std::string input = temporaryPath("tallyvox-terminal-stdin");
     std::ofstream(input, std::ios::binary) << kNormalRun;
     PtyOptions options = inFixtures();
     options.stdinPath = input;
