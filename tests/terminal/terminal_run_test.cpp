@@ -100,6 +100,42 @@ TEST(TerminalRun, EndsAFailureThroughTheClosingWaitWithTheTerminalAsFound) {
     expectTerminalAsFound(terminal);
 }
 
+TEST(TerminalRun, EndsABreakWithItsReportTheClosingWaitAndExitCode130) {
+    PtySession terminal(inFixtures());
+    ASSERT_TRUE(terminal.waitUntil([&] { return waitsAt(terminal, 11, 56); }));
+    terminal.send("CALLERS.TXT\r08-0\x03");
+    ASSERT_TRUE(terminal.waitUntil([&] { return terminal.rowText(17).starts_with("Hit any key to return to system"); }))
+        << terminal.rowText(17);
+    EXPECT_TRUE(terminal.rowText(16).find("08-0*Break*") != std::string::npos) << terminal.rowText(16);
+    // Ctrl-C answers the wait like any key; one typed during the wait's short
+    // pause is dropped, so it is typed until one comes after it.
+    std::optional<int> status;
+    for (int tries = 0; tries < 50 && !status; ++tries) {
+        terminal.send("\x03");
+        status = terminal.waitExit(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 130) << "the shell's code of an interrupted run";
+    EXPECT_EQ(differencesFromFrame(terminal, simulatedFrame(kFixtures, "CALLERS.TXT\r08-0\x03", 'x')), "");
+    expectTerminalAsFound(terminal);
+}
+
+TEST(TerminalRun, EndsAScriptedFailureAtOnceWithExitCode1) {
+    const std::string input = temporaryPath("tallyvox-terminal-failing-stdin");
+    std::ofstream(input, std::ios::binary) << "NOSUCH.TXT\r08-01-90\rV\r";
+    PtyOptions options = inFixtures();
+    options.stdinPath = input;
+    PtySession terminal(options);
+    const auto status = terminal.waitExit();
+    ASSERT_TRUE(status) << "no closing wait when the input is redirected";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+    bool reported = false;
+    for (int row = 1; row <= 25; ++row) reported = reported || terminal.rowText(row).starts_with("File not found in module TALLYVX3");
+    EXPECT_TRUE(reported);
+    expectTerminalAsFound(terminal);
+    std::filesystem::remove(input);
+}
+
 TEST(TerminalRun, RestoresTheTerminalBeforeDyingOfASignal) {
     const int signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIGABRT};
     for (const int signal : signals) {
@@ -199,6 +235,7 @@ TEST(TerminalRun, SendsAReportToARedirectedOutputAndLeavesTheScreenAlone) {
     terminal.send("NOSUCH.TXT\r08-01-90\rV\r");
     const auto status = terminal.waitExit();
     ASSERT_TRUE(status) << "no closing wait when the output is redirected";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
     std::ifstream file(output, std::ios::binary);
     const std::string report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(report.find("\r\nFile not found"), std::string::npos) << report;
