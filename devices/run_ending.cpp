@@ -37,7 +37,7 @@ void RunEnding::presentIfConsole() {
 void RunEnding::writeFatalReport(const failures::FatalError& error) {
     state_.errorInForce = error.id();
     const std::optional<std::source_location>& site = error.callSite();
-    write(failures::fatalReportText(error.id(), failures::callSiteNumber(site.value_or(std::source_location()))));
+    write(failures::fatalReportText(error.id(), failures::callSiteNumber(site.value_or(std::source_location()))).view());
 }
 
 int RunEnding::reportFatalError(const failures::FatalError& error) {
@@ -54,12 +54,12 @@ int RunEnding::reportBreak() {
 
 int RunEnding::reportStartUpRefusal(failures::MessageId id) {
     state_.errorInForce = id;
-    write(failures::fatalReportText(id, std::nullopt));
+    write(failures::fatalReportText(id, std::nullopt).view());
     return endRun();
 }
 
 int RunEnding::reportSystemFault(failures::MessageId id) {
-    write(failures::systemFaultReportText(id));
+    write(failures::systemFaultReportText(id).view());
     closeChannels();
     if (console_ != nullptr) {
         console_->stopTones();

@@ -1,5 +1,6 @@
 #include "failures/message_table.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace tallyvox::failures {
@@ -97,6 +98,9 @@ constexpr std::array kErrorMessageTable = {
     MessageEntry{0x9A0F, "R6015\r\n- unexpected interrupt\r\n"},
     MessageEntry{0x9AFF, "\r\nrun-time error "},
 };
+
+static_assert(std::all_of(kErrorMessageTable.begin(), kErrorMessageTable.end(),
+                          [](const MessageEntry& entry) { return entry.text.size() <= kLongestMessageText; }));
 
 }  // namespace
 

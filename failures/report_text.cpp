@@ -1,46 +1,54 @@
 #include "failures/report_text.hpp"
 
+#include <algorithm>
+
 #include "failures/call_site.hpp"
-#include "failures/message_table.hpp"
 
 namespace tallyvox::failures {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-std::string hexGroup(std::uint16_t value) {
+void appendHexGroup(ReportText& text, std::uint16_t value) {
     constexpr std::string_view kDigits = "0123456789ABCDEF";
-    std::string group(4, '0');
-    for (int place = 3; place >= 0; --place, value = std::uint16_t(value >> 4)) group[std::size_t(place)] = kDigits[value & 0xF];
-    return group;
+    for (int shift = 12; shift >= 0; shift -= 4) text.append(kDigits.substr((value >> shift) & 0xF, 1));
 }
 
 }  // namespace
 
-std::string locationPart(MessageId id, std::uint16_t callSiteNumber) {
-    if (id >= kFirstWithoutLocation) return {};
-    std::string part;
-    if (id < kFirstWithoutInWord) part += messageText(message::kInWord);
-    part += messageText(message::kModuleWord);
-    part += kModuleName;
-    part += messageText(message::kAtAddressWord);
-    part += hexGroup(kCodeUnitNumber);
-    part += ':';
-    part += hexGroup(callSiteNumber);
+// What does not fit is dropped; the longest report fits (the capacity holds the longest text).
+void ReportText::append(std::string_view text) {
+    const std::size_t taken = std::min(text.size(), kCapacity - length_);
+    std::copy_n(text.data(), taken, bytes_.data() + length_);
+    length_ += taken;
+}
+
+ReportText locationPart(MessageId id, std::uint16_t callSiteNumber) {
+    ReportText part;
+    if (id >= kFirstWithoutLocation) return part;
+    if (id < kFirstWithoutInWord) part.append(messageText(message::kInWord));
+    part.append(messageText(message::kModuleWord));
+    part.append(kModuleName);
+    part.append(messageText(message::kAtAddressWord));
+    appendHexGroup(part, kCodeUnitNumber);
+    part.append(":");
+    appendHexGroup(part, callSiteNumber);
     return part;
 }
 
-std::string fatalReportText(MessageId id, std::optional<std::uint16_t> callSiteNumber) {
-    std::string report(kLineEnd);
-    report += messageText(id);
-    if (callSiteNumber) report += locationPart(id, *callSiteNumber);
-    report += kLineEnd;
+ReportText fatalReportText(MessageId id, std::optional<std::uint16_t> callSiteNumber) {
+    ReportText report;
+    report.append(kLineEnd);
+    report.append(messageText(id));
+    if (callSiteNumber) report.append(locationPart(id, *callSiteNumber).view());
+    report.append(kLineEnd);
     return report;
 }
 
-std::string systemFaultReportText(MessageId id) {
-    std::string report(messageText(message::kRunTimeErrorHeading));
-    report += messageText(id);
+ReportText systemFaultReportText(MessageId id) {
+    ReportText report;
+    report.append(messageText(message::kRunTimeErrorHeading));
+    report.append(messageText(id));
     return report;
 }
 

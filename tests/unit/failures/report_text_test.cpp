@@ -27,13 +27,13 @@ TEST(ReportText, TheLocationPartFollowsTheIdsLimits) {
         {0x9803, 0x0001, "\r\nDOS memory-arena error\r\n"},                                  // no location
         {0x9800, 0x0001, "\r\nRequires DOS 2.10 or later\r\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(fatalReportText(c.id, c.site), c.report) << std::hex << c.id;
-    EXPECT_EQ(fatalReportText(7, std::nullopt), "\r\nOut of memory\r\n") << "a start-up failure has no call site";
+    for (const Case& c : cases) EXPECT_EQ(fatalReportText(c.id, c.site).view(), c.report) << std::hex << c.id;
+    EXPECT_EQ(fatalReportText(7, std::nullopt).view(), "\r\nOut of memory\r\n") << "a start-up failure has no call site";
 }
 
 TEST(ReportText, ALowLevelFaultHasItsOwnForm) {
-    EXPECT_EQ(systemFaultReportText(message::kStackOverflowFault), "\r\nrun-time error R6000\r\n- stack overflow\r\n");
-    EXPECT_EQ(systemFaultReportText(message::kIntegerDivideFault), "\r\nrun-time error R6003\r\n- integer divide by 0\r\n");
+    EXPECT_EQ(systemFaultReportText(message::kStackOverflowFault).view(), "\r\nrun-time error R6000\r\n- stack overflow\r\n");
+    EXPECT_EQ(systemFaultReportText(message::kIntegerDivideFault).view(), "\r\nrun-time error R6003\r\n- integer divide by 0\r\n");
 }
 
 // The call-site numbers are told apart by file and line: every source of the
