@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "failures/call_site.hpp"
@@ -56,6 +57,25 @@ TEST(CallSite, EveryProgramSourceHasAPlaceAndLinesThatFit) {
         ASSERT_TRUE(source) << file;
         const auto lines = std::count(std::istreambuf_iterator<char>(source), std::istreambuf_iterator<char>(), '\n');
         EXPECT_LT(lines, kSiteLineLimit) << file << ": a call on a later line would share its number";
+    }
+}
+
+// Two calls that can fail on one line would share their number: none is written so.
+TEST(CallSite, NoLineHoldsTwoCallsThatCanFail) {
+    const std::regex call(
+        "(^|[^A-Za-z0-9_])(moveCursor|setColors|writeNumber|charText|blankText|playTone|readEntry|openAnswerFile|"
+        "atEnd|readItem|readItemInto|closeFile|closeAllFiles|printItem|printLineEnd|askUntilNotEmpty|setColours|"
+        "writeCode|writeCodes|writeBlanks|writeCodeLine)\\(");
+    for (const std::string_view file : callSiteFiles()) {
+        std::ifstream source(std::filesystem::path(TALLYVOX_SOURCE_DIR) / std::string(file));
+        int number = 0;
+        for (std::string line; std::getline(source, line);) {
+            ++number;
+            if (line.find_first_not_of(' ') != std::string::npos && line.substr(line.find_first_not_of(' ')).starts_with("//"))
+                continue;
+            const auto calls = std::distance(std::sregex_iterator(line.begin(), line.end(), call), std::sregex_iterator());
+            EXPECT_LE(calls, 1) << file << ":" << number << ": " << line;
+        }
     }
 }
 
