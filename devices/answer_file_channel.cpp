@@ -116,21 +116,25 @@ AnswerFile& AnswerFileChannel::openChannel(int number) {
     return *channels_[number];
 }
 
-std::int16_t AnswerFileChannel::atEndOfChannel(int number) {
-    constexpr std::int16_t kTrue = -1, kFalse = 0;
-    AnswerFile& channel = openChannel(number);
-    if (channel.kind == ChannelKind::Keyboard) throw failures::FatalError(failures::message::kIllegalFunctionCall);
-    if (!channel.hasData) return kTrue;
-    CharacterReader reader(channel, files_, keyboard_);
-    const int next = reader.take();
-    if (next == kEnd) return kTrue;
-    reader.putBack(next);
-    return kFalse;
+std::int16_t AnswerFileChannel::atEndOfChannel(int number, std::source_location site) {
+    return failures::atCallSite(site, [&]() -> std::int16_t {
+        constexpr std::int16_t kTrue = -1, kFalse = 0;
+        AnswerFile& channel = openChannel(number);
+        if (channel.kind == ChannelKind::Keyboard) throw failures::FatalError(failures::message::kIllegalFunctionCall);
+        if (!channel.hasData) return kTrue;
+        CharacterReader reader(channel, files_, keyboard_);
+        const int next = reader.take();
+        if (next == kEnd) return kTrue;
+        reader.putBack(next);
+        return kFalse;
+    });
 }
 
-std::string AnswerFileChannel::readItemOfChannel(int number) {
-    CharacterReader reader(openChannel(number), files_, keyboard_);
-    return readItemFrom(reader);
+std::string AnswerFileChannel::readItemOfChannel(int number, std::source_location site) {
+    return failures::atCallSite(site, [&] {
+        CharacterReader reader(openChannel(number), files_, keyboard_);
+        return readItemFrom(reader);
+    });
 }
 
 void AnswerFileChannel::closeFile(int number, std::source_location site) {

@@ -31,11 +31,9 @@ public:
     void openAnswerFile(std::string_view name, int number, std::source_location site = std::source_location::current());
     // -1 when no further character can be read, 0 when one can. Consumes nothing.
     std::int16_t atEnd(int number, std::source_location site = std::source_location::current()) {
-        return failures::atCallSite(site, [&]() -> std::int16_t {
-            if (const AnswerFile* channel = bufferedFile(number))
-                if (channel->isDevice || channel->block[channel->position] != kEndMark) return 0;
-            return atEndOfChannel(number);
-        });
+        if (const AnswerFile* channel = bufferedFile(number))
+            if (channel->isDevice || channel->block[channel->position] != kEndMark) return 0;
+        return atEndOfChannel(number, site);
     }
     // The next item, consumed with its terminator.
     std::string readItem(int number, std::source_location site = std::source_location::current()) {
@@ -46,13 +44,16 @@ public:
     // The same into a text the caller keeps, so a loop reuses its memory.
     [[gnu::always_inline]] void readItemInto(int number, std::string& value,
                                              std::source_location site = std::source_location::current()) {
-        failures::atCallSite(site, [&] {
-            if (AnswerFile* channel = bufferedFile(number)) {
-                CharacterReader reader(*channel, files_, keyboard_);
+        if (AnswerFile* channel = bufferedFile(number)) {
+            CharacterReader reader(*channel, files_, keyboard_);
+            try {
                 if (takeSimpleItem(reader, value)) return;
+            } catch (failures::FatalError& error) {
+                error.markCallSite(site);
+                throw;
             }
-            value = readItemOfChannel(number);
-        });
+        }
+        value = readItemOfChannel(number, site);
     }
     // A number that is not open is passed over.
     void closeFile(int number, std::source_location site = std::source_location::current());
@@ -72,8 +73,8 @@ private:
     // The bodies of the operations of the same names, unmarked.
     void openAnswerFileHere(std::string_view name, int number);
     void closeFileHere(int number);
-    std::int16_t atEndOfChannel(int number);
-    std::string readItemOfChannel(int number);
+    std::int16_t atEndOfChannel(int number, std::source_location site);
+    std::string readItemOfChannel(int number, std::source_location site);
     AnswerFile& openChannel(int number);
     void openDeviceWord(std::string_view name, int number);
     void openPath(const std::string& path, int number);
