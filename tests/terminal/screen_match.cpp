@@ -6,6 +6,7 @@
 #include "platform/posix/sgr.hpp"
 #include "platform/sim/sim_platform.hpp"
 #include "scan/run_program.hpp"
+#include "../support/key_script.hpp"
 
 namespace tallyvox::testing {
 namespace {
@@ -50,13 +51,11 @@ std::string differencesFromFrame(const PtySession& terminal, const platform::Fra
     return differences;
 }
 
-platform::Frame simulatedFrame(const std::string& directory, std::string_view keys, char closingKey) {
-    constexpr std::int64_t kClosingKeyNs = 3'600'000'000'000;
+namespace {
+
+platform::Frame frameOfRun(const std::string& directory, platform::sim::SimPlatform& sim) {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(directory);
-    platform::sim::SimPlatform sim;
-    sim.keyboard_.type(keys);
-    if (closingKey != 0) sim.keyboard_.press(platform::PcKey{std::uint8_t(closingKey), 0, false}, kClosingKeyNs);
     try {
         scan::runProgram(sim);
     } catch (const platform::sim::SimStuck&) {
@@ -64,6 +63,22 @@ platform::Frame simulatedFrame(const std::string& directory, std::string_view ke
     }
     std::filesystem::current_path(previous);
     return sim.display_.lastFrame();
+}
+
+}  // namespace
+
+platform::Frame simulatedFrame(const std::string& directory, std::string_view keys, char closingKey) {
+    constexpr std::int64_t kClosingKeyNs = 3'600'000'000'000;
+    platform::sim::SimPlatform sim;
+    sim.keyboard_.type(keys);
+    if (closingKey != 0) sim.keyboard_.press(platform::PcKey{std::uint8_t(closingKey), 0, false}, kClosingKeyNs);
+    return frameOfRun(directory, sim);
+}
+
+platform::Frame simulatedFrameOfKeyScript(const std::string& directory, std::string_view keyScript) {
+    platform::sim::SimPlatform sim;
+    pressKeyScript(sim.keyboard_, keyScript);
+    return frameOfRun(directory, sim);
 }
 
 }  // namespace tallyvox::testing

@@ -18,5 +18,8 @@ std::string differencesFromFrame(const PtySession& terminal, const platform::Fra
 // A closing key, when given, comes long after the others: it answers the
 // closing key wait of a failed run.
 platform::Frame simulatedFrame(const std::string& directory, std::string_view keys, char closingKey = 0);
+// The same for the keys of a key script (tests/support/key_script.hpp), which
+// names the keys without a character ({Home}, {CtrlLeft}, ...).
+platform::Frame simulatedFrameOfKeyScript(const std::string& directory, std::string_view keyScript);
 
 }  // namespace tallyvox::testing
