@@ -24,7 +24,7 @@ void RunEnding::write(std::string_view text) {
     platform_.streams().writeOutput(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-void RunEnding::presentIfConsole() {
+void RunEnding::showWhatWasWritten() {
     if (console_ != nullptr) {
         console_->presentNow();
         return;
@@ -103,11 +103,11 @@ bool RunEnding::waitsForKey() const {
 void RunEnding::closingKeyWait() {
     write(kLineEnd);
     write(failures::messageText(failures::message::kHitAnyKey));
-    presentIfConsole();
+    showWhatWasWritten();
     platform::Clock& clock = platform_.clock();
     clock.sleepUntilNs(clock.monotonicNs() + kClosingPauseNs);
     platform_.keyboard().flush();
-    presentIfConsole();
+    showWhatWasWritten();
     platform_.keyboard().waitKey();
     write(kLineEnd);
 }

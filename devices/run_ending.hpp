@@ -71,7 +71,7 @@ private:
     void closeChannels();
     bool waitsForKey() const;
     void closingKeyWait();
-    void presentIfConsole();
+    void showWhatWasWritten();
     int exitCode() const;
 
     platform::Platform& platform_;
