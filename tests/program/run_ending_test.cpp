@@ -48,6 +48,20 @@ bool screenShows(const ProgramRun& run, std::string_view text) {
 }
 
 const std::string kOneEntry = lines({"From: A", "09-01-90"});
+
+// Entries From: A, From: B, ..., each dated after the scan-from date.
+std::string entries(int count) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) bytes += lines({"From: " + std::string(1, char('A' + i)), "09-01-90"});
+    return bytes;
+}
+
+// Where the printed report of the entries, undisturbed, holds its second entry.
+std::size_t secondPrintedEntry(std::string_view mode) {
+    ProgramRun run;
+    run.runWithFile(entries(3), "08-01-90", mode);
+    return run.sim.printer_.printed.find("From: B");
+}
 const std::string kFromLast = lines({"From: A"});
 
 struct Ending {
@@ -112,6 +126,46 @@ TEST(RunEnding, EachWayARunEndsLeavesWhatItMust) {
              return scan::runProgram(run.sim);
          },
          0, false, [](const ProgramRun& run) { EXPECT_EQ(run.rowText(23, 4, 28), "Game Over Man! Game Over!"); }},
+        {"a redirected input that ends at the pause prompt",
+         [](ProgramRun& run) {
+             run.writeFile("ANSWERS.TXT", entries(13));
+             run.sim.streams_.redirectInput("ANSWERS.TXT\r08-01-90\rV\r");
+             return scan::runProgram(run.sim);
+         },
+         0, false,
+         [](const ProgramRun& run) {
+             EXPECT_FALSE(screenShows(run, "Users have answered")) << "the scan ended at the pause";
+             EXPECT_FALSE(screenShows(run, "Input past end of file")) << "with no message";
+             EXPECT_EQ(run.sim.files_.openHandles, 0);
+         }},
+        {"the printer out of paper in Print mode",
+         [](ProgramRun& run) {
+             run.sim.printer_.failAtByte = secondPrintedEntry("P") + 3;
+             run.sim.printer_.writeFault = platform::PrinterStatus::OutOfPaper;
+             return run.runWithFile(entries(3), "08-01-90", "P");
+         },
+         1, true,
+         [](const ProgramRun& run) {
+             EXPECT_TRUE(screenShows(run, "Out of paper in module TALLYVX3 at address 5456:"));
+             EXPECT_TRUE(run.sim.printer_.printed.ends_with("From: A 09-01-90\r\nFro")) << "what was printed stays";
+             EXPECT_EQ(run.sim.printer_.closes, 1);
+             EXPECT_EQ(run.sim.files_.openHandles, 0) << "the ending closed the answer file";
+         }},
+        {"a fault while printing in Both mode",
+         [](ProgramRun& run) {
+             run.sim.printer_.failAtByte = secondPrintedEntry("B") + 3;
+             run.sim.printer_.writeFault = platform::PrinterStatus::WriteFault;
+             return run.runWithFile(entries(3), "08-01-90", "B");
+         },
+         1, true,
+         [](const ProgramRun& run) {
+             // The searching text's line end on row 21 was the last console output: the report is on row 23.
+             const platform::Frame& wait = *closingWaitFrame(run);
+             EXPECT_TRUE(rowOf(wait, 23).starts_with("Device fault in module TALLYVX3 at address 5456:"))
+                 << rowOf(wait, 23);
+             EXPECT_EQ(rowOf(wait, 25), padded(kHitAnyKey));
+             EXPECT_EQ(rowOf(wait, 9, 3, 18), "From: A 09-01-90") << "the list keeps the entry shown";
+         }},
         {"Ctrl-C typed after 08-0",
          [](ProgramRun& run) {
              run.writeFile("ANSWERS.TXT", kOneEntry);
