@@ -1,7 +1,5 @@
 #include "devices/run_ending.hpp"
 
-#include <string>
-
 #include "failures/call_site.hpp"
 #include "failures/message_table.hpp"
 #include "failures/report_text.hpp"
@@ -107,7 +105,6 @@ void RunEnding::closingKeyWait() {
     platform::Clock& clock = platform_.clock();
     clock.sleepUntilNs(clock.monotonicNs() + kClosingPauseNs);
     platform_.keyboard().flush();
-    showWhatWasWritten();
     platform_.keyboard().waitKey();
     write(kLineEnd);
 }
