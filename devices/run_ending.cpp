@@ -39,6 +39,7 @@ void RunEnding::writeFatalReport(const failures::FatalError& error) {
 }
 
 int RunEnding::reportFatalError(const failures::FatalError& error) {
+    if (error.id() >= failures::kFirstLowLevelFault) return reportSystemFault(error.id());
     writeFatalReport(error);
     return endRun();
 }

@@ -45,7 +45,8 @@ public:
     }
 
     // The failure's id in force; a line end, its text with the location part
-    // (ids below 0x9800), a line end; then the ending.
+    // (ids below 0x9800), a line end; then the ending. A low-level fault's id
+    // gets that fault's report.
     int reportFatalError(const failures::FatalError& error);
     // The keys typed ahead dropped, 0x800D in force, "*Break*" where the
     // cursor stands, with no line end; then the ending.

@@ -70,6 +70,11 @@ TEST(RunEndingReports, ALowLevelFaultEndsWithItsOwnFormAndExitCode255) {
     EXPECT_EQ(run.sim.streams_.output, "\r\nrun-time error R6002\r\n- floating point not loaded\r\n");
     EXPECT_FALSE(run.waitedForKey());
     EXPECT_EQ(run.sim.display_.lastFrame().cursorShape, platform::CursorShape::AsFound) << "the console restored";
+
+    EndingOnTheConsole raised(RunState{0, true, false});
+    EXPECT_EQ(raised.ending.reportFatalError(failures::FatalError(failures::message::kIntegerDivideFault)), kExitSystemFault)
+        << "a fault raised as a failure gets the fault's report";
+    EXPECT_EQ(raised.sim.streams_.output, "\r\nrun-time error R6003\r\n- integer divide by 0\r\n");
 }
 
 }  // namespace
