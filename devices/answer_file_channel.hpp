@@ -70,9 +70,10 @@ private:
             return nullptr;
         return channel;
     }
-    // The bodies of the operations of the same names, unmarked.
+    // The bodies of openAnswerFile and closeFile, which leave the marking of a failure to them.
     void openAnswerFileHere(std::string_view name, int number);
     void closeFileHere(int number);
+    // The rare paths of atEnd and readItemInto; they mark a failure with the caller's site.
     std::int16_t atEndOfChannel(int number, std::source_location site);
     std::string readItemOfChannel(int number, std::source_location site);
     AnswerFile& openChannel(int number);
