@@ -29,7 +29,7 @@
 #include <string>
 #include <thread>
 
-#include "support/temp_directory.hpp"
+#include "temp_directory.hpp"
 
 namespace tallyvox::testing {
 

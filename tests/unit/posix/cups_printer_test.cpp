@@ -83,6 +83,21 @@ TEST_F(CupsPrinterTest, StreamsTheReportAsOneUtf8TextJobThatCloseFinishes) {
     EXPECT_EQ(server.jobCount(), 1);
 }
 
+TEST_F(CupsPrinterTest, NamesTheJobInUtf8CutToTheLengthTheServerTakes) {
+    // A scan-from text of 255 characters, each two bytes in UTF-8.
+    const std::string title = "TALLYVOX callers since " + std::string(255, '\x82');
+    CupsPrinter printer("report");
+    ASSERT_EQ(printer.open(title), PrinterStatus::Ok);
+    ASSERT_EQ(writeAll(printer, "x\r\n"), PrinterStatus::Ok);
+    const int job = printer.jobId();
+    printer.close();
+    const auto ended = server.waitForJobEnd(job);
+    ASSERT_TRUE(ended);
+    std::string expected = "TALLYVOX callers since ";
+    while (expected.size() + 2 <= 255) expected += "\u00E9";
+    EXPECT_EQ(ended->title, expected);
+}
+
 TEST_F(CupsPrinterTest, ReachesTheQueueByNameByUriAndAsTheDefaultDestination) {
     ASSERT_TRUE(server.command("lpadmin -d report"));
     std::string expected;
