@@ -137,7 +137,7 @@ void TextConsole::beep() {
 
 std::string TextConsole::pollKey() {
     if (!routing_.inputIsConsole) {
-        const platform::InputByte input = platform_.streams().readInputByte(false);
+        const platform::InputByte input = readInputByte(false);
         if (input.status == platform::InputStatus::End) throw failures::InputEnded();
         if (input.status == platform::InputStatus::NoneYet) {
             pacer_.pollFoundNothing(screen_.frame());
@@ -159,13 +159,27 @@ std::string TextConsole::pollKey() {
     return {};
 }
 
-platform::PcKey TextConsole::waitEntryKey(platform::CursorShape shape) {
+platform::InputByte TextConsole::readInputByte(bool wait) {
+    if (heldInput_) {
+        const platform::InputByte held = *heldInput_;
+        heldInput_.reset();
+        return held;
+    }
+    return platform_.streams().readInputByte(wait);
+}
+
+std::optional<platform::PcKey> TextConsole::waitEntryKey(platform::CursorShape shape) {
     pacer_.pollFoundKey();
     if (!routing_.inputIsConsole) {
         presentNow();
-        const platform::InputByte input = platform_.streams().readInputByte(true);
-        if (input.status != platform::InputStatus::Byte)
-            throw failures::FatalError(failures::message::kInputPastEndOfFile);
+        const platform::InputByte input = readInputByte(true);
+        if (input.status != platform::InputStatus::Byte) return std::nullopt;
+        if (input.byte == '\r') {
+            // Only a line feed already there is taken: a slower writer's next byte is not waited for.
+            const platform::InputByte next = readInputByte(false);
+            const bool lineFeed = next.status == platform::InputStatus::Byte && next.byte == '\n';
+            if (next.status != platform::InputStatus::NoneYet && !lineFeed) heldInput_ = next;
+        }
         return platform::PcKey{input.byte, 0, false};
     }
     screen_.setCursorShape(shape);
@@ -175,6 +189,11 @@ platform::PcKey TextConsole::waitEntryKey(platform::CursorShape shape) {
     screen_.setCursorShape(platform::CursorShape::Hidden);
     pacer_.invalidate();
     return key;
+}
+
+std::optional<platform::PcKey> TextConsole::takeWaitingEntryKey() {
+    if (!routing_.inputIsConsole) return std::nullopt;
+    return platform_.keyboard().takeKey();
 }
 
 std::string TextConsole::readEntry() { return readLineEntry(*this); }
