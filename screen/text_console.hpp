@@ -69,7 +69,10 @@ public:
     // For the line entry: the cells it echoes into (through the cell writer),
     // whether it echoes at all (not when both streams are redirected), and its
     // keys, from the keyboard or, one byte a key, from a redirected standard input.
-    CellScreen& entryCells() { return screen_; }
+    CellScreen& entryCells() {
+        ++stateVersion_;
+        return screen_;
+    }
     bool entryEchoes() const { return routing_.inputIsConsole || routing_.outputIsConsole; }
     bool entryReadsStandardInput() const { return !routing_.inputIsConsole; }
     // Shows the cursor in the given shape, presents, waits for a key, hides the
@@ -81,9 +84,20 @@ public:
     // are taken one at a time.
     std::optional<platform::PcKey> takeWaitingEntryKey();
     // The echo changed cells.
-    void noteEntryChange() { noteChange(); }
+    void noteEntryChange() {
+        ++stateVersion_;
+        noteChange();
+    }
 
     const CellScreen& cells() const { return screen_; }
+
+    // Whether the texts go to the screen (not to a redirected standard output).
+    bool writesOnScreen() const { return routing_.outputIsConsole; }
+    // Moves on with every operation that may change the cells, the cursor or
+    // the colours in force. Two equal readings mean nothing was done between,
+    // so an operation whose outcome does not depend on where it starts may be
+    // known to stand already.
+    std::uint64_t stateVersion() const { return stateVersion_; }
 
 private:
     void bell() override { beep(); }
@@ -94,6 +108,7 @@ private:
     platform::InputByte readInputByte(bool wait);
 
     platform::Platform& platform_;
+    platform::StandardStreams& streams_;  // held, so a text for a redirected output costs no look-up
     ConsoleRouting routing_;
     CellScreen screen_;
     ToneEngine tones_;
@@ -101,6 +116,8 @@ private:
     bool functionKeyLine_ = false;
     int outputColumn_ = 1;  // column of a redirected standard output, for the new-row test
     std::optional<platform::InputByte> heldInput_;  // looked at after a carriage return, not yet taken
+    std::string outputBytes_;
+    std::uint64_t stateVersion_ = 0;
 };
 
 }  // namespace tallyvox::screen
