@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "temp_directory.hpp"
 
@@ -107,14 +109,11 @@ public:
         std::string title;
     };
     // The number of jobs the server knows of, ended or not.
-    int jobCount() const {
-        http_t* http = connect();
-        if (!http) return -1;
-        cups_job_t* jobs = nullptr;
-        const int count = cupsGetJobs2(http, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
-        cupsFreeJobs(count, jobs);
-        httpClose(http);
-        return count;
+    int jobCount() const { return static_cast<int>(jobIds().size()); }
+    // The id of the job made last, 0 when there is none.
+    int newestJobId() const {
+        const std::vector<int> ids = jobIds();
+        return ids.empty() ? 0 : *std::max_element(ids.begin(), ids.end());
     }
     // The job once it has ended (completed, aborted or cancelled), or nothing
     // if it is still under way when the bound passes.
@@ -281,6 +280,18 @@ private:
 
     http_t* connect() const {
         return httpConnect2("127.0.0.1", port_, nullptr, AF_INET, HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr);
+    }
+
+    std::vector<int> jobIds() const {
+        std::vector<int> ids;
+        http_t* http = connect();
+        if (!http) return ids;
+        cups_job_t* jobs = nullptr;
+        const int count = cupsGetJobs2(http, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+        for (int i = 0; i < count; ++i) ids.push_back(jobs[i].id);
+        cupsFreeJobs(count, jobs);
+        httpClose(http);
+        return ids;
     }
 
     std::optional<JobRecord> job(int jobId) const {
