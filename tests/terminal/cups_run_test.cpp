@@ -10,29 +10,14 @@
 #include <chrono>
 #include <filesystem>
 
-#include "platform/sim/sim_platform.hpp"
+#include "printing_run.hpp"
 #include "pty_session.hpp"
-#include "scan/run_program.hpp"
 #include "support/private_cups_server.hpp"
 
 namespace tallyvox::testing {
 namespace {
 
-const std::string kFixtures = std::string(TALLYVOX_FIXTURES_DIR) + "/terminal";
-constexpr std::string_view kPrintRun = "CALLERS.TXT\r08-01-90\rP\r";
-constexpr std::string_view kBothRun = "CALLERS.TXT\r08-01-90\rB\r";
 constexpr std::string_view kTitle = "TALLYVOX callers since 08-01-90";
-
-// The bytes a device printer gets from the program fed these keys.
-std::string simulatedPrint(std::string_view keys) {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(kFixtures);
-    platform::sim::SimPlatform sim;
-    sim.keyboard_.type(keys);
-    scan::runProgram(sim);
-    std::filesystem::current_path(previous);
-    return sim.printer_.printed;
-}
 
 // The C library's own code page 437 table, as the reference for the job's text.
 std::string utf8FromCodePage437(const std::string& bytes) {
@@ -50,20 +35,10 @@ std::string utf8FromCodePage437(const std::string& bytes) {
 
 PtyOptions printingThrough(const PrivateCupsServer& server, const std::optional<std::string>& printer) {
     PtyOptions options;
-    options.directory = kFixtures;
+    options.directory = kPrintingFixtures;
     options.environment = {{"CUPS_SERVER", server.address()}};
     if (printer) options.environment.emplace_back("TALLYVOX_PRINTER", *printer);
     return options;
-}
-
-bool waitsForTheFileName(const PtySession& terminal) {
-    return terminal.cursorVisible() && terminal.cursorRow() == 11 && terminal.cursorColumn() == 56;
-}
-
-bool showsAnywhere(const PtySession& terminal, std::string_view text) {
-    for (int row = 1; row <= 25; ++row)
-        if (terminal.rowText(row).find(text) != std::string::npos) return true;
-    return false;
 }
 
 // Runs the program to its end; true when it ended within the bounds.
