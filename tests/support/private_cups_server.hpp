@@ -345,9 +345,10 @@ private:
 // program, and back to what it was at the end.
 class UsingCupsServer {
 public:
-    explicit UsingCupsServer(const PrivateCupsServer& server) {
+    explicit UsingCupsServer(const PrivateCupsServer& server) : UsingCupsServer(server.address()) {}
+    explicit UsingCupsServer(const std::string& address) {
         if (const char* old = std::getenv("CUPS_SERVER")) old_ = old;
-        ::setenv("CUPS_SERVER", server.address().c_str(), 1);
+        ::setenv("CUPS_SERVER", address.c_str(), 1);
         cupsSetServer(nullptr);  // read CUPS_SERVER again
     }
     ~UsingCupsServer() {

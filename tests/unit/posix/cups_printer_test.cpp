@@ -202,8 +202,7 @@ TEST(CupsPrinterBound, NoServerOrAHungOneIsNoDeviceWithinTheBound) {
             PrivateCupsServer gone;
             address = gone.address();
         }
-        ::setenv("CUPS_SERVER", address.c_str(), 1);
-        cupsSetServer(nullptr);
+        const UsingCupsServer pointedAtNothing(address);
         const auto start = std::chrono::steady_clock::now();
         CupsPrinter printer("report");
         EXPECT_EQ(printer.open(kTitle), PrinterStatus::NoDevice);
@@ -221,8 +220,6 @@ TEST(CupsPrinterBound, NoServerOrAHungOneIsNoDeviceWithinTheBound) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, withinBound);
         server.resume();
     }
-    ::unsetenv("CUPS_SERVER");
-    cupsSetServer(nullptr);
 }
 
 }  // namespace
