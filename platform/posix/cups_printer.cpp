@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kAnswerBoundMs = static_cast<int>(CupsPrinter::kAnswerBound.count());
 constexpr double kAnswerBoundSeconds = kAnswerBoundMs / 1000.0;
-constexpr double kStallBoundSeconds = static_cast<double>(CupsPrinter::kStallBound.count());
 // A job name longer than this is refused by the server.
 constexpr std::size_t kMaxJobNameBytes = 255;
 constexpr std::uint8_t kLineFeed = 10, kFormFeed = 12;
@@ -133,7 +132,7 @@ struct CupsPrinter::Session {
             return faultOfRefusal(refusal);
         }
         stage = Stage::Streaming;
-        boundWaits(kStallBoundSeconds);
+        boundWaits(stallBoundSeconds);
         return PrinterStatus::Ok;
     }
 
@@ -177,10 +176,12 @@ struct CupsPrinter::Session {
     std::string jobName;
     int jobId = 0;
     Stage stage = Stage::Found;
+    double stallBoundSeconds = 0;
     bool timedOut = false;
 };
 
-CupsPrinter::CupsPrinter(std::string destination) : destination_(std::move(destination)) {}
+CupsPrinter::CupsPrinter(std::string destination, std::chrono::milliseconds stallBound)
+    : destination_(std::move(destination)), stallBound_(stallBound) {}
 
 CupsPrinter::~CupsPrinter() { close(); }
 
@@ -188,6 +189,7 @@ PrinterStatus CupsPrinter::open(std::string_view jobTitle) {
     close();
     auto session = std::make_unique<Session>();
     session->jobName = jobNameOf(jobTitle);
+    session->stallBoundSeconds = std::chrono::duration<double>(stallBound_).count();
     cupsSetPasswordCB2(noPassword, nullptr);
 
     std::array<char, 32> scheme{};

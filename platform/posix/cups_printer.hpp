@@ -19,11 +19,11 @@ public:
     static constexpr std::chrono::milliseconds kAnswerBound{3000};
     // The longest the server may leave sent data untaken before the printer
     // is taken as not ready. A printer's own server may take data as it prints.
-    static constexpr std::chrono::seconds kStallBound{30};
+    static constexpr std::chrono::milliseconds kStallBound{30000};
 
     // A queue name (an instance after a slash, as lpoptions names them), an
     // ipp:// or ipps:// printer URI, or empty for the default destination.
-    explicit CupsPrinter(std::string destination);
+    explicit CupsPrinter(std::string destination, std::chrono::milliseconds stallBound = kStallBound);
     // Finishes a job that was started.
     ~CupsPrinter() override;
     CupsPrinter(const CupsPrinter&) = delete;
@@ -46,6 +46,7 @@ public:
 private:
     struct Session;
     std::string destination_;
+    std::chrono::milliseconds stallBound_;
     std::unique_ptr<Session> session_;
 };
 

@@ -193,6 +193,22 @@ TEST(CupsPrinterRefusal, DataTheServerRefusesEndsTheStreamAsOther) {
     printer.close();
 }
 
+TEST_F(CupsPrinterTest, AServerThatStopsTakingDataIsNotReadyOnceTheStallBoundPasses) {
+    constexpr std::chrono::milliseconds kStall{500};
+    CupsPrinter printer("report", kStall);
+    ASSERT_EQ(printer.open(kTitle), PrinterStatus::Ok);
+    ASSERT_EQ(writeAll(printer, "first line\r\n"), PrinterStatus::Ok);
+    server.pause();
+    // The socket buffers on the way take some megabytes before a send waits.
+    const std::string line = std::string(78, 'x') + "\r\n";
+    PrinterStatus status = PrinterStatus::Ok;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (status == PrinterStatus::Ok && std::chrono::steady_clock::now() < deadline) status = writeAll(printer, line);
+    EXPECT_EQ(status, PrinterStatus::NotReady);
+    server.resume();
+    printer.close();
+}
+
 TEST(CupsPrinterBound, NoServerOrAHungOneIsNoDeviceWithinTheBound) {
     const auto withinBound = CupsPrinter::kAnswerBound * 2 + std::chrono::seconds(1);
     {
