@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -78,6 +79,27 @@ TEST(PrinterRun, APseudoTerminalNamedByTheVariableReceivesTheReportByteForByte) 
         EXPECT_TRUE(printer.modesAsBefore()) << "the printer terminal's modes given back";
         EXPECT_TRUE(showsAnywhere(terminal, "Users have answered since 08-01-90"));
     }
+}
+
+TEST(PrinterRun, APrinterTerminalGetsItsModesBackWhenASignalEndsTheRun) {
+    TempDirectory directory;
+    std::string file;
+    for (int number = 1; number <= 12; ++number) file += "From: CALLER " + std::to_string(number) + "\r\n09-01-90\r\n";
+    directory.write("ANSWERS.TXT", file);
+    PrinterTerminal printer;
+    PtyOptions options = printingTo(printer.path());
+    options.directory = directory.path().string();
+    PtySession terminal(options);
+    ASSERT_TRUE(terminal.waitUntil([&] { return waitsForTheFileName(terminal); }));
+    terminal.send("ANSWERS.TXT\r08-01-90\rB\r");
+    ASSERT_TRUE(terminal.waitUntil([&] { return showsAnywhere(terminal, "Hit Enter to Continue"); }));
+    EXPECT_FALSE(printer.modesAsBefore()) << "raw output while the run prints";
+    terminal.signal(SIGTERM);
+    const auto status = terminal.waitExit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
+    EXPECT_TRUE(printer.modesAsBefore());
+    EXPECT_NE(printer.received().find("CALLER 12 09-01-90\r\n"), std::string::npos);
 }
 
 TEST(PrinterRun, APathThatIsNoCharacterDeviceIsDeviceUnavailableAndLeftAsItWas) {
