@@ -48,14 +48,22 @@ bool runToTheEnd(PtySession& terminal, std::string_view keys) {
     return terminal.waitExit().has_value();
 }
 
+// Presses a key now and then until the run has passed its closing key wait,
+// whatever that wait says; true when the run ended within the bound.
+bool endsAfterTheClosingWait(PtySession& terminal) {
+    for (int press = 0; press < 25; ++press) {
+        if (terminal.waitExit(std::chrono::milliseconds(200))) return true;
+        terminal.send("x");
+    }
+    return false;
+}
+
 // Runs a Print run that fails; true when the message showed and the run ended.
 bool failsWith(PtySession& terminal, std::string_view message) {
     if (!terminal.waitUntil([&] { return waitsForTheFileName(terminal); })) return false;
     terminal.send(kPrintRun);
     if (!terminal.waitUntil([&] { return showsAnywhere(terminal, message); })) return false;
-    if (terminal.waitUntil([&] { return showsAnywhere(terminal, "Hit any key"); }, std::chrono::milliseconds(1000)))
-        terminal.send("x");
-    return terminal.waitExit().has_value();
+    return endsAfterTheClosingWait(terminal);
 }
 
 class CupsRun : public ::testing::Test {
@@ -140,9 +148,7 @@ TEST(CupsRunWithoutServer, NoServerIsDeviceUnavailableWithinTheBound) {
     EXPECT_TRUE(terminal->waitUntil([&] { return showsAnywhere(*terminal, "Device unavailable"); },
                                     std::chrono::milliseconds(4000)));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
-    if (terminal->waitUntil([&] { return showsAnywhere(*terminal, "Hit any key"); }, std::chrono::milliseconds(1000)))
-        terminal->send("x");
-    EXPECT_TRUE(terminal->waitExit());
+    EXPECT_TRUE(endsAfterTheClosingWait(*terminal));
 }
 
 }  // namespace
