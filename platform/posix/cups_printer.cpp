@@ -4,7 +4,6 @@
 #include <sys/socket.h>
 
 #include <array>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -34,6 +33,25 @@ std::string jobNameOf(std::string_view title) {
         name += glyph;
     }
     return name;
+}
+
+struct UriParts {
+    std::string scheme;
+    std::string host;
+    int port = 0;
+    std::string resource;
+};
+
+std::optional<UriParts> partsOf(const char* uri) {
+    std::array<char, 32> scheme{};
+    std::array<char, 256> user{}, host{};
+    std::array<char, 1024> resource{};
+    int port = 0;
+    if (httpSeparateURI(HTTP_URI_CODING_ALL, uri, scheme.data(), scheme.size(), user.data(), user.size(), host.data(),
+                        host.size(), &port, resource.data(), resource.size()) < HTTP_URI_STATUS_OK) {
+        return std::nullopt;
+    }
+    return UriParts{scheme.data(), host.data(), port, resource.data()};
 }
 
 // The operator answers no password prompt: the screen belongs to the report.
@@ -85,6 +103,37 @@ struct CupsPrinter::Session {
         http = httpConnect2(host, port, nullptr, AF_UNSPEC, encryption, 1, kAnswerBoundMs, nullptr);
         if (http) boundWaits(kAnswerBoundSeconds);
         return http != nullptr;
+    }
+
+    // A printer by its own URI, which proves nothing until the printer answers to it.
+    bool findPrinter(const std::string& uri) {
+        const std::optional<UriParts> parts = partsOf(uri.c_str());
+        if (!parts) return false;
+        const http_encryption_t encryption = parts->scheme == "ipps" ? HTTP_ENCRYPTION_ALWAYS : cupsEncryption();
+        if (!connect(parts->host.c_str(), parts->port, encryption)) return false;
+        dest = cupsGetDestWithURI(nullptr, uri.c_str());
+        if (!dest) return false;
+        printerUri = uri;
+        resource = parts->resource;
+        const PrinterStatus answer = checkQueue();
+        return answer != PrinterStatus::NoDevice && answer != PrinterStatus::Other;
+    }
+
+    // A destination of the print server: a name (an instance after a slash) or, when empty, the default.
+    bool findOnServer(const std::string& destination) {
+        if (!connect(cupsServer(), ippPort(), cupsEncryption()) || !serverAnswers()) return false;
+        const std::size_t slash = destination.find('/');
+        const std::string name = destination.substr(0, slash);
+        const std::string instance = slash == std::string::npos ? "" : destination.substr(slash + 1);
+        dest = cupsGetNamedDest(http, name.empty() ? nullptr : name.c_str(),
+                                instance.empty() ? nullptr : instance.c_str());
+        if (!dest) return false;
+        const char* uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
+        const std::optional<UriParts> parts = uri ? partsOf(uri) : std::nullopt;
+        if (!parts) return false;
+        printerUri = uri;
+        resource = parts->resource;
+        return true;
     }
 
     // True when the server answers a request within the bound. The lookup of
@@ -192,47 +241,9 @@ PrinterStatus CupsPrinter::open(std::string_view jobTitle) {
     session->stallBoundSeconds = std::chrono::duration<double>(stallBound_).count();
     cupsSetPasswordCB2(noPassword, nullptr);
 
-    std::array<char, 32> scheme{};
-    std::array<char, 256> user{}, host{};
-    std::array<char, 1024> resource{};
-    int port = 0;
-
-    if (isPrinterUri(destination_)) {
-        if (httpSeparateURI(HTTP_URI_CODING_ALL, destination_.c_str(), scheme.data(), scheme.size(), user.data(),
-                            user.size(), host.data(), host.size(), &port, resource.data(),
-                            resource.size()) < HTTP_URI_STATUS_OK) {
-            return PrinterStatus::NoDevice;
-        }
-        const bool secure = std::strcmp(scheme.data(), "ipps") == 0;
-        if (!session->connect(host.data(), port, secure ? HTTP_ENCRYPTION_ALWAYS : cupsEncryption())) {
-            return PrinterStatus::NoDevice;
-        }
-        session->dest = cupsGetDestWithURI(nullptr, destination_.c_str());
-        if (!session->dest) return PrinterStatus::NoDevice;
-        session->printerUri = destination_;
-        session->resource = resource.data();
-        // A printer's URI proves nothing until the printer answers to it.
-        const PrinterStatus found = session->checkQueue();
-        if (found == PrinterStatus::NoDevice || found == PrinterStatus::Other) return PrinterStatus::NoDevice;
-    } else {
-        if (!session->connect(cupsServer(), ippPort(), cupsEncryption()) || !session->serverAnswers()) {
-            return PrinterStatus::NoDevice;
-        }
-        const std::size_t slash = destination_.find('/');
-        const std::string name = destination_.substr(0, slash);
-        const std::string instance = slash == std::string::npos ? "" : destination_.substr(slash + 1);
-        session->dest = cupsGetNamedDest(session->http, name.empty() ? nullptr : name.c_str(),
-                                         instance.empty() ? nullptr : instance.c_str());
-        if (!session->dest) return PrinterStatus::NoDevice;
-        const char* uri = cupsGetOption("printer-uri-supported", session->dest->num_options, session->dest->options);
-        if (!uri || httpSeparateURI(HTTP_URI_CODING_ALL, uri, scheme.data(), scheme.size(), user.data(), user.size(),
-                                    host.data(), host.size(), &port, resource.data(),
-                                    resource.size()) < HTTP_URI_STATUS_OK) {
-            return PrinterStatus::NoDevice;
-        }
-        session->printerUri = uri;
-        session->resource = resource.data();
-    }
+    const bool found = isPrinterUri(destination_) ? session->findPrinter(destination_)
+                                                  : session->findOnServer(destination_);
+    if (!found) return PrinterStatus::NoDevice;
     session_ = std::move(session);
     return PrinterStatus::Ok;
 }

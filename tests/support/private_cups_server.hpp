@@ -198,7 +198,9 @@ private:
         std::filesystem::create_symlink("/usr/lib/cups/daemon", folder_.path() / "bin/daemon");
         folder_.write("bin/backend/capture", kCaptureBackend);
         folder_.write("bin/backend/reporting", kReportingBackend);
-        for (const char* backend : {"bin/backend/capture", "bin/backend/reporting"}) ::chmod(path(backend).c_str(), 0755);
+        for (const char* backend : {"bin/backend/capture", "bin/backend/reporting"}) {
+            ::chmod(path(backend).c_str(), 0755);
+        }
     }
 
     void writeConfiguration(const std::string& extraConfiguration) {

@@ -21,8 +21,8 @@ constexpr std::string_view kTitle = "TALLYVOX callers since 08-01-90";
 
 PrinterStatus writeAll(CupsPrinter& printer, std::string_view bytes) {
     for (const char byte : bytes) {
-        if (const PrinterStatus status = printer.writeByte(static_cast<std::uint8_t>(byte)); status != PrinterStatus::Ok)
-            return status;
+        const PrinterStatus status = printer.writeByte(static_cast<std::uint8_t>(byte));
+        if (status != PrinterStatus::Ok) return status;
     }
     return PrinterStatus::Ok;
 }
