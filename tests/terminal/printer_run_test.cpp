@@ -15,28 +15,12 @@
 #include <iterator>
 #include <optional>
 
-#include "platform/sim/sim_platform.hpp"
+#include "printing_run.hpp"
 #include "pty_session.hpp"
-#include "scan/run_program.hpp"
 #include "support/temp_directory.hpp"
 
 namespace tallyvox::testing {
 namespace {
-
-const std::string kFixtures = std::string(TALLYVOX_FIXTURES_DIR) + "/terminal";
-constexpr std::string_view kPrintRun = "CALLERS.TXT\r08-01-90\rP\r";
-constexpr std::string_view kBothRun = "CALLERS.TXT\r08-01-90\rB\r";
-
-// The bytes the program prints on the simulated platform, fed these keys.
-std::string simulatedPrint(std::string_view keys) {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(kFixtures);
-    platform::sim::SimPlatform sim;
-    sim.keyboard_.type(keys);
-    scan::runProgram(sim);
-    std::filesystem::current_path(previous);
-    return sim.printer_.printed;
-}
 
 class PrinterTerminal {
 public:
@@ -76,19 +60,9 @@ private:
 
 PtyOptions printingTo(const std::string& printer) {
     PtyOptions options;
-    options.directory = kFixtures;
+    options.directory = kPrintingFixtures;
     options.environment = {{"TALLYVOX_PRINTER", printer}};
     return options;
-}
-
-bool waitsForTheFileName(const PtySession& terminal) {
-    return terminal.cursorVisible() && terminal.cursorRow() == 11 && terminal.cursorColumn() == 56;
-}
-
-bool showsAnywhere(const PtySession& terminal, std::string_view text) {
-    for (int row = 1; row <= 25; ++row)
-        if (terminal.rowText(row).find(text) != std::string::npos) return true;
-    return false;
 }
 
 TEST(PrinterRun, APseudoTerminalNamedByTheVariableReceivesTheReportByteForByte) {
