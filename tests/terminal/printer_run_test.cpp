@@ -13,29 +13,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
-#include "platform/sim/sim_platform.hpp"
+#include "printing_run.hpp"
 #include "pty_session.hpp"
-#include "scan/run_program.hpp"
 #include "support/temp_directory.hpp"
 
 namespace tallyvox::testing {
 namespace {
-
-const std::string kFixtures = std::string(TALLYVOX_FIXTURES_DIR) + "/terminal";
-constexpr std::string_view kPrintRun = "CALLERS.TXT\r08-01-90\rP\r";
-constexpr std::string_view kBothRun = "CALLERS.TXT\r08-01-90\rB\r";
-
-// The bytes the program prints on the simulated platform, fed these keys.
-std::string simulatedPrint(std::string_view keys) {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(kFixtures);
-    platform::sim::SimPlatform sim;
-    sim.keyboard_.type(keys);
-    scan::runProgram(sim);
-    std::filesystem::current_path(previous);
-    return sim.printer_.printed;
-}
 
 class PrinterTerminal {
 public:
@@ -75,19 +60,9 @@ private:
 
 PtyOptions printingTo(const std::string& printer) {
     PtyOptions options;
-    options.directory = kFixtures;
+    options.directory = kPrintingFixtures;
     options.environment = {{"TALLYVOX_PRINTER", printer}};
     return options;
-}
-
-bool waitsForTheFileName(const PtySession& terminal) {
-    return terminal.cursorVisible() && terminal.cursorRow() == 11 && terminal.cursorColumn() == 56;
-}
-
-bool showsAnywhere(const PtySession& terminal, std::string_view text) {
-    for (int row = 1; row <= 25; ++row)
-        if (terminal.rowText(row).find(text) != std::string::npos) return true;
-    return false;
 }
 
 TEST(PrinterRun, APseudoTerminalNamedByTheVariableReceivesTheReportByteForByte) {
@@ -139,9 +114,15 @@ TEST(PrinterRun, APathThatIsNoCharacterDeviceIsDeviceUnavailableAndLeftAsItWas) 
         terminal.send(kPrintRun);
         ASSERT_TRUE(terminal.waitUntil([&] { return showsAnywhere(terminal, "Device unavailable"); }));
         EXPECT_FALSE(showsAnywhere(terminal, "Users have answered")) << "the run ended at the header";
-        if (terminal.waitUntil([&] { return showsAnywhere(terminal, "Hit any key"); }, std::chrono::milliseconds(1000)))
+        ASSERT_TRUE(terminal.waitUntil([&] { return showsAnywhere(terminal, "Hit any key"); }));
+        // The closing wait drops a key typed during its short pause: typed until one comes after it.
+        std::optional<int> status;
+        for (int tries = 0; tries < 50 && !status; ++tries) {
             terminal.send("x");
-        ASSERT_TRUE(terminal.waitExit());
+            status = terminal.waitExit(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
     }
     std::ifstream in(file, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept\r\n");
