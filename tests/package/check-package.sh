@@ -27,7 +27,7 @@ echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 [[ "$(dpkg-deb -f "$deb" Package)" == tallyvox ]] || fail "package name"
 [[ "$(dpkg-deb -f "$deb" Version)" == "$version-1" ]] || fail "version $(dpkg-deb -f "$deb" Version), expected $version-1"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libsdl2-2.0-0; do
+for library in libc6 libstdc++6 libsdl2-2.0-0 libcups2; do
     [[ "$depends" == *"$library ("* ]] || fail "Depends lacks $library: $depends"
 done
 
