@@ -20,6 +20,10 @@ void FramePacer::changed(const platform::Frame& frame) {
         presentNow(frame);
         return;
     }
+    presentIfDue(frame);
+}
+
+void FramePacer::presentIfDue(const platform::Frame& frame) {
     if (++changesSinceClockRead_ < kChangesPerClockRead) return;
     changesSinceClockRead_ = 0;
     if (clock_.monotonicNs() - lastPresentNs_ >= kFrameIntervalNs) presentNow(frame);

@@ -19,6 +19,13 @@ public:
 
     // The frame changed. Cheap when nothing is due.
     void changed(const platform::Frame& frame);
+    // Nothing changed, but the program works on: a change made before and not
+    // yet presented still comes out once its frame is due, so a long stretch
+    // of writes that change nothing does not leave an old picture standing.
+    bool pending() const { return dirty_; }
+    void workedOn(const platform::Frame& frame) {
+        if (dirty_) presentIfDue(frame);
+    }
     // Presents the frame if anything changed since the last presenting.
     void presentNow(const platform::Frame& frame);
     // Something the frame shows changed outside the cells (the cursor's look).
@@ -33,6 +40,8 @@ public:
     void pollFoundKey() { polling_ = false; }
 
 private:
+    void presentIfDue(const platform::Frame& frame);
+
     platform::Display& display_;
     platform::Clock& clock_;
     bool dirty_ = false;

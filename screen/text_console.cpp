@@ -70,6 +70,7 @@ void TextConsole::writeText(std::string_view text) {
     // A write that leaves every cell as it was is no change: the searching text
     // after every item read costs a comparison and presents nothing.
     if (screen_.writeText(text)) noteChange();
+    else noteWorkWithoutChange();
 }
 
 void TextConsole::endLine() {

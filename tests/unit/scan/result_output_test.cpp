@@ -57,6 +57,27 @@ TEST(ResultOutput, TheSearchingTextOverAnUnchangedStatusLinePresentsNothing) {
     EXPECT_EQ(run.at.sim.display_.frames.size(), shown) << "nothing changed, nothing presented";
 }
 
+// A change not yet presented when the scan goes on with nothing new to write
+// is still shown once its frame is due, not left behind a stale picture
+// until the scan ends.
+TEST(ResultOutput, AChangeBeforeRepeatedSearchingTextsIsPresentedWhileTheScanGoesOn) {
+    OutputOnSim run(OutputMode::Print);
+    run.at.console.pollKey();  // presents the cleared screen
+    run.at.sim.keyboard_.type("k");
+    run.at.console.pollKey();  // back to work: frames paced again
+    const std::size_t shown = run.at.sim.display_.frames.size();
+    run.output.noteLineRead();
+    run.output.putEntry({"From: A", "09-01-90"});
+    run.output.noteLineRead();  // the status line now differs from what is shown
+    run.at.sim.time.advanceTo(run.at.sim.time.nowNs() + 1'000'000'000);  // the scan works on
+    for (int item = 0; item < 10000; ++item) run.output.noteLineRead();
+    ASSERT_GT(run.at.sim.display_.frames.size(), shown) << "the changed status line was never presented";
+    const platform::Frame& last = run.at.sim.display_.frames.back();
+    std::string status;
+    for (int column = 3; column <= 23; ++column) status += char(last.cells[20][column - 1].code);
+    EXPECT_EQ(status, " .....Searching..... ");
+}
+
 TEST(ResultOutput, TheSearchingTextIsWrittenAgainOnceAnythingElseWasDone) {
     OutputOnSim run(OutputMode::View);
     run.output.noteLineRead();
