@@ -15,12 +15,22 @@ void FramePacer::changed(const platform::Frame& frame) {
     dirty_ = true;
     if (polling_) {
         // After a poll that found nothing, every change is a frame of its own, held a 60th of a second.
-        const std::int64_t due = lastPresentNs_ + kFrameIntervalNs;
-        if (clock_.monotonicNs() < due) clock_.sleepUntilNs(due);
+        holdFrame();
         presentNow(frame);
         return;
     }
     presentIfDue(frame);
+}
+
+void FramePacer::unshownWrite() {
+    if (!polling_) return;
+    holdFrame();
+    lastPresentNs_ = clock_.monotonicNs();
+}
+
+void FramePacer::holdFrame() {
+    const std::int64_t due = lastPresentNs_ + kFrameIntervalNs;
+    if (clock_.monotonicNs() < due) clock_.sleepUntilNs(due);
 }
 
 void FramePacer::presentIfDue(const platform::Frame& frame) {

@@ -19,6 +19,10 @@ public:
 
     // The frame changed. Cheap when nothing is due.
     void changed(const platform::Frame& frame);
+    // A write the display does not show (it went to a redirected standard
+    // output). After a poll that found nothing it is held a frame's time like
+    // a change, so a loop that writes and polls neither spins nor floods the output.
+    void unshownWrite();
     // Nothing changed, but the program works on: a change made before and not
     // yet presented still comes out once its frame is due, so a long stretch
     // of writes that change nothing does not leave an old picture standing.
@@ -41,13 +45,15 @@ public:
 
 private:
     void presentIfDue(const platform::Frame& frame);
+    // Sleeps until a 60th of a second after the last frame.
+    void holdFrame();
 
     platform::Display& display_;
     platform::Clock& clock_;
     bool dirty_ = false;
     bool polling_ = false;
     unsigned changesSinceClockRead_ = 0;
-    std::int64_t lastPresentNs_ = 0;
+    std::int64_t lastPresentNs_ = 0;  // of the last frame, or of the last unshown write held like one
 };
 
 }  // namespace tallyvox::screen

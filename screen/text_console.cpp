@@ -65,6 +65,7 @@ void TextConsole::writeText(std::string_view text) {
     ++stateVersion_;
     if (!routing_.outputIsConsole) {
         writeToStandardOutput(text);
+        pacer_.unshownWrite();
         return;
     }
     // A write that leaves every cell as it was is no change: the searching text

@@ -109,5 +109,27 @@ TEST(ResultOutput, ARedirectedOutputGetsEverySearchingText) {
     EXPECT_EQ(at.sim.streams_.output, " .....Searching..... \r\n .....Searching..... \r\n .....Searching..... \r\n");
 }
 
+// With the keyboard the console and the output redirected, the pause's prompt
+// goes to the output. It is paced like the frames on the screen, one write a
+// 60th of a second, so waiting for the key neither spins nor floods the output.
+TEST(ResultOutput, ThePauseToARedirectedOutputWritesOnePromptAFrame) {
+    ConsoleOnSim at({true, false});
+    at.sim.streams_.redirectOutput();
+    devices::PrinterChannel printer(at.sim.printer_);
+    ScanRequest request;
+    ResultOutput output(at.console, printer, request);
+    for (int entry = 0; entry < 11; ++entry) output.putEntry({"From: A", "09-01-90"});
+    at.sim.streams_.output.clear();
+    const std::int64_t pauseStartNs = at.sim.time.nowNs();
+    // No key comes: the simulated keyboard gives up after many empty polls.
+    EXPECT_THROW(output.putEntry({"From: A", "09-01-90"}), platform::sim::SimStuck);
+    std::size_t prompts = 0;
+    for (std::size_t at_ = 0; (at_ = at.sim.streams_.output.find(kPausePrompt, at_)) != std::string::npos; ++at_) ++prompts;
+    const std::int64_t frames = (at.sim.time.nowNs() - pauseStartNs) / screen::kFrameIntervalNs;
+    EXPECT_GT(prompts, 1000u);
+    // The first cycle's four prompts come before any poll, unpaced like any work.
+    EXPECT_LE(std::int64_t(prompts), frames + 5) << "prompts written faster than one a frame";
+}
+
 }  // namespace
 }  // namespace tallyvox::scan
