@@ -1,13 +1,6 @@
 #include "screen/frame_pacer.hpp"
 
 namespace tallyvox::screen {
-namespace {
-
-// While the program works, the clock is read once every so many changes, so a
-// loop that writes many items pays almost nothing for its frames.
-constexpr unsigned kChangesPerClockRead = 64;
-
-}  // namespace
 
 FramePacer::FramePacer(platform::Display& display, platform::Clock& clock) : display_(display), clock_(clock) {}
 
@@ -19,7 +12,7 @@ void FramePacer::changed(const platform::Frame& frame) {
         presentNow(frame);
         return;
     }
-    presentIfDue(frame);
+    if (frameDueAfterWork()) presentNow(frame);
 }
 
 void FramePacer::unshownWrite() {
@@ -31,12 +24,6 @@ void FramePacer::unshownWrite() {
 void FramePacer::holdFrame() {
     const std::int64_t due = lastPresentNs_ + kFrameIntervalNs;
     if (clock_.monotonicNs() < due) clock_.sleepUntilNs(due);
-}
-
-void FramePacer::presentIfDue(const platform::Frame& frame) {
-    if (++changesSinceClockRead_ < kChangesPerClockRead) return;
-    changesSinceClockRead_ = 0;
-    if (clock_.monotonicNs() - lastPresentNs_ >= kFrameIntervalNs) presentNow(frame);
 }
 
 void FramePacer::presentNow(const platform::Frame& frame) {

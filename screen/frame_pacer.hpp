@@ -23,12 +23,14 @@ public:
     // output). After a poll that found nothing it is held a frame's time like
     // a change, so a loop that writes and polls neither spins nor floods the output.
     void unshownWrite();
-    // Nothing changed, but the program works on: a change made before and not
-    // yet presented still comes out once its frame is due, so a long stretch
-    // of writes that change nothing does not leave an old picture standing.
-    bool pending() const { return dirty_; }
-    void workedOn(const platform::Frame& frame) {
-        if (dirty_) presentIfDue(frame);
+    // Nothing changed, but the program works on: true when a change made
+    // before and not yet presented is due now, so a long stretch of writes
+    // that change nothing does not leave an old picture standing. Inline and
+    // cheap, as it runs for every item the scan reads.
+    bool frameDueAfterWork() {
+        if (!dirty_ || ++changesSinceClockRead_ < kChangesPerClockRead) return false;
+        changesSinceClockRead_ = 0;
+        return clock_.monotonicNs() - lastPresentNs_ >= kFrameIntervalNs;
     }
     // Presents the frame if anything changed since the last presenting.
     void presentNow(const platform::Frame& frame);
@@ -44,7 +46,10 @@ public:
     void pollFoundKey() { polling_ = false; }
 
 private:
-    void presentIfDue(const platform::Frame& frame);
+    // While the program works, the clock is read once every so many changes, so a
+    // loop that writes many items pays almost nothing for its frames.
+    static constexpr unsigned kChangesPerClockRead = 64;
+
     // Sleeps until a 60th of a second after the last frame.
     void holdFrame();
 

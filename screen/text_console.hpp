@@ -101,7 +101,7 @@ public:
     // Work went on with nothing written: what was written before and not yet
     // presented is presented once its frame is due.
     void noteWorkWithoutChange() {
-        if (pacer_.pending()) pacer_.workedOn(screen_.frame());
+        if (pacer_.frameDueAfterWork()) pacer_.presentNow(screen_.frame());
     }
 
 private:
