@@ -10,7 +10,9 @@ namespace {
 using testing::ConsoleOnSim;
 
 struct OutputOnSim {
-    explicit OutputOnSim(OutputMode mode) : printer(at.sim.printer_), output(at.console, printer, request) {
+    explicit OutputOnSim(OutputMode mode, screen::ConsoleRouting routing = {})
+        : at(routing), printer(at.sim.printer_), output(at.console, printer, request) {
+        if (!routing.outputIsConsole) at.sim.streams_.redirectOutput();
         request.mode = mode;
         request.scanFromText = "08-01-90";
     }
@@ -100,32 +102,25 @@ TEST(ResultOutput, TheSearchingTextIsWrittenAgainOnceAnythingElseWasDone) {
 }
 
 TEST(ResultOutput, ARedirectedOutputGetsEverySearchingText) {
-    ConsoleOnSim at({true, false});
-    at.sim.streams_.redirectOutput();
-    devices::PrinterChannel printer(at.sim.printer_);
-    ScanRequest request;
-    ResultOutput output(at.console, printer, request);
-    for (int item = 0; item < 3; ++item) output.noteLineRead();
-    EXPECT_EQ(at.sim.streams_.output, " .....Searching..... \r\n .....Searching..... \r\n .....Searching..... \r\n");
+    OutputOnSim run(OutputMode::View, {true, false});
+    for (int item = 0; item < 3; ++item) run.output.noteLineRead();
+    EXPECT_EQ(run.at.sim.streams_.output, " .....Searching..... \r\n .....Searching..... \r\n .....Searching..... \r\n");
 }
 
 // With the keyboard the console and the output redirected, the pause's prompt
 // goes to the output. It is paced like the frames on the screen, one write a
 // 60th of a second, so waiting for the key neither spins nor floods the output.
 TEST(ResultOutput, ThePauseToARedirectedOutputWritesOnePromptAFrame) {
-    ConsoleOnSim at({true, false});
-    at.sim.streams_.redirectOutput();
-    devices::PrinterChannel printer(at.sim.printer_);
-    ScanRequest request;
-    ResultOutput output(at.console, printer, request);
-    for (int entry = 0; entry < 11; ++entry) output.putEntry({"From: A", "09-01-90"});
-    at.sim.streams_.output.clear();
-    const std::int64_t pauseStartNs = at.sim.time.nowNs();
+    OutputOnSim run(OutputMode::View, {true, false});
+    for (int entry = 0; entry < 11; ++entry) run.output.putEntry({"From: A", "09-01-90"});
+    std::string& output = run.at.sim.streams_.output;
+    output.clear();
+    const std::int64_t pauseStartNs = run.at.sim.time.nowNs();
     // No key comes: the simulated keyboard gives up after many empty polls.
-    EXPECT_THROW(output.putEntry({"From: A", "09-01-90"}), platform::sim::SimStuck);
+    EXPECT_THROW(run.output.putEntry({"From: A", "09-01-90"}), platform::sim::SimStuck);
     std::size_t prompts = 0;
-    for (std::size_t at_ = 0; (at_ = at.sim.streams_.output.find(kPausePrompt, at_)) != std::string::npos; ++at_) ++prompts;
-    const std::int64_t frames = (at.sim.time.nowNs() - pauseStartNs) / screen::kFrameIntervalNs;
+    for (std::size_t at = output.find(kPausePrompt); at != std::string::npos; at = output.find(kPausePrompt, at + 1)) ++prompts;
+    const std::int64_t frames = (run.at.sim.time.nowNs() - pauseStartNs) / screen::kFrameIntervalNs;
     EXPECT_GT(prompts, 1000u);
     // The first cycle's four prompts come before any poll, unpaced like any work.
     EXPECT_LE(std::int64_t(prompts), frames + 5) << "prompts written faster than one a frame";
