@@ -46,7 +46,10 @@ void ResultOutput::noteLineRead() {
     // wherever it starts. Written again with nothing done on the console
     // since, it would change nothing, so the scan of a large file pays one
     // comparison per item for it. A redirected standard output gets every one.
-    if (console_.writesOnScreen() && console_.stateVersion() == versionAfterSearching_) return;
+    if (console_.writesOnScreen() && console_.stateVersion() == versionAfterSearching_) {
+        console_.noteWorkWithoutChange();  // a change written before still gets presented
+        return;
+    }
     console_.moveCursor(StatusLine::kRow, StatusLine::kColumn);
     console_.setColors(kBrightCyan, kBlack);
     console_.writeText(kSearchingText);

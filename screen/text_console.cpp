@@ -70,11 +70,13 @@ void TextConsole::writeText(std::string_view text) {
     ++stateVersion_;
     if (!routing_.outputIsConsole) {
         writeToStandardOutput(text);
+        pacer_.unshownWrite();
         return;
     }
     // A write that leaves every cell as it was is no change: the searching text
     // after every item read costs a comparison and presents nothing.
     if (screen_.writeText(text)) noteChange();
+    else noteWorkWithoutChange();
 }
 
 void TextConsole::endLine() {

@@ -104,6 +104,11 @@ public:
     // so an operation whose outcome does not depend on where it starts may be
     // known to stand already.
     std::uint64_t stateVersion() const { return stateVersion_; }
+    // Work went on with nothing written: what was written before and not yet
+    // presented is presented once its frame is due.
+    void noteWorkWithoutChange() {
+        if (pacer_.frameDueAfterWork()) pacer_.presentNow(screen_.frame());
+    }
 
 private:
     void bell() override { beep(); }
