@@ -149,11 +149,12 @@ void scanThroughTheChannel(benchmark::State& state) {
         tallyvox::devices::AnswerFileChannel channel(files, keyboard);
         channel.openAnswerFile(fixture.file.string(), 1);
         std::size_t entries = 0;
-        std::string candidate, dateLine;  // kept across the loop, as the driver keeps them
+        std::string fromLine;  // kept across the loop, as the driver keeps it
         while (channel.atEnd(1) == 0) {
-            channel.readItemInto(1, candidate);
-            if (!std::string_view(candidate).starts_with("From:")) continue;
-            channel.readItemInto(1, dateLine);
+            const std::string_view candidate = channel.readItemView(1);
+            if (!candidate.starts_with("From:")) continue;
+            tallyvox::devices::keepItem(candidate, fromLine);
+            const std::string_view dateLine = channel.readItemView(1);
             benchmark::DoNotOptimize(dateLine.data());
             ++entries;
         }

@@ -124,9 +124,11 @@ std::int16_t AnswerFileChannel::atEndOfChannel(int number) {
     return kFalse;
 }
 
-std::string AnswerFileChannel::readItemOfChannel(int number) {
-    CharacterReader reader(openChannel(number), files_, keyboard_);
-    return readItemFrom(reader);
+std::string_view AnswerFileChannel::readItemOfChannel(int number) {
+    AnswerFile& channel = openChannel(number);
+    CharacterReader reader(channel, files_, keyboard_);
+    readItemFrom(reader, channel.itemText);
+    return channel.itemText;
 }
 
 void AnswerFileChannel::closeFile(int number) {

@@ -30,29 +30,34 @@ public:
     // -1 when no further character can be read, 0 when one can. Consumes nothing.
     std::int16_t atEnd(int number) {
         if (const AnswerFile* channel = bufferedFile(number))
-            if (channel->isDevice || channel->block[channel->position] != kEndMark) return 0;
+            if (channel->isDevice || channel->window[channel->position] != kEndMark) return 0;
         return atEndOfChannel(number);
     }
-    // The next item, consumed with its terminator.
+    // The next item, consumed with its terminator, as a view that stays valid
+    // until the next call on this channel: most items are shown where they lie in
+    // the channel's window, the others from a text the channel keeps.
+    [[gnu::always_inline]] std::string_view readItemView(int number) {
+        if (AnswerFile* channel = bufferedFile(number); channel != nullptr && !channel->isDevice) {
+            CharacterReader reader(*channel, files_, keyboard_);
+            std::string_view item;
+            if (takeItemInPlace(reader, item)) return item;
+        }
+        return readItemOfChannel(number);
+    }
+    // The same as a text of its own.
     std::string readItem(int number) {
         std::string value;  // the one value returned on every path, built in place
         readItemInto(number, value);
         return value;
     }
     // The same into a text the caller keeps, so a loop reuses its memory.
-    [[gnu::always_inline]] void readItemInto(int number, std::string& value) {
-        if (AnswerFile* channel = bufferedFile(number)) {
-            CharacterReader reader(*channel, files_, keyboard_);
-            if (takeSimpleItem(reader, value)) return;
-        }
-        value = readItemOfChannel(number);
-    }
+    void readItemInto(int number, std::string& value) { keepItem(readItemView(number), value); }
     // A number that is not open is passed over.
     void closeFile(int number);
     void closeAllFiles();
 
 private:
-    // The open file with bytes in its block after the read position, or nullptr:
+    // The open file with bytes in its window after the read position, or nullptr:
     // the case that the scan meets almost always, handled without a call.
     AnswerFile* bufferedFile(int number) const {
         if (number < kFirstChannelNumber || number > kLastChannelNumber) return nullptr;
@@ -63,7 +68,7 @@ private:
         return channel;
     }
     std::int16_t atEndOfChannel(int number);
-    std::string readItemOfChannel(int number);
+    std::string_view readItemOfChannel(int number);
     AnswerFile& openChannel(int number);
     void openDeviceWord(std::string_view name, int number);
     void openPath(const std::string& path, int number);

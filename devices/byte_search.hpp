@@ -34,29 +34,6 @@ inline std::size_t findFirstOf(const std::uint8_t* begin, std::size_t count) {
     return count;
 }
 
-// Marks, in bits (one per byte, bit i of word i / 64), every byte of
-// [begin, begin + count) that is one of Stops. Pre: count <= 64 * bits.size(),
-// and the memory up to begin + count rounded up to 16 bytes may be read.
-template <std::uint8_t... Stops, std::size_t Words>
-inline void markBytes(const std::uint8_t* begin, std::size_t count, std::array<std::uint64_t, Words>& bits) {
-    bits.fill(0);
-#if defined(__SSE2__)
-    constexpr std::size_t kLaneBytes = 16;
-    for (std::size_t i = 0; i < count; i += kLaneBytes) {
-        const __m128i lane = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
-        __m128i hits = _mm_setzero_si128();
-        ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(lane, _mm_set1_epi8(static_cast<char>(Stops))))), ...);
-        const auto mask = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
-        bits[i / 64] |= mask << (i % 64);
-    }
-#else
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t byte = begin[i];
-        if (((byte == Stops) || ...)) bits[i / 64] |= std::uint64_t{1} << (i % 64);
-    }
-#endif
-}
-
 // The first marked index at or after from and below limit, or limit.
 template <std::size_t Words>
 inline std::size_t nextMarked(const std::array<std::uint64_t, Words>& bits, std::size_t from, std::size_t limit) {
