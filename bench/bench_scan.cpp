@@ -1,7 +1,9 @@
 // The scan of a generated answer file of CR LF lines with an entry every 13
 // lines: through the channel alone, and through the whole program on the
-// simulated platform (View mode, no entry selected). Each result carries the
-// time of `grep -c '^From:'` on the same file and the ratio of the two.
+// simulated platform (View mode, no entry selected), on 10 MB, 100 MB and 1 GB.
+// The simulated time costs no waiting, so the figures are the scan's alone, size
+// by size. Each result carries the time of `grep -c '^From:'` on the same file
+// and the ratio of the two.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/answer_file_generator.hpp"
 #include "devices/answer_file_channel.hpp"
 #include "platform/posix/posix_files.hpp"
 #include "platform/sim/sim_platform.hpp"
@@ -23,53 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kBytesPerMb = 1024 * 1024;
-constexpr int kLinesPerEntry = 13;
-
-// Made-up callers, answers of varying length; the same file on every run.
-class AnswerFileWriter {
-public:
-    explicit AnswerFileWriter(const std::filesystem::path& path) : out_(path, std::ios::binary) {}
-
-    std::size_t writeEntries(std::size_t bytesWanted) {
-        static constexpr std::string_view kNames[] = {"JOHN SMITH", "MARY JONES", "BOB MILLER", "SUE O'HARA",
-                                                      "RANDY WILLIAMSON", "AL K", "PAT VAN DER BERG"};
-        static constexpr std::string_view kQuestions[] = {
-            "Q: What speed is your modem?", "Q: How did you hear about this board?", "Q: Age?",
-            "Q: Which conferences do you read most often?", "Q: Comments for the sysop"};
-        static constexpr std::string_view kAnswers[] = {
-            "A: 2400", "A: A friend from the user group told me about it",
-            "A: 9600 baud, a USRobotics Courier HST", "A: 34", "A: Programming, games and the swap shop",
-            "A: Keep up the good work! The file section is the best in town."};
-        std::size_t written = 0;
-        while (written < bytesWanted) {
-            line("From: " + std::string(kNames[next() % std::size(kNames)]) + " #" + std::to_string(entries_));
-            char date[32];
-            std::snprintf(date, sizeof date, "%02u-%02u-%02u %02u:%02u", next() % 12 + 1, next() % 28 + 1,
-                          next() % 3 + 89, next() % 24, next() % 60);
-            line(date);
-            for (int i = 2; i < kLinesPerEntry; ++i)
-                line(i % 2 == 0 ? kQuestions[next() % std::size(kQuestions)] : kAnswers[next() % std::size(kAnswers)]);
-            ++entries_;
-            written = bytes_;
-        }
-        return entries_;
-    }
-
-private:
-    void line(std::string_view text) {
-        out_ << text << "\r\n";
-        bytes_ += text.size() + 2;
-    }
-    unsigned next() {
-        state_ = state_ * 1103515245u + 12345u;
-        return (state_ >> 16) & 0x7FFF;
-    }
-
-    std::ofstream out_;
-    std::size_t bytes_ = 0;
-    std::size_t entries_ = 0;
-    unsigned state_ = 1990;
-};
 
 struct Fixture {
     std::filesystem::path directory;
@@ -94,23 +50,25 @@ double timeGrep(const std::filesystem::path& file, std::size_t expectedCount) {
     return seconds;
 }
 
-// One generated file per size, made on first use and removed at exit.
-const Fixture& fixtureOf(std::size_t megabytes) {
+// One generated file per size, made on first use and removed at exit; nullptr
+// when the disk has no room for it.
+const Fixture* fixtureOf(std::size_t megabytes) {
     static std::map<std::size_t, Fixture> fixtures;
     static struct Cleanup {
         ~Cleanup() {
             for (const auto& [size, fixture] : fixtures) std::filesystem::remove_all(fixture.directory);
         }
     } cleanup;
+    if (const auto found = fixtures.find(megabytes); found != fixtures.end()) return &found->second;
+    if (!tallyvox::bench::roomFor("/tmp", megabytes)) return nullptr;
     auto& fixture = fixtures[megabytes];
-    if (fixture.bytes != 0) return fixture;
     char pattern[] = "/tmp/tallyvox-bench-XXXXXX";
     fixture.directory = ::mkdtemp(pattern);
     fixture.file = fixture.directory / "ANSWERS.TXT";
-    fixture.entries = AnswerFileWriter(fixture.file).writeEntries(megabytes * kBytesPerMb);
+    fixture.entries = tallyvox::bench::AnswerFileWriter(fixture.file).writeEntries(megabytes * kBytesPerMb);
     fixture.bytes = std::filesystem::file_size(fixture.file);
     timeGrep(fixture.file, fixture.entries);  // the file in the page cache for everyone
-    return fixture;
+    return &fixture;
 }
 
 long peakResidentKb() {
@@ -131,14 +89,20 @@ void reportAgainstGrep(benchmark::State& state, const Fixture& fixture, const Ti
     const auto iterations = double(state.iterations());
     state.SetBytesProcessed(std::int64_t(fixture.bytes) * state.iterations());
     state.counters["grep_ms"] = timings.grepSeconds / iterations * 1e3;
-    state.counters["x_grep"] = timings.scanSeconds / timings.grepSeconds;  // the goal: at most 1.5
+    state.counters["x_grep"] = timings.scanSeconds / timings.grepSeconds;  // the goal: at most 1.0
+    state.counters["ms_per_100MB"] = timings.scanSeconds / iterations * 1e3 * 100 * kBytesPerMb / double(fixture.bytes);
     state.counters["peak_rss_growth_kB"] = double(peakResidentKb() - residentBeforeKb);
 }
 
 // The loop of the scan driver on the channel alone: the end test, the
 // candidate, and for an entry the date line.
 void scanThroughTheChannel(benchmark::State& state) {
-    const Fixture& fixture = fixtureOf(std::size_t(state.range(0)));
+    const Fixture* found = fixtureOf(std::size_t(state.range(0)));
+    if (found == nullptr) {
+        state.SkipWithError("not enough free space for the answer file");
+        return;
+    }
+    const Fixture& fixture = *found;
     const long residentBeforeKb = peakResidentKb();
     Timings timings;
     for (auto _ : state) {
@@ -167,12 +131,17 @@ void scanThroughTheChannel(benchmark::State& state) {
     }
     reportAgainstGrep(state, fixture, timings, residentBeforeKb);
 }
-BENCHMARK(scanThroughTheChannel)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(scanThroughTheChannel)->Arg(10)->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 // The whole program on the simulated platform: the form typed in, the scan by
 // the driver's own loop, the count line. Nothing is selected.
 void scanThroughTheProgram(benchmark::State& state) {
-    const Fixture& fixture = fixtureOf(std::size_t(state.range(0)));
+    const Fixture* found = fixtureOf(std::size_t(state.range(0)));
+    if (found == nullptr) {
+        state.SkipWithError("not enough free space for the answer file");
+        return;
+    }
+    const Fixture& fixture = *found;
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(fixture.directory);
     const long residentBeforeKb = peakResidentKb();
@@ -191,7 +160,7 @@ void scanThroughTheProgram(benchmark::State& state) {
     std::filesystem::current_path(previous);
     reportAgainstGrep(state, fixture, timings, residentBeforeKb);
 }
-BENCHMARK(scanThroughTheProgram)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(scanThroughTheProgram)->Arg(10)->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 
