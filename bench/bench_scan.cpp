@@ -94,6 +94,26 @@ void reportAgainstGrep(benchmark::State& state, const Fixture& fixture, const Ti
     state.counters["peak_rss_growth_kB"] = double(peakResidentKb() - residentBeforeKb);
 }
 
+// The platform's part alone: the file read in the channel's 512-byte blocks.
+void readBlocksThroughTheFiles(benchmark::State& state) {
+    const Fixture* fixture = fixtureOf(std::size_t(state.range(0)));
+    if (fixture == nullptr) {
+        state.SkipWithError("not enough free space for the answer file");
+        return;
+    }
+    for (auto _ : state) {
+        tallyvox::platform::posix::PosixFiles files;
+        const auto handle = std::get<tallyvox::platform::FileHandle>(files.openForReading(fixture->file.string()));
+        std::uint8_t block[512];
+        std::size_t total = 0;
+        while (const std::size_t got = std::get<std::size_t>(files.read(handle, block))) total += got;
+        files.close(handle);
+        if (total != fixture->bytes) state.SkipWithError("the blocks missed bytes");
+    }
+    state.SetBytesProcessed(std::int64_t(fixture->bytes) * state.iterations());
+}
+BENCHMARK(readBlocksThroughTheFiles)->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 // The loop of the scan driver on the channel alone: the end test, the
 // candidate, and for an entry the date line.
 void scanThroughTheChannel(benchmark::State& state) {

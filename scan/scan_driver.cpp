@@ -1,6 +1,7 @@
 #include "scan/scan_driver.hpp"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "scan/date_key.hpp"
@@ -20,6 +21,11 @@ constexpr float kSecondClosingToneTicks = 0.9f;
 using namespace screen::pc_colour;
 
 constexpr std::string_view kFromPrefix = "From:";
+
+// Compared in place, letters with their case: this runs for every item of the file.
+bool beginsWithFrom(std::string_view item) {
+    return item.size() >= kFromPrefix.size() && std::memcmp(item.data(), kFromPrefix.data(), kFromPrefix.size()) == 0;
+}
 constexpr int kCountLineBlanks = 48;
 
 }  // namespace
@@ -80,7 +86,7 @@ void ScanDriver::scan() {
     while (channel_.atEnd(kAnswerFileNumber) == 0) {
         const std::string_view candidate = channel_.readItemView(kAnswerFileNumber);
         output_.noteLineRead();
-        if (!candidate.starts_with(kFromPrefix)) continue;
+        if (!beginsWithFrom(candidate)) continue;
         devices::keepItem(candidate, record.fromLine);  // the next read may move what the view shows
         // The date line is read without an end test: a From: item last in the file fails here.
         const std::string_view dateLine = channel_.readItemView(kAnswerFileNumber);
