@@ -45,8 +45,9 @@ struct AnswerFile {
     std::string itemText;        // an item read by the rarer rules, handed out from here
     std::array<std::uint8_t, kWindowBytes> window{};
     // The bytes of the window that can end or change an unquoted item (carriage
-    // return, comma, line feed, 0, 26), marked when their block is read.
-    std::array<std::uint64_t, kWindowBytes / kMarkChunkBytes> lineStops{};
+    // return, comma, line feed, 0, 26), marked when their block is read; and a
+    // last word never marked, so the marks after any byte can be read at once.
+    std::array<std::uint64_t, kWindowBytes / kMarkChunkBytes + 1> lineStops{};
 };
 
 inline constexpr std::uint8_t kTabByte = 9;

@@ -59,12 +59,13 @@ public:
 private:
     // The open file with bytes in its window after the read position, or nullptr:
     // the case that the scan meets almost always, handled without a call.
+    // The keyboard never fills the window, and the data flag is only ever clear
+    // with bytes after the read position when the next byte is the end mark: the
+    // read position alone tells.
     AnswerFile* bufferedFile(int number) const {
         if (number < kFirstChannelNumber || number > kLastChannelNumber) return nullptr;
         AnswerFile* channel = channels_[std::size_t(number)].get();
-        if (channel == nullptr || channel->kind != ChannelKind::PlatformFile || !channel->hasData ||
-            channel->position == channel->fill)
-            return nullptr;
+        if (channel == nullptr || channel->position == channel->fill) return nullptr;
         return channel;
     }
     std::int16_t atEndOfChannel(int number);

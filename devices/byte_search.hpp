@@ -37,24 +37,25 @@ inline std::size_t findFirstOf(const std::uint8_t* begin, std::size_t count) {
 // The first marked index at or after from and below limit, or limit. The 64
 // marks from `from` on are looked at together, so an item shorter than that
 // costs no loop, wherever it lies in the words.
+// Pre: the last word is a pad that is never marked, and limit lies below it.
 template <std::size_t Words>
 inline std::size_t nextMarked(const std::array<std::uint64_t, Words>& bits, std::size_t from, std::size_t limit) {
     if (from >= limit) return limit;
     std::size_t word = from / 64;
     const unsigned shift = from % 64;
-    const std::uint64_t following = word + 1 < Words ? bits[word + 1] : 0;
-    // (following << 1) << (63 - shift) is following << (64 - shift), and 0 for shift 0.
-    const std::uint64_t ahead = (bits[word] >> shift) | ((following << 1) << (63 - shift));
-    std::size_t at = from + static_cast<std::size_t>(__builtin_ctzll(ahead | (std::uint64_t{1} << 63)));
-    if (ahead == 0) [[unlikely]] {
-        // None of the 64 bytes from `from` is marked; the rest of the next word may be.
-        std::uint64_t pending = 0;
-        while (pending == 0) {
-            if (++word == Words) return limit;
-            pending = bits[word];
-        }
-        at = word * 64 + static_cast<std::size_t>(__builtin_ctzll(pending));
+    // (next << 1) << (63 - shift) is next << (64 - shift), and 0 for shift 0.
+    const std::uint64_t ahead = (bits[word] >> shift) | ((bits[word + 1] << 1) << (63 - shift));
+    if (ahead != 0) [[likely]] {
+        const std::size_t at = from + static_cast<std::size_t>(__builtin_ctzll(ahead));
+        return at < limit ? at : limit;
     }
+    // None of the 64 bytes from `from` is marked; the rest of the next word may be.
+    std::uint64_t pending = 0;
+    while (pending == 0) {
+        if (++word == Words) return limit;
+        pending = bits[word];
+    }
+    const std::size_t at = word * 64 + static_cast<std::size_t>(__builtin_ctzll(pending));
     return at < limit ? at : limit;
 }
 

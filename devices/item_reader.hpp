@@ -50,12 +50,14 @@ bool readOn(CharacterReader& reader, std::size_t& first, std::size_t& stop, bool
     const std::uint8_t* const window = file.window.data();
     // Everything that decides how the item is read comes before any further block.
     std::size_t first = file.position;
-    while (window[first] == kBlankByte)
-        if (++first == file.fill) return false;
-    if (window[first] == kQuoteByte) return false;
-    while (window[first] == kBlankByte || window[first] == kTabByte)
-        if (++first == file.fill) return false;
-    if (window[first] == kQuoteByte) return false;  // the value takes the quoted text
+    if (window[first] <= kBlankByte || window[first] == kQuoteByte) [[unlikely]] {
+        while (window[first] == kBlankByte)
+            if (++first == file.fill) return false;
+        if (window[first] == kQuoteByte) return false;
+        while (window[first] == kBlankByte || window[first] == kTabByte)
+            if (++first == file.fill) return false;
+        if (window[first] == kQuoteByte) return false;  // the value takes the quoted text
+    }
 
     std::size_t stop = nextMarked(file.lineStops, first, file.fill);
     bool ended = false;
