@@ -15,9 +15,11 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bench/answer_file_generator.hpp"
 #include "devices/answer_file_channel.hpp"
+#include "devices/line_stops.hpp"
 #include "platform/posix/posix_files.hpp"
 #include "platform/sim/sim_platform.hpp"
 #include "scan/run_program.hpp"
@@ -93,6 +95,29 @@ void reportAgainstGrep(benchmark::State& state, const Fixture& fixture, const Ti
     state.counters["ms_per_100MB"] = timings.scanSeconds / iterations * 1e3 * 100 * kBytesPerMb / double(fixture.bytes);
     state.counters["peak_rss_growth_kB"] = double(peakResidentKb() - residentBeforeKb);
 }
+
+// Marking the line stops of a window of answer-file bytes, each way this
+// machine runs: which one pays.
+void markLineStopsBy(benchmark::State& state) {
+    const std::vector<tallyvox::devices::LineStopMarking> ways = tallyvox::devices::availableLineStopMarkings();
+    if (std::size_t(state.range(0)) >= ways.size()) {
+        state.SkipWithError("not on this machine");
+        return;
+    }
+    const auto& way = ways[std::size_t(state.range(0))];
+    state.SetLabel(way.name);
+    const Fixture* fixture = fixtureOf(10);
+    std::vector<std::uint8_t> window(tallyvox::devices::kWindowBytes);
+    std::ifstream(fixture->file, std::ios::binary).read(reinterpret_cast<char*>(window.data()), std::streamsize(window.size()));
+    std::vector<std::uint64_t> marks(window.size() / tallyvox::devices::kMarkChunkBytes);
+    for (auto _ : state) {
+        way.mark(window.data(), 0, marks.size(), marks.data());
+        benchmark::DoNotOptimize(marks.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(window.size()) * state.iterations());
+}
+BENCHMARK(markLineStopsBy)->DenseRange(0, 2);
 
 // The platform's part alone: the file read in the channel's 512-byte blocks.
 void readBlocksThroughTheFiles(benchmark::State& state) {
