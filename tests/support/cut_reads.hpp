@@ -3,8 +3,11 @@
 // gathered from the files beneath until it has them or they end. Counts the reads.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
