@@ -5,11 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "devices/answer_file.hpp"
 #include "devices/item_reader.hpp"
+#include "failures/call_site.hpp"
 #include "platform/platform.hpp"
 
 namespace tallyvox::devices {
@@ -26,35 +28,43 @@ public:
     AnswerFileChannel& operator=(const AnswerFileChannel&) = delete;
 
     // Opens a file, or a device word, for reading as the given number (1 to 255).
-    void openAnswerFile(std::string_view name, int number);
+    void openAnswerFile(std::string_view name, int number, std::source_location site = std::source_location::current());
     // -1 when no further character can be read, 0 when one can. Consumes nothing.
-    std::int16_t atEnd(int number) {
+    std::int16_t atEnd(int number, std::source_location site = std::source_location::current()) {
         if (const AnswerFile* channel = bufferedFile(number))
             if (channel->isDevice || channel->window[channel->position] != kEndMark) return 0;
-        return atEndOfChannel(number);
+        return atEndOfChannel(number, site);
     }
     // The next item, consumed with its terminator, as a view that stays valid
     // until the next call on this channel: most items are shown where they lie in
     // the channel's window, the others from a text the channel keeps.
-    [[gnu::always_inline]] std::string_view readItemView(int number) {
+    [[gnu::always_inline]] std::string_view readItemView(int number,
+                                                         std::source_location site = std::source_location::current()) {
         if (AnswerFile* channel = bufferedFile(number); channel != nullptr && !channel->isDevice) {
             CharacterReader reader(*channel, files_, keyboard_);
             std::string_view item;
-            if (takeItemInPlace(reader, item)) return item;
+            try {
+                if (takeItemInPlace(reader, item)) return item;
+            } catch (failures::FatalError& error) {
+                error.markCallSite(site);
+                throw;
+            }
         }
-        return readItemOfChannel(number);
+        return readItemOfChannel(number, site);
     }
     // The same as a text of its own.
-    std::string readItem(int number) {
+    std::string readItem(int number, std::source_location site = std::source_location::current()) {
         std::string value;  // the one value returned on every path, built in place
-        readItemInto(number, value);
+        readItemInto(number, value, site);
         return value;
     }
     // The same into a text the caller keeps, so a loop reuses its memory.
-    void readItemInto(int number, std::string& value) { keepItem(readItemView(number), value); }
+    void readItemInto(int number, std::string& value, std::source_location site = std::source_location::current()) {
+        keepItem(readItemView(number, site), value, site);
+    }
     // A number that is not open is passed over.
-    void closeFile(int number);
-    void closeAllFiles();
+    void closeFile(int number, std::source_location site = std::source_location::current());
+    void closeAllFiles(std::source_location site = std::source_location::current());
 
 private:
     // The open file with bytes in its window after the read position, or nullptr:
@@ -68,8 +78,12 @@ private:
         if (channel == nullptr || channel->position == channel->fill) return nullptr;
         return channel;
     }
-    std::int16_t atEndOfChannel(int number);
-    std::string_view readItemOfChannel(int number);
+    // The bodies of openAnswerFile and closeFile, which leave the marking of a failure to them.
+    void openAnswerFileHere(std::string_view name, int number);
+    void closeFileHere(int number);
+    // The rare paths of atEnd and readItemView; they mark a failure with the caller's site.
+    std::int16_t atEndOfChannel(int number, std::source_location site);
+    std::string_view readItemOfChannel(int number, std::source_location site);
     AnswerFile& openChannel(int number);
     void openDeviceWord(std::string_view name, int number);
     void openPath(const std::string& path, int number);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <new>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -19,12 +20,16 @@ inline constexpr std::size_t kItemLimitCharacters = 32767;
 // not a blank, 5 beyond the item limit, 14 when the memory for texts runs out.
 void readItemFrom(CharacterReader& reader, std::string& value);
 
-// A copy of an item in a text the caller keeps; 14 when the memory for texts runs out.
-inline void keepItem(std::string_view item, std::string& into) {
+// A copy of an item in a text the caller keeps; 14, marked with the caller's
+// site, when the memory for texts runs out.
+inline void keepItem(std::string_view item, std::string& into,
+                     std::source_location site = std::source_location::current()) {
     try {
         into.assign(item);
     } catch (const std::bad_alloc&) {
-        throw failures::FatalError(failures::message::kOutOfStringSpace);
+        failures::FatalError error(failures::message::kOutOfStringSpace);
+        error.markCallSite(site);
+        throw error;
     }
 }
 

@@ -32,7 +32,8 @@ void ResultOutput::startReport() {
     printer_.printItem(titleBlanks);
     printer_.printItem(kReportRule);
     printer_.printLineEnd();
-    printer_.printItem(screen::TextConsole::blankText(kSinceIndent));
+    const std::string sinceBlanks = screen::TextConsole::blankText(kSinceIndent);  // a line of its own: its own address
+    printer_.printItem(sinceBlanks);
     printer_.printItem(kReportSince);
     printer_.printItem(request_.scanFromText);  // from column 44: more than 36 characters go to the next line
     printer_.printLineEnd();
@@ -46,7 +47,13 @@ void ResultOutput::noteLineRead() {
     // since, it would change nothing, so the scan of a large file pays one
     // comparison per item for it. A redirected standard output gets every one,
     // as a repeat of the line the console sent last.
-    if (console_.stateVersion() == versionAfterSearching_ && (console_.writesOnScreen() || console_.repeatLine())) return;
+    if (console_.stateVersion() == versionAfterSearching_) {
+        if (console_.writesOnScreen()) {
+            console_.noteWorkWithoutChange();  // a change written before still gets presented
+            return;
+        }
+        if (console_.repeatLine()) return;
+    }
     console_.moveCursor(StatusLine::kRow, StatusLine::kColumn);
     console_.setColors(kBrightCyan, kBlack);
     console_.writeText(kSearchingText);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "failures/call_site.hpp"
 #include "failures/fatal_error.hpp"
 #include "screen/key_translation.hpp"
 #include "screen/line_entry.hpp"
@@ -49,28 +50,34 @@ void TextConsole::clearScreen() {
     noteChange();
 }
 
-void TextConsole::moveCursor(int row, int column) {
-    ++stateVersion_;
-    const int lastRow = functionKeyLine_ ? kLastRow - 1 : kLastRow;
-    if (row < 1 || row > lastRow || column < 1 || column > platform::kScreenColumns) illegalFunctionCall();
-    screen_.moveCursor(row, column);
+void TextConsole::moveCursor(int row, int column, std::source_location site) {
+    failures::atCallSite(site, [&] {
+        ++stateVersion_;
+        const int lastRow = functionKeyLine_ ? kLastRow - 1 : kLastRow;
+        if (row < 1 || row > lastRow || column < 1 || column > platform::kScreenColumns) illegalFunctionCall();
+        screen_.moveCursor(row, column);
+    });
 }
 
-void TextConsole::setColors(int foreground, int background) {
-    ++stateVersion_;
-    if (foreground < 0 || foreground > 31 || background < 0 || background > 15) illegalFunctionCall();
-    screen_.setColour(colourByte(foreground, background));
+void TextConsole::setColors(int foreground, int background, std::source_location site) {
+    failures::atCallSite(site, [&] {
+        ++stateVersion_;
+        if (foreground < 0 || foreground > 31 || background < 0 || background > 15) illegalFunctionCall();
+        screen_.setColour(colourByte(foreground, background));
+    });
 }
 
 void TextConsole::writeText(std::string_view text) {
     ++stateVersion_;
     if (!routing_.outputIsConsole) {
         writeToStandardOutput(text);
+        pacer_.unshownWrite();
         return;
     }
     // A write that leaves every cell as it was is no change: the searching text
     // after every item read costs a comparison and presents nothing.
     if (screen_.writeText(text)) noteChange();
+    else noteWorkWithoutChange();
 }
 
 void TextConsole::endLine() {
@@ -91,16 +98,22 @@ void TextConsole::endLine() {
     if (scrolls) noteChange();
 }
 
-void TextConsole::writeNumber(float value) { writeText(numberText(value)); }
-
-std::string TextConsole::charText(int code) {
-    if (code < 0 || code > 255) illegalFunctionCall();
-    return std::string(1, char(code));
+void TextConsole::writeNumber(float value, std::source_location site) {
+    failures::atCallSite(site, [&] { writeText(numberText(value)); });
 }
 
-std::string TextConsole::blankText(int count) {
-    if (count < 0 || count > 32767) illegalFunctionCall();
-    return std::string(std::size_t(count), ' ');
+std::string TextConsole::charText(int code, std::source_location site) {
+    return failures::atCallSite(site, [&] {
+        if (code < 0 || code > 255) illegalFunctionCall();
+        return std::string(1, char(code));
+    });
+}
+
+std::string TextConsole::blankText(int count, std::source_location site) {
+    return failures::atCallSite(site, [&] {
+        if (count < 0 || count > 32767) illegalFunctionCall();
+        return std::string(std::size_t(count), ' ');
+    });
 }
 
 bool TextConsole::repeatLine() {
@@ -159,7 +172,9 @@ void TextConsole::writeToStandardOutput(std::string_view text) {
     streams_.writeOutput(std::span(reinterpret_cast<const std::uint8_t*>(out.data()), out.size()));
 }
 
-void TextConsole::playTone(int frequencyHz, float durationTicks) { tones_.play(frequencyHz, durationTicks); }
+void TextConsole::playTone(int frequencyHz, float durationTicks, std::source_location site) {
+    failures::atCallSite(site, [&] { tones_.play(frequencyHz, durationTicks); });
+}
 
 void TextConsole::stopTones() { tones_.stop(); }
 
@@ -230,9 +245,9 @@ std::optional<platform::PcKey> TextConsole::takeWaitingEntryKey() {
     return platform_.keyboard().takeKey();
 }
 
-std::string TextConsole::readEntry() {
+std::string TextConsole::readEntry(std::source_location site) {
     ++stateVersion_;
-    return readLineEntry(*this);
+    return failures::atCallSite(site, [&] { return readLineEntry(*this); });
 }
 
 void TextConsole::flushKeys() { platform_.keyboard().flush(); }

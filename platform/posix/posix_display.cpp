@@ -42,8 +42,10 @@ void PosixDisplay::takeTerminalChanges() {
 void PosixDisplay::draw() {
     out_.clear();
     renderer_.render(last_, size_, out_);
-    if (!out_.empty()) terminal_.write(out_);  // one write per frame
+    // Noted before the write: a signal that comes once the frame is on the
+    // terminal must leave the cursor where this frame put it.
     signals::noteCursorPosition(last_.cursorRow, std::clamp(last_.cursorColumn, 1, kScreenColumns));
+    if (!out_.empty()) terminal_.write(out_);  // one write per frame
 }
 
 void PosixDisplay::ringBell() { terminal_.write(esc::kBell); }
