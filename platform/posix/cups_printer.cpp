@@ -210,11 +210,19 @@ struct CupsPrinter::Session {
         return queue == PrinterStatus::Ok ? PrinterStatus::Other : queue;
     }
 
-    void finish() {
-        if (stage != Stage::Streaming) return;
+    // The document's end, and the server's answer to the whole of it: a
+    // server that refuses it, goes away or gives no answer within the bound
+    // has not taken the job.
+    PrinterStatus finish() {
+        if (stage != Stage::Streaming) return PrinterStatus::Ok;
         stage = Stage::Ended;
         boundWaits(kAnswerBoundSeconds);
-        cupsFinishDestDocument(http, dest, info);
+        // The status is the last one libcups kept when the document's answer
+        // never came; the connection's own status tells whether it came.
+        const ipp_status_t finished = cupsFinishDestDocument(http, dest, info);
+        if (timedOut) return PrinterStatus::NotReady;
+        if (finished > IPP_STATUS_OK_EVENTS_COMPLETE) return statusOfRefusal(finished);
+        return httpGetStatus(http) == HTTP_STATUS_OK ? PrinterStatus::Ok : PrinterStatus::Other;
     }
 
     http_t* http = nullptr;
@@ -263,10 +271,11 @@ PrinterStatus CupsPrinter::writeByte(std::uint8_t byte) {
     return PrinterStatus::Ok;
 }
 
-void CupsPrinter::close() {
-    if (!session_) return;
-    session_->finish();
+PrinterStatus CupsPrinter::close() {
+    if (!session_) return PrinterStatus::Ok;
+    const PrinterStatus finished = session_->finish();
     session_.reset();
+    return finished;
 }
 
 int CupsPrinter::jobId() const { return session_ ? session_->jobId : 0; }

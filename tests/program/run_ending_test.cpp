@@ -212,6 +212,18 @@ TEST(RunEnding, EachWayARunEndsLeavesWhatItMust) {
              EXPECT_TRUE(screenShows(run, "Permission denied in module"));
              EXPECT_EQ(run.sim.files_.openHandles, 0);
          }},
+        {"the printer's close refused in the ending after a normal scan",
+         [](ProgramRun& run) {
+             // A print server that does not take the job's end has not printed the report.
+             run.sim.printer_.closeStatus = platform::PrinterStatus::Other;
+             return run.runWithFile(entries(2), "08-01-90", "P");
+         },
+         1, true,
+         [](const ProgramRun& run) {
+             EXPECT_TRUE(screenShows(run, "Device I/O error in module TALLYVX3 at address 5456:"));
+             EXPECT_EQ(run.sim.printer_.closes, 1) << "closed once: the ending's second round finds it closed";
+             EXPECT_EQ(run.sim.files_.openHandles, 0);
+         }},
         {"the console's tone queue refused at the start",
          [](ProgramRun& run) {
              // The first allocation of a tone queue's block; nothing of the run stands yet.

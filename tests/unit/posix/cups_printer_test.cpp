@@ -33,8 +33,8 @@ int printOnce(const std::string& destination, std::string_view bytes) {
     if (printer.open(kTitle) != PrinterStatus::Ok) return 0;
     const bool sent = writeAll(printer, bytes) == PrinterStatus::Ok;
     const int job = printer.jobId();
-    printer.close();
-    return sent ? job : 0;
+    const bool finished = printer.close() == PrinterStatus::Ok;
+    return sent && finished ? job : 0;
 }
 
 // Ignores SIGPIPE for a test, as the program does for its whole run.
@@ -172,6 +172,29 @@ TEST_F(CupsPrinterTest, ALostServerEndsTheStreamAsOther) {
     for (int line = 0; line < 100 && status == PrinterStatus::Ok; ++line) status = writeAll(printer, "more\r\n");
     EXPECT_EQ(status, PrinterStatus::Other);
     printer.close();
+}
+
+// Every line was taken, but the job's end was not: nothing prints, and the
+// close says so rather than letting the run end as if it had.
+TEST_F(CupsPrinterTest, AServerGoneOrHungAtTheJobsEndFailsTheClose) {
+    const IgnoringBrokenPipes ignoringBrokenPipes;
+    {
+        CupsPrinter printer("report");
+        ASSERT_EQ(printer.open(kTitle), PrinterStatus::Ok);
+        ASSERT_EQ(writeAll(printer, "first line\r\nsecond line\r\n"), PrinterStatus::Ok);
+        server.pause();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(printer.close(), PrinterStatus::NotReady) << "a server that gives no answer";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, CupsPrinter::kAnswerBound * 2 + std::chrono::seconds(1));
+        server.resume();
+    }
+    {
+        CupsPrinter printer("report");
+        ASSERT_EQ(printer.open(kTitle), PrinterStatus::Ok);
+        ASSERT_EQ(writeAll(printer, "first line\r\nsecond line\r\n"), PrinterStatus::Ok);
+        server.kill();
+        EXPECT_EQ(printer.close(), PrinterStatus::Other) << "a server that went away";
+    }
 }
 
 TEST(CupsPrinterRefusal, DataTheServerRefusesEndsTheStreamAsOther) {
