@@ -213,7 +213,11 @@ TEST(CupsPrinterRefusal, DataTheServerRefusesEndsTheStreamAsOther) {
         status = writeAll(printer, std::string(78, 'x') + "\r\n");
     }
     EXPECT_EQ(status, PrinterStatus::Other);
+    const int job = printer.jobId();
     printer.close();
+    const auto ended = server.waitForJobEnd(job);
+    ASSERT_TRUE(ended) << "the job with its document cut off is still held on the server";
+    EXPECT_EQ(ended->state, IPP_JSTATE_CANCELED);
 }
 
 TEST_F(CupsPrinterTest, AServerThatStopsTakingDataIsNotReadyOnceTheStallBoundPasses) {
@@ -229,7 +233,11 @@ TEST_F(CupsPrinterTest, AServerThatStopsTakingDataIsNotReadyOnceTheStallBoundPas
     while (status == PrinterStatus::Ok && std::chrono::steady_clock::now() < deadline) status = writeAll(printer, line);
     EXPECT_EQ(status, PrinterStatus::NotReady);
     server.resume();
+    const int job = printer.jobId();
     printer.close();
+    const auto ended = server.waitForJobEnd(job);
+    ASSERT_TRUE(ended) << "the job with its document cut off is still held on the server";
+    EXPECT_EQ(ended->state, IPP_JSTATE_CANCELED);
 }
 
 TEST(CupsPrinterBound, NoServerOrAHungOneIsNoDeviceWithinTheBound) {
