@@ -292,6 +292,40 @@ TEST(RunEnding, TheClosingWaitDropsKeysTypedBeforeAndDuringItsPause) {
     EXPECT_TRUE(run.tookClosingKey()) << "y or z ended the wait";
 }
 
+// Memory that runs out while the program makes a text of its own (here the
+// layout's time stamp, the clock's first use in the run), outside every
+// operation that turns a lack of memory into its failure.
+class SimPlatformOutOfTextMemory : public platform::sim::SimPlatform {
+public:
+    platform::Clock& clock() override { return withoutMemory_; }
+
+private:
+    class Clock : public platform::Clock {
+    public:
+        explicit Clock(platform::Clock& real) : real_(real) {}
+        platform::LocalTime localTime() override { throw std::bad_alloc(); }
+        std::int64_t monotonicNs() override { return real_.monotonicNs(); }
+        void sleepUntilNs(std::int64_t deadlineNs) override { real_.sleepUntilNs(deadlineNs); }
+
+    private:
+        platform::Clock& real_;
+    };
+    Clock withoutMemory_{clock_};
+};
+
+TEST(RunEnding, TextMemoryRunningOutAnywhereIsReportedAndEndsThroughTheEnding) {
+    SimPlatformOutOfTextMemory sim;
+    sim.keyboard_.press(platform::PcKey{'x', 0, false}, ProgramRun::kClosingKeyNs);
+    EXPECT_EQ(scan::runProgram(sim), 1);
+    bool reported = false;
+    for (const platform::Frame& frame : sim.display_.frames)
+        for (int row = 1; row <= platform::kScreenRows; ++row)
+            reported = reported || rowOf(frame, row).starts_with("Out of string space in module TALLYVX3 at address 5456:");
+    EXPECT_TRUE(reported);
+    EXPECT_GE(sim.time.nowNs(), ProgramRun::kClosingKeyNs) << "through the closing key wait";
+    EXPECT_EQ(sim.display_.lastFrame().cursorShape, platform::CursorShape::AsFound) << "the console restored";
+}
+
 // The second group of a report's address.
 std::string addressOf(const ProgramRun& run, std::string_view report) {
     for (const platform::Frame& frame : run.sim.display_.frames)
