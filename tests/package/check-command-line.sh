@@ -35,7 +35,9 @@ for option in --help --version; do
 done
 
 for option in --help --version; do
-    strace -f -qq -e trace=open,openat,ioctl,clone,clone3,fork,vfork -o "$scratch/trace" \
+    # A sanitizer build's leak check cannot run under ptrace: it is left out here.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        strace -f -qq -e trace=open,openat,ioctl,clone,clone3,fork,vfork -o "$scratch/trace" \
         "$binary" "$option" >/dev/null </dev/null
     grep -E '/dev/(tty|snd|pts)' "$scratch/trace" && fail "$option opened a terminal or sound device"
     grep -E '(clone3?|v?fork)\(' "$scratch/trace" && fail "$option started a thread or a process"
