@@ -6,7 +6,7 @@ DESTDIR ?=
 
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build run test test-asan test-tsan bench fuzz install clean
+.PHONY: all deps configure build run test test-asan test-tsan bench fuzz fuzz-run install clean
 
 all: build
 
@@ -48,8 +48,14 @@ bench: configure
 
 fuzz:
 	@scripts/install-deps --fuzz
-	@cmake -S . -B $(BUILD_DIR)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTALLYVOX_FUZZ=ON
+	@cmake -S . -B $(BUILD_DIR)-fuzz --log-level=WARNING -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+		-DTALLYVOX_FUZZ=ON -DTALLYVOX_TESTS=OFF -DTALLYVOX_BENCH=OFF
 	@cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target fuzzers
+
+# Every fuzz target at once, one core each, for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz-run: fuzz
+	@scripts/fuzz-run $(BUILD_DIR)-fuzz $(FUZZ_SECONDS)
 
 install: build
 	@DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR)
