@@ -30,6 +30,7 @@ int RunEnding::endRun() {
             writeReport(error);
         }
     }
+    printer_.closePrinter();
     console_.stopTones();
     console_.restoreConsole();
     return 0;

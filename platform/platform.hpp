@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace tallyvox::platform {
@@ -187,7 +188,9 @@ enum class PrinterStatus { Ok, NoDevice, OutOfPaper, WriteFault, NotReady, Other
 class Printer {
 public:
     virtual ~Printer() = default;
-    virtual PrinterStatus open() = 0;
+    // A printer that keeps jobs (a print server) names the report's job after
+    // jobTitle; a device has no use for it.
+    virtual PrinterStatus open(std::string_view jobTitle) = 0;
     // One byte; when the call returns the byte has left the program.
     virtual PrinterStatus writeByte(std::uint8_t byte) = 0;
     virtual void close() = 0;

@@ -2,6 +2,7 @@
 // paging, and the printed report. Called by the scan driver at three moments.
 #pragma once
 
+#include "devices/printer_channel.hpp"
 #include "scan/scan_types.hpp"
 #include "screen/text_console.hpp"
 
@@ -9,7 +10,8 @@ namespace tallyvox::scan {
 
 class ResultOutput {
 public:
-    ResultOutput(screen::TextConsole& console, const ScanRequest& request) : console_(console), request_(request) {}
+    ResultOutput(screen::TextConsole& console, devices::PrinterChannel& printer, const ScanRequest& request)
+        : console_(console), printer_(printer), request_(request) {}
 
     // Once, after the answer file is opened and before its first item.
     void startReport();
@@ -22,6 +24,7 @@ public:
 
 private:
     screen::TextConsole& console_;
+    [[maybe_unused]] devices::PrinterChannel& printer_;
     const ScanRequest& request_;
 };
 

@@ -1,6 +1,7 @@
 #include "scan/run_program.hpp"
 
 #include "devices/answer_file_channel.hpp"
+#include "devices/printer_channel.hpp"
 #include "devices/run_ending.hpp"
 #include "scan/scan_driver.hpp"
 #include "screen/screen_layout.hpp"
@@ -12,9 +13,10 @@ int runProgram(platform::Platform& platform) {
     const screen::ConsoleRouting routing{platform.streams().inputIsConsole(), platform.streams().outputIsConsole()};
     screen::TextConsole console(platform, routing);
     devices::AnswerFileChannel channel(platform.files(), platform.keyboard());
+    devices::PrinterChannel printer(platform.printer());
     screen::ScreenLayout layout(console, platform.clock());
-    devices::RunEnding ending(console, channel);
-    ScanDriver driver(console, channel, layout);
+    devices::RunEnding ending(console, channel, printer);
+    ScanDriver driver(console, channel, printer, layout);
     try {
         driver.run();
     } catch (const failures::FatalError& error) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "devices/answer_file_channel.hpp"
+#include "devices/printer_channel.hpp"
 #include "scan/result_output.hpp"
 #include "scan/scan_types.hpp"
 #include "screen/screen_layout.hpp"
@@ -15,8 +16,9 @@ inline constexpr int kNeverOpenedNumber = 2;  // closed at the end all the same;
 
 class ScanDriver {
 public:
-    ScanDriver(screen::TextConsole& console, devices::AnswerFileChannel& channel, screen::ScreenLayout& layout)
-        : console_(console), channel_(channel), layout_(layout), output_(console, request_) {}
+    ScanDriver(screen::TextConsole& console, devices::AnswerFileChannel& channel, devices::PrinterChannel& printer,
+               screen::ScreenLayout& layout)
+        : console_(console), channel_(channel), layout_(layout), output_(console, printer, request_) {}
 
     // The whole run up to the ending; a failure leaves by FatalError.
     void run();

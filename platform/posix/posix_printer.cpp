@@ -24,7 +24,7 @@ PrinterStatus statusOfErrno(int error) {
 
 }  // namespace
 
-PrinterStatus PosixPrinter::open() {
+PrinterStatus PosixPrinter::open(std::string_view) {
     for (const char* path : {"/dev/lp0", "/dev/usb/lp0"}) {
         struct stat status{};
         if (::stat(path, &status) != 0 || !S_ISCHR(status.st_mode)) continue;

@@ -8,7 +8,7 @@ namespace tallyvox::platform::posix {
 class PosixPrinter : public Printer {
 public:
     ~PosixPrinter() override { close(); }
-    PrinterStatus open() override;
+    PrinterStatus open(std::string_view jobTitle) override;
     PrinterStatus writeByte(std::uint8_t byte) override;
     void close() override;
 

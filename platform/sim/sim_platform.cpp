@@ -116,8 +116,9 @@ InputByte SimStreams::readInputByte(bool) {
 
 // ------------------------------------------------------------------ printer
 
-PrinterStatus SimPrinter::open() {
+PrinterStatus SimPrinter::open(std::string_view title) {
     ++opens;
+    jobTitle = title;
     return openStatus;
 }
 

@@ -124,7 +124,7 @@ private:
 
 class SimPrinter : public Printer {
 public:
-    PrinterStatus open() override;
+    PrinterStatus open(std::string_view jobTitle) override;
     PrinterStatus writeByte(std::uint8_t byte) override;
     void close() override { ++closes; }
 
@@ -135,6 +135,7 @@ public:
     PrinterStatus writeFault = PrinterStatus::OutOfPaper;
 
     std::string printed;
+    std::string jobTitle;  // as given to the last open
     int opens = 0;
     int closes = 0;
 };
