@@ -121,19 +121,19 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
         if (Clock::now() >= deadline) break;
         if (master.fd >= 0) {
             pollfd ready{master.fd, POLLIN, 0};
-            if (::poll(&ready, 1, 10) > 0) {
+            if (::poll(&ready, 1, 5) > 0) {
                 char buffer[65536];
                 const ssize_t got = ::read(master.fd, buffer, sizeof buffer);
                 if (got > 0) result.terminal.append(buffer, std::size_t(got));
             }
-            if (script) {
-                const std::string keys = script(result.terminal, master.fd);
-                if (!keys.empty()) {
-                    [[maybe_unused]] const auto sent = ::write(master.fd, keys.data(), keys.size());
-                }
-            }
         } else {
-            ::usleep(2000);
+            ::usleep(1000);
+        }
+        if (script) {
+            const std::string keys = script(RunningProgram{child, master.fd, result.terminal});
+            if (!keys.empty() && master.fd >= 0) {
+                [[maybe_unused]] const auto sent = ::write(master.fd, keys.data(), keys.size());
+            }
         }
     }
     if (!result.finished) {
@@ -159,8 +159,8 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
 
 TerminalScript typeWhenShown(std::vector<std::pair<std::string, std::string>> steps) {
     auto next = std::make_shared<std::size_t>(0);
-    return [steps = std::move(steps), next](const std::string& bytes, int) -> std::string {
-        if (*next >= steps.size() || bytes.find(steps[*next].first) == std::string::npos) return "";
+    return [steps = std::move(steps), next](const RunningProgram& running) -> std::string {
+        if (*next >= steps.size() || running.terminalBytes.find(steps[*next].first) == std::string::npos) return "";
         return steps[(*next)++].second;
     };
 }

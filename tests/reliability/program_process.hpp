@@ -5,6 +5,7 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <functional>
@@ -47,9 +48,15 @@ struct ProgramResult {
     bool says(const std::string& text) const;
 };
 
-// What the test does while the program runs: called whenever the program has
-// written to the terminal, with every byte so far; returns keys to type (or "").
-using TerminalScript = std::function<std::string(const std::string& terminalBytes, int masterFd)>;
+// What the test does while the program runs, called again and again until it
+// ends: sees every byte sent to the terminal so far, may act on the process or
+// the terminal (masterFd, -1 without one), returns keys to type there (or "").
+struct RunningProgram {
+    pid_t pid;
+    int masterFd;
+    const std::string& terminalBytes;
+};
+using TerminalScript = std::function<std::string(const RunningProgram&)>;
 
 ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScript& script = {});
 
