@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cctype>
+#include <optional>
+#include <set>
+#include <string_view>
 
 namespace tallyvox::testing {
 namespace {
@@ -28,20 +31,44 @@ std::vector<std::string> straceWrapper(const std::string& prefix) {
             "-e", std::string("trace=open,openat,openat2,") + kChangingCalls};
 }
 
+// One traced open: open("path", FLAGS) = N, openat(AT_FDCWD, "path", FLAGS) = N,
+// openat2(AT_FDCWD, "path", {flags=FLAGS, ...}, 24) = N.
+static std::optional<TracedOpen> parseOpen(const std::string& line) {
+    if (!line.starts_with("open(") && !line.starts_with("openat(") && !line.starts_with("openat2(")) return std::nullopt;
+    const std::size_t quote = line.find('"');
+    if (quote == std::string::npos) return std::nullopt;
+    TracedOpen open;
+    std::size_t at = quote + 1;
+    for (; at < line.size() && line[at] != '"'; ++at) {
+        if (line[at] == '\\' && at + 1 < line.size()) open.path += line[at++];
+        open.path += line[at];
+    }
+    at = line.find_first_not_of(", {", at + 1);
+    if (at != std::string::npos && line.compare(at, 6, "flags=") == 0) at += 6;
+    while (at < line.size() && (std::isupper(static_cast<unsigned char>(line[at])) || std::isdigit(static_cast<unsigned char>(line[at])) ||
+                                line[at] == '_' || line[at] == '|'))
+        open.flags += line[at++];
+    const std::size_t result = line.rfind(") = ");
+    open.succeeded = result != std::string::npos && line.compare(result + 4, 1, "-") != 0;
+    return open;
+}
+
 SyscallTrace readTrace(const std::string& prefix) {
     const std::filesystem::path base(prefix);
-    // open("path", FLAGS...) = N  /  openat(AT_FDCWD, "path", FLAGS...) = N  /  openat2(.., "path", {flags=...}, ..) = N
-    static const std::regex openCall(R"re(^open(at2?)?\((?:[^,]*, )?"((?:[^"\\]|\\.)*)", \{?(?:flags=)?([A-Z0-9_|]+).*\) += (-?\d+))re");
-    static const std::regex changingCall("^(" + std::regex_replace(std::string(kChangingCalls), std::regex(","), "|") + ")\\(");
+    std::set<std::string> changingCalls;
+    for (std::string_view calls = kChangingCalls; !calls.empty();) {
+        const std::size_t comma = std::min(calls.find(','), calls.size());
+        changingCalls.emplace(calls.substr(0, comma));
+        calls.remove_prefix(std::min(comma + 1, calls.size()));
+    }
     SyscallTrace trace;
     for (const auto& entry : std::filesystem::directory_iterator(base.parent_path())) {
         if (!entry.path().filename().string().starts_with(base.filename().string())) continue;
         std::ifstream file(entry.path());
         for (std::string line; std::getline(file, line);) {
-            std::smatch match;
-            if (std::regex_search(line, match, openCall)) {
-                trace.opens.push_back({match[2], match[3], std::stol(match[4]) >= 0});
-            } else if (std::regex_search(line, changingCall)) {
+            if (auto open = parseOpen(line)) {
+                trace.opens.push_back(std::move(*open));
+            } else if (changingCalls.contains(line.substr(0, line.find('(')))) {
                 trace.changes.push_back(line);
             }
         }
