@@ -42,8 +42,10 @@ void PosixDisplay::takeTerminalChanges() {
 void PosixDisplay::draw() {
     out_.clear();
     renderer_.render(last_, size_, out_);
-    if (!out_.empty()) terminal_.write(out_);  // one write per frame
+    // Noted before the frame goes out: a signal that ends the run once the frame
+    // is seen leaves the cursor where that frame put it, never where the one before did.
     signals::noteCursorPosition(last_.cursorRow, std::clamp(last_.cursorColumn, 1, kScreenColumns));
+    if (!out_.empty()) terminal_.write(out_);  // one write per frame
 }
 
 void PosixDisplay::ringBell() { terminal_.write(esc::kBell); }

@@ -5,6 +5,7 @@
 // failure or by a break, with a terminal or without.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "program_process.hpp"
@@ -30,6 +31,11 @@ TracedRun runTraced(const TempDirectory& folder, ProgramOptions options, const T
     options.directory = (folder.path() / "run").string();
     options.wrapper = straceWrapper(prefix);
     options.environment = kSilentAudio;
+    // LeakSanitizer cannot look at a process that strace holds: it is left out
+    // of a sanitized build's traced runs (the same runs untraced keep it).
+    if (const char* asan = std::getenv("ASAN_OPTIONS")) {
+        options.environment.emplace_back("ASAN_OPTIONS", std::string(asan) + ":detect_leaks=0");
+    }
     options.outputPath = (folder.path() / "stdout").string();
     TracedRun run{runWholeProgram(options, script), {}};
     run.trace = readTrace(prefix);

@@ -33,6 +33,17 @@ std::vector<std::string> straceWrapper(const std::string& prefix) {
 
 // One traced open: open("path", FLAGS) = N, openat(AT_FDCWD, "path", FLAGS) = N,
 // openat2(AT_FDCWD, "path", {flags=FLAGS, ...}, 24) = N.
+// The call's result, after its closing parenthesis (strace pads short lines
+// with blanks before the "="), is not -1.
+static bool succeeded(const std::string& line) {
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) return false;
+    const std::size_t equals = line.find_first_not_of(' ', close + 1);
+    if (equals == std::string::npos || line[equals] != '=') return false;
+    const std::size_t result = line.find_first_not_of(' ', equals + 1);
+    return result != std::string::npos && line[result] != '-' && line[result] != '?';
+}
+
 static std::optional<TracedOpen> parseOpen(const std::string& line) {
     if (!line.starts_with("open(") && !line.starts_with("openat(") && !line.starts_with("openat2(")) return std::nullopt;
     const std::size_t quote = line.find('"');
@@ -48,8 +59,7 @@ static std::optional<TracedOpen> parseOpen(const std::string& line) {
     while (at < line.size() && (std::isupper(static_cast<unsigned char>(line[at])) || std::isdigit(static_cast<unsigned char>(line[at])) ||
                                 line[at] == '_' || line[at] == '|'))
         open.flags += line[at++];
-    const std::size_t result = line.rfind(") = ");
-    open.succeeded = result != std::string::npos && line.compare(result + 4, 1, "-") != 0;
+    open.succeeded = succeeded(line);
     return open;
 }
 
@@ -68,7 +78,7 @@ SyscallTrace readTrace(const std::string& prefix) {
         for (std::string line; std::getline(file, line);) {
             if (auto open = parseOpen(line)) {
                 trace.opens.push_back(std::move(*open));
-            } else if (changingCalls.contains(line.substr(0, line.find('(')))) {
+            } else if (changingCalls.contains(line.substr(0, line.find('('))) && succeeded(line)) {
                 trace.changes.push_back(line);
             }
         }

@@ -18,7 +18,10 @@ struct TracedOpen {
 
 struct SyscallTrace {
     std::vector<TracedOpen> opens;
-    std::vector<std::string> changes;  // whole lines of calls that create, truncate, rename or remove
+    // Whole lines of calls that created, truncated, renamed or removed something.
+    // A call that failed changed nothing (a sanitizer's runtime tries to make
+    // the folders of its report path, which exist).
+    std::vector<std::string> changes;
 };
 
 // The command to put before the program: traces every process it starts into
