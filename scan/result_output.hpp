@@ -2,20 +2,38 @@
 // paging, and the printed report. Called by the scan driver at three moments.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "devices/printer_channel.hpp"
 #include "scan/scan_types.hpp"
 #include "screen/text_console.hpp"
 
 namespace tallyvox::scan {
 
+// The status texts, each written from the status line's row and ended by a line end.
+inline constexpr std::string_view kSearchingText = " .....Searching..... ";
+inline constexpr std::string_view kPrintingText = "......Printing......";       // Print mode, from column 4
+inline constexpr std::string_view kPrintingTextBoth = "......Printing...... ";  // Both mode, from column 3
+inline constexpr std::string_view kPausePrompt = "Hit Enter to Continue";
+static_assert(kSearchingText.size() == 21 && kPrintingText.size() == 20 && kPrintingTextBoth.size() == 21 &&
+              kPausePrompt.size() == 21);
+
+// The printed report's first two header lines; the blanks before each are a piece of their own.
+inline constexpr std::string_view kReportTitle = "* TALLYVOX * v 2.1";
+inline constexpr std::string_view kReportRule = "==================";
+inline constexpr std::string_view kReportSince = "Callers since ";
+static_assert(kReportRule.size() == 18);
+
 class ResultOutput {
 public:
     ResultOutput(screen::TextConsole& console, devices::PrinterChannel& printer, const ScanRequest& request)
         : console_(console), printer_(printer), request_(request) {}
 
-    // Once, after the answer file is opened and before its first item.
+    // Once, after the answer file is opened and before its first item: the
+    // printed header in Print and Both modes, nothing in View mode.
     void startReport();
-    // After every item read at the top of the scan loop.
+    // After every item read at the top of the scan loop: the searching text.
     void noteLineRead();
     // For every selected entry, after it was counted.
     void putEntry(const AnswerRecord& record);
@@ -23,9 +41,18 @@ public:
     int listRow = ListWindow::kEmptyRow;
 
 private:
+    bool prints() const { return request_.mode != OutputMode::View; }
+    void printEntryLine(const AnswerRecord& record);
+    void writeStatus(int column, std::string_view text);
+    void listEntry(const AnswerRecord& record);
+    // The prompt in its four colours until a key is polled; the key is thrown away.
+    void pause();
+    void clearPage();
+
     screen::TextConsole& console_;
-    [[maybe_unused]] devices::PrinterChannel& printer_;
+    devices::PrinterChannel& printer_;
     const ScanRequest& request_;
+    std::uint64_t versionAfterSearching_ = ~std::uint64_t(0);  // the console's, after the last searching text
 };
 
 }  // namespace tallyvox::scan

@@ -1,7 +1,11 @@
 #include "screen/cell_screen.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
+
+#include "screen/lowest_byte.hpp"
 
 namespace tallyvox::screen {
 namespace {
@@ -9,12 +13,38 @@ namespace {
 constexpr int kColumns = platform::kScreenColumns;
 constexpr std::uint8_t kBlank = 32;
 
-// The codes that act on the screen instead of showing as glyphs.
-constexpr bool isControl(std::uint8_t code) {
-    switch (code) {
-        case 7: case 9: case 10: case 11: case 12: case 13: case 28: case 29: case 30: case 31: return true;
-        default: return false;
+// The codes that act on the screen instead of showing as glyphs: 7, 9 to 13, 28 to 31.
+// Arithmetic, not a switch, so that the loops below test many bytes at a time.
+constexpr int controlCount(std::uint8_t code) {
+    return (code == 7) + (std::uint8_t(code - 9) < 5) + (std::uint8_t(code - 28) < 4);
+}
+constexpr bool isControl(std::uint8_t code) { return controlCount(code) != 0; }
+static_assert(isControl(7) && isControl(9) && isControl(13) && isControl(28) && isControl(31));
+static_assert(!isControl(0) && !isControl(8) && !isControl(14) && !isControl(27) && !isControl(32) && !isControl(255));
+
+bool holdsControl(const std::uint8_t* bytes, int length) {
+    // Most texts have no code below 32 at all, which one pass of minimums tells.
+    if (lowestByte(bytes, std::size_t(length)) >= 32) return false;
+    int count = 0;
+    for (int i = 0; i < length; ++i) count += controlCount(bytes[i]);
+    return count != 0;
+}
+
+// Whether the cells differ from the text in the colour. The two bytes of a
+// cell are compared as one 16-bit value.
+static_assert(sizeof(platform::Cell) == 2 && offsetof(platform::Cell, colour) == 1);
+constexpr unsigned kCodeShift = std::endian::native == std::endian::little ? 0 : 8;
+constexpr unsigned kColourShift = 8 - kCodeShift;
+
+bool cellsDiffer(const platform::Cell* cells, const std::uint8_t* bytes, int length, std::uint8_t colour) {
+    unsigned difference = 0;
+    for (int i = 0; i < length; ++i) {
+        std::uint16_t held;
+        std::memcpy(&held, &cells[i], sizeof held);
+        const auto wanted = std::uint16_t((unsigned(bytes[i]) << kCodeShift) | (unsigned(colour) << kColourShift));
+        difference |= unsigned(held ^ wanted);
     }
+    return difference != 0;
 }
 
 }  // namespace
@@ -108,24 +138,32 @@ void CellScreen::putControl(std::uint8_t code) {
     }
 }
 
-void CellScreen::writeText(std::string_view text) {
+bool CellScreen::writeText(std::string_view text) {
     const int length = int(text.size());
-    if (length == 0) return;
-    if (length > kPastEndColumn - column_ && column_ != 1) lineFeed();
+    if (length == 0) return false;
+    bool changed = false;
+    if (length > kPastEndColumn - column_ && column_ != 1) {
+        changed = row_ >= kTextWindowBottomRow;  // the line feed scrolls
+        lineFeed();
+    }
 
-    // The common case, a plain text that fits in the rest of its row, is stored in one pass.
+    // The common case, a plain text that fits in the rest of its row, is stored
+    // in one pass, and not at all when every cell holds it already: the
+    // searching text written over itself after every item read costs next to nothing.
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    if (column_ != kPastEndColumn && length <= kPastEndColumn - column_ &&
-        std::none_of(bytes, bytes + length, isControl)) {
+    if (column_ != kPastEndColumn && length <= kPastEndColumn - column_ && !holdsControl(bytes, length)) {
         platform::Cell* out = &cell(row_, column_);
-        for (int i = 0; i < length; ++i) out[i] = platform::Cell{bytes[i], colour_};
+        const bool differs = cellsDiffer(out, bytes, length, colour_);
+        if (differs)
+            for (int i = 0; i < length; ++i) out[i] = platform::Cell{bytes[i], colour_};
         column_ += length;
-        return;
+        return changed || differs;
     }
     for (int i = 0; i < length; ++i) {
         if (isControl(bytes[i])) putControl(bytes[i]);
         else putGlyph(bytes[i]);
     }
+    return true;
 }
 
 }  // namespace tallyvox::screen

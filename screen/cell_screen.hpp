@@ -39,8 +39,10 @@ public:
     void setColour(std::uint8_t colour) { colour_ = colour; }
     std::uint8_t colour() const { return colour_; }
 
-    // One item: the new-row test, then every character by the cell writer or its control action.
-    void writeText(std::string_view text);
+    // One item: the new-row test, then every character by the cell writer or
+    // its control action. False when no cell changed: the same characters in
+    // the same colours where they stood already.
+    bool writeText(std::string_view text);
     // Stores one character as a glyph at the cursor (making the deferred wrap first).
     void putGlyph(std::uint8_t code);
     void lineFeed();

@@ -5,6 +5,7 @@
 #include "failures/fatal_error.hpp"
 #include "screen/key_translation.hpp"
 #include "screen/line_entry.hpp"
+#include "screen/lowest_byte.hpp"
 #include "screen/number_text.hpp"
 
 namespace tallyvox::screen {
@@ -28,6 +29,7 @@ std::string functionKeyRow() {
 
 TextConsole::TextConsole(platform::Platform& platform, ConsoleRouting routing)
     : platform_(platform),
+      streams_(platform.streams()),
       routing_(routing),
       screen_(*this),
       tones_(platform.toneTimer(), platform.speaker()),
@@ -36,40 +38,45 @@ TextConsole::TextConsole(platform::Platform& platform, ConsoleRouting routing)
 void TextConsole::noteChange() { pacer_.changed(screen_.frame()); }
 
 void TextConsole::presentNow() {
-    platform_.streams().flushOutput();
+    streams_.flushOutput();
     pacer_.presentNow(screen_.frame());
 }
 
 void TextConsole::clearScreen() {
+    ++stateVersion_;
     screen_.clear();  // writes the function-key line instead of blanking row 25 while it is on
     noteChange();
 }
 
 void TextConsole::moveCursor(int row, int column) {
+    ++stateVersion_;
     const int lastRow = functionKeyLine_ ? kLastRow - 1 : kLastRow;
     if (row < 1 || row > lastRow || column < 1 || column > platform::kScreenColumns) illegalFunctionCall();
     screen_.moveCursor(row, column);
 }
 
 void TextConsole::setColors(int foreground, int background) {
+    ++stateVersion_;
     if (foreground < 0 || foreground > 31 || background < 0 || background > 15) illegalFunctionCall();
     screen_.setColour(colourByte(foreground, background));
 }
 
 void TextConsole::writeText(std::string_view text) {
+    ++stateVersion_;
     if (!routing_.outputIsConsole) {
         writeToStandardOutput(text);
         return;
     }
-    if (text.empty()) return;
-    screen_.writeText(text);
-    noteChange();
+    // A write that leaves every cell as it was is no change: the searching text
+    // after every item read costs a comparison and presents nothing.
+    if (screen_.writeText(text)) noteChange();
 }
 
 void TextConsole::endLine() {
+    ++stateVersion_;
     if (!routing_.outputIsConsole) {
         static constexpr std::uint8_t kLineEnd[] = {13, 10};
-        platform_.streams().writeOutput(kLineEnd);
+        streams_.writeOutput(kLineEnd);
         outputColumn_ = 1;
         return;
     }
@@ -93,37 +100,46 @@ std::string TextConsole::blankText(int count) {
 
 void TextConsole::writeToStandardOutput(std::string_view text) {
     if (text.empty()) return;
-    std::string bytes;
-    bytes.reserve(text.size() + 2);
+    static constexpr std::uint8_t kLineEnd[] = {13, 10};
     const int length = int(text.size());
     if (length > kOutputWidth + 1 - outputColumn_ && outputColumn_ != 1) {
-        bytes += "\r\n";
+        streams_.writeOutput(kLineEnd);
         outputColumn_ = 1;
     }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    // The common case, a text with no code that moves the column its own way
+    // (9 to 13), goes out as it is. Most texts have no code below 14 at all,
+    // which one pass of minimums, many bytes at a time, tells.
+    if (lowestByte(bytes, text.size()) >= 14 || std::none_of(bytes, bytes + length, [](std::uint8_t code) { return code >= 9 && code <= 13; })) {
+        streams_.writeOutput(std::span(bytes, text.size()));
+        outputColumn_ += length;
+        return;
+    }
+    std::string& out = outputBytes_;  // kept, so a write of an item allocates nothing
+    out.clear();
     for (const char character : text) {
         switch (std::uint8_t(character)) {
             case 10:
             case 13:
-                bytes += "\r\n";
+                out += "\r\n";
                 outputColumn_ = 1;
                 break;
             case 11:
             case 12:
-                bytes += character;
+                out += character;
                 outputColumn_ = 1;
                 break;
             case 9:
-                bytes += character;
+                out += character;
                 outputColumn_ = (outputColumn_ - 1) / 8 * 8 + 9;
                 break;
             default:
-                bytes += character;
+                out += character;
                 ++outputColumn_;
                 break;
         }
     }
-    platform_.streams().writeOutput(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    streams_.writeOutput(std::span(reinterpret_cast<const std::uint8_t*>(out.data()), out.size()));
 }
 
 void TextConsole::playTone(int frequencyHz, float durationTicks) { tones_.play(frequencyHz, durationTicks); }
@@ -137,7 +153,7 @@ void TextConsole::beep() {
 
 std::string TextConsole::pollKey() {
     if (!routing_.inputIsConsole) {
-        const platform::InputByte input = platform_.streams().readInputByte(false);
+        const platform::InputByte input = readInputByte(false);
         if (input.status == platform::InputStatus::End) throw failures::InputEnded();
         if (input.status == platform::InputStatus::NoneYet) {
             pacer_.pollFoundNothing(screen_.frame());
@@ -159,13 +175,28 @@ std::string TextConsole::pollKey() {
     return {};
 }
 
-platform::PcKey TextConsole::waitEntryKey(platform::CursorShape shape) {
+platform::InputByte TextConsole::readInputByte(bool wait) {
+    if (heldInput_) {
+        const platform::InputByte held = *heldInput_;
+        heldInput_.reset();
+        return held;
+    }
+    return streams_.readInputByte(wait);
+}
+
+std::optional<platform::PcKey> TextConsole::waitEntryKey(platform::CursorShape shape) {
+    ++stateVersion_;
     pacer_.pollFoundKey();
     if (!routing_.inputIsConsole) {
         presentNow();
-        const platform::InputByte input = platform_.streams().readInputByte(true);
-        if (input.status != platform::InputStatus::Byte)
-            throw failures::FatalError(failures::message::kInputPastEndOfFile);
+        const platform::InputByte input = readInputByte(true);
+        if (input.status != platform::InputStatus::Byte) return std::nullopt;
+        if (input.byte == '\r') {
+            // Only a line feed already there is taken: a slower writer's next byte is not waited for.
+            const platform::InputByte next = readInputByte(false);
+            const bool lineFeed = next.status == platform::InputStatus::Byte && next.byte == '\n';
+            if (next.status != platform::InputStatus::NoneYet && !lineFeed) heldInput_ = next;
+        }
         return platform::PcKey{input.byte, 0, false};
     }
     screen_.setCursorShape(shape);
@@ -177,11 +208,20 @@ platform::PcKey TextConsole::waitEntryKey(platform::CursorShape shape) {
     return key;
 }
 
-std::string TextConsole::readEntry() { return readLineEntry(*this); }
+std::optional<platform::PcKey> TextConsole::takeWaitingEntryKey() {
+    if (!routing_.inputIsConsole) return std::nullopt;
+    return platform_.keyboard().takeKey();
+}
+
+std::string TextConsole::readEntry() {
+    ++stateVersion_;
+    return readLineEntry(*this);
+}
 
 void TextConsole::flushKeys() { platform_.keyboard().flush(); }
 
 void TextConsole::setFunctionKeyLine(bool on) {
+    ++stateVersion_;
     functionKeyLine_ = on;
     screen_.fillBottomRow(on ? functionKeyRow() : std::string(platform::kScreenColumns, ' '));
     screen_.setClearedBottomRow(on ? functionKeyRow() : std::string());
@@ -189,8 +229,9 @@ void TextConsole::setFunctionKeyLine(bool on) {
 }
 
 void TextConsole::writeTeletype(std::string_view text) {
+    ++stateVersion_;
     if (!routing_.outputIsConsole) {
-        platform_.streams().writeOutput(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        streams_.writeOutput(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
         return;
     }
     platform::Frame& frame = screen_.frame();
@@ -228,6 +269,7 @@ void TextConsole::writeTeletype(std::string_view text) {
 }
 
 void TextConsole::restoreConsole() {
+    ++stateVersion_;
     if (functionKeyLine_) setFunctionKeyLine(false);
     screen_.setCursorShape(platform::CursorShape::AsFound);
     pacer_.invalidate();

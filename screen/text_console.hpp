@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,32 +64,60 @@ public:
     // Sounds the warning beep once every tone has ended.
     void beep();
 
+    bool functionKeyLineOn() const { return functionKeyLine_; }
+
     // For the line entry: the cells it echoes into (through the cell writer),
     // whether it echoes at all (not when both streams are redirected), and its
-    // keys, from the keyboard or from a redirected standard input.
-    CellScreen& entryCells() { return screen_; }
+    // keys, from the keyboard or, one byte a key, from a redirected standard input.
+    CellScreen& entryCells() {
+        ++stateVersion_;
+        return screen_;
+    }
     bool entryEchoes() const { return routing_.inputIsConsole || routing_.outputIsConsole; }
+    bool entryReadsStandardInput() const { return !routing_.inputIsConsole; }
     // Shows the cursor in the given shape, presents, waits for a key, hides the
-    // cursor. The end of a redirected standard input raises "Input past end of file".
-    platform::PcKey waitEntryKey(platform::CursorShape shape);
+    // cursor. Nothing when a redirected standard input has no byte left. A line
+    // feed right after a carriage return of the input goes with it: CR LF is one Enter.
+    std::optional<platform::PcKey> waitEntryKey(platform::CursorShape shape);
+    // A key typed ahead that already waits in the keyboard's buffer, taken without
+    // showing anything; never one of a redirected standard input, whose bytes
+    // are taken one at a time.
+    std::optional<platform::PcKey> takeWaitingEntryKey();
     // The echo changed cells.
-    void noteEntryChange() { noteChange(); }
+    void noteEntryChange() {
+        ++stateVersion_;
+        noteChange();
+    }
 
     const CellScreen& cells() const { return screen_; }
+
+    // Whether the texts go to the screen (not to a redirected standard output).
+    bool writesOnScreen() const { return routing_.outputIsConsole; }
+    // Moves on with every operation that may change the cells, the cursor or
+    // the colours in force. Two equal readings mean nothing was done between,
+    // so an operation whose outcome does not depend on where it starts may be
+    // known to stand already.
+    std::uint64_t stateVersion() const { return stateVersion_; }
 
 private:
     void bell() override { beep(); }
     void writeToStandardOutput(std::string_view text);
     void noteChange();
     void presentNow();
+    // One byte of the redirected standard input, the one held back first.
+    platform::InputByte readInputByte(bool wait);
 
     platform::Platform& platform_;
+    platform::StandardStreams& streams_;  // held, so a text for a redirected output costs no look-up
     ConsoleRouting routing_;
     CellScreen screen_;
     ToneEngine tones_;
     FramePacer pacer_;
     bool functionKeyLine_ = false;
     int outputColumn_ = 1;  // column of a redirected standard output, for the new-row test
+    std::optional<platform::InputByte> heldInput_;  // looked at after a carriage return, not yet taken
+    std::string outputBytes_;
+    std::uint64_t stateVersion_ = 0;
 };
 
 }  // namespace tallyvox::screen

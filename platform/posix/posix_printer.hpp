@@ -1,19 +1,24 @@
+// The first parallel printer on POSIX: the printer TALLYVOX_PRINTER chooses,
+// looked up when the printer is opened (at the first byte printed).
 #pragma once
 
+#include <memory>
+
 #include "platform/platform.hpp"
+#include "platform/posix/line_printer_control.hpp"
+#include "platform/posix/printer_choice.hpp"
 
 namespace tallyvox::platform::posix {
 
-// The first parallel printer: /dev/lp0, then /dev/usb/lp0.
 class PosixPrinter : public Printer {
 public:
-    ~PosixPrinter() override { close(); }
     PrinterStatus open(std::string_view jobTitle) override;
     PrinterStatus writeByte(std::uint8_t byte) override;
     void close() override;
 
 private:
-    int fd_ = -1;
+    KernelLinePrinterControl lineControl_;
+    std::unique_ptr<Printer> chosen_;
 };
 
 }  // namespace tallyvox::platform::posix

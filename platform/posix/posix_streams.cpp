@@ -73,9 +73,12 @@ void PosixStreams::writeOutput(std::span<const std::uint8_t> bytes) {
         writeAll(data, length);
         return;
     }
-    const std::size_t at = buffered_.load();
+    // Only this thread and its signal handlers touch the count: a release store
+    // keeps the bytes in place before the signal path can see them, without the
+    // cost of a full fence on every item written.
+    const std::size_t at = buffered_.load(std::memory_order_relaxed);
     std::memcpy(buffer_.data() + at, data, length);
-    buffered_.store(at + length);  // the bytes are in place before the signal path can see them
+    buffered_.store(at + length, std::memory_order_release);
 }
 
 void PosixStreams::flushOutput() {

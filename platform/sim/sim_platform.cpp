@@ -70,8 +70,17 @@ void SimKeyboard::gatherArrived() {
 }
 
 std::optional<PcKey> SimKeyboard::takeKey() {
+    ++takeCount;
     gatherArrived();
-    if (buffer_.empty()) return std::nullopt;
+    if (buffer_.empty()) {
+        ++emptyTakeCount;
+        // A loop that polls for a key that never comes (the pause with no key
+        // left in the script) would run for ever on virtual time.
+        if (pending_.empty() && ++emptyPollsWithNothingLeft_ > kEmptyPollsBeforeStuck)
+            throw SimStuck("the program polls for a key and the script has none left");
+        return std::nullopt;
+    }
+    emptyPollsWithNothingLeft_ = 0;
     const PcKey key = buffer_.front();
     buffer_.pop_front();
     return key;

@@ -75,6 +75,8 @@ public:
     void flush() override;
 
     std::size_t waitCount = 0;  // how often the program waited for a key
+    std::size_t takeCount = 0;  // how often it took a key without waiting (a poll)
+    std::size_t emptyTakeCount = 0;  // how many of those found no key (a poll of an empty buffer)
 
 private:
     struct Pending {
@@ -83,9 +85,12 @@ private:
     };
     void gatherArrived();
 
+    static constexpr std::size_t kEmptyPollsBeforeStuck = 1000;
+
     VirtualTime& time_;
     std::deque<Pending> pending_;
     std::deque<PcKey> buffer_;
+    std::size_t emptyPollsWithNothingLeft_ = 0;
 };
 
 class SimStreams : public StandardStreams {

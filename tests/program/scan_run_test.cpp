@@ -74,9 +74,9 @@ TEST(ScanRun, TheFinalRowsCellByCell) {
     EXPECT_EQ(run.rowText(21, 3, 2 + int(count.size())), count);
     for (int column = 3; column < 3 + int(count.size()); ++column)
         EXPECT_EQ(run.colourAt(21, column), 0x0F) << "column " << column;  // 15 on 0
-    // The rest of the 48 blanks keep the green on black of the scan.
+    // The rest of the 48 blanks keep the colours of the last searching text, 11 on 0.
     EXPECT_EQ(run.rowText(21, 3 + int(count.size()), 50), std::string(48 - count.size(), ' '));
-    EXPECT_EQ(run.colourAt(21, 50), 0x02);
+    EXPECT_EQ(run.colourAt(21, 50), 0x0B);
     for (int column = 4; column <= 28; ++column) EXPECT_EQ(run.colourAt(23, column), 0x0E) << "column " << column;
     // The cursor is shown again below the closing message.
     EXPECT_EQ(run.screen().cursorRow, 24);
@@ -88,15 +88,18 @@ TEST(ScanRun, TonesOfAWholeRun) {
     ProgramRun run;
     run.runWithFile(lines({"From: A", "09-01-90"}));
     const auto tones = run.sim.speaker_.tones();
-    // Twelve start tones, one after each entry, and the first closing tone, cut by the ending
-    // while its last period sounds, before the second could start.
-    ASSERT_EQ(tones.size(), 12u + 3u + 1u);
+    // Twelve start tones, one after each entry, the tick of the listed entry,
+    // and the first closing tone, cut by the ending while its last period
+    // sounds, before the second could start.
+    ASSERT_EQ(tones.size(), 12u + 3u + 1u + 1u);
     for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(tones[i].lengthPeriods(), 10) << i;
     for (std::size_t i = 12; i < 15; ++i) {
         EXPECT_EQ(tones[i].divisor, screen::toneDivisor(500)) << i;
         EXPECT_EQ(tones[i].lengthPeriods(), 16) << i;
     }
-    EXPECT_EQ(tones[15].lengthPeriods(), 5);
+    EXPECT_EQ(tones[15].divisor, screen::toneDivisor(1000));
+    EXPECT_EQ(tones[15].lengthPeriods(), 1);
+    EXPECT_EQ(tones[16].lengthPeriods(), 5);
     EXPECT_FALSE(run.sim.speaker_.sounding());
 }
 
@@ -106,7 +109,8 @@ TEST(ScanRun, AnEmptyEntryIsAskedAgainAfterItsTone) {
     run.sim.keyboard_.type("\r   \rANSWERS.TXT\r\r08-01-90\r\rv\r");
     scan::runProgram(run.sim);
     EXPECT_EQ(run.rowText(21, 3, 40), countLine(1, "08-01-90"));
-    EXPECT_EQ(run.sim.speaker_.tones().size(), 12u + 7u + 1u);  // a tone after each of the seven entries
+    // A tone after each of the seven entries, the tick of the listed entry, the first closing tone.
+    EXPECT_EQ(run.sim.speaker_.tones().size(), 12u + 7u + 1u + 1u);
 }
 
 TEST(ScanRun, AFileNameTypedInLowerCaseOpensItsUpperCaseName) {
@@ -138,7 +142,7 @@ TEST(ScanRun, AMissingFileIsReported) {
 TEST(ScanRun, AReadRefusedMidScanIsReportedAndTheFileClosed) {
     ProgramRun run;
     std::string file;
-    for (int i = 0; i < 200; ++i) file += lines({"From: A", "09-01-90"});
+    for (int i = 0; i < 200; ++i) file += lines({"From: A", "09-01-80"});  // none listed: no pause
     run.sim.files_.failAtRead = 2;
     run.sim.files_.readFault = platform::HardwareFault::DriveNotReady;
     EXPECT_EQ(run.runWithFile(file), 0);

@@ -84,6 +84,7 @@ PtySession::PtySession(const PtyOptions& options) {
         if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
         setenv("TERM", options.term.c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound device in a test
+        for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
         execl(TALLYVOX_BINARY, TALLYVOX_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tallyvox::testing {
 
@@ -23,6 +25,7 @@ struct PtyOptions {
     std::string directory;   // where the program runs
     std::string stdoutPath;  // standard output redirected to this file, when set
     std::string stdinPath;   // standard input redirected from this file, when set
+    std::vector<std::pair<std::string, std::string>> environment;  // set in the program's environment
 };
 
 class PtySession {

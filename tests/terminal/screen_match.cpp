@@ -6,6 +6,7 @@
 #include "platform/posix/sgr.hpp"
 #include "platform/sim/sim_platform.hpp"
 #include "scan/run_program.hpp"
+#include "../support/key_script.hpp"
 
 namespace tallyvox::testing {
 namespace {
@@ -50,11 +51,11 @@ std::string differencesFromFrame(const PtySession& terminal, const platform::Fra
     return differences;
 }
 
-platform::Frame simulatedFrame(const std::string& directory, std::string_view keys) {
+namespace {
+
+platform::Frame frameOfRun(const std::string& directory, platform::sim::SimPlatform& sim) {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(directory);
-    platform::sim::SimPlatform sim;
-    sim.keyboard_.type(keys);
     try {
         scan::runProgram(sim);
     } catch (const platform::sim::SimStuck&) {
@@ -62,6 +63,20 @@ platform::Frame simulatedFrame(const std::string& directory, std::string_view ke
     }
     std::filesystem::current_path(previous);
     return sim.display_.lastFrame();
+}
+
+}  // namespace
+
+platform::Frame simulatedFrame(const std::string& directory, std::string_view keys) {
+    platform::sim::SimPlatform sim;
+    sim.keyboard_.type(keys);
+    return frameOfRun(directory, sim);
+}
+
+platform::Frame simulatedFrameOfKeyScript(const std::string& directory, std::string_view keyScript) {
+    platform::sim::SimPlatform sim;
+    pressKeyScript(sim.keyboard_, keyScript);
+    return frameOfRun(directory, sim);
 }
 
 }  // namespace tallyvox::testing

@@ -117,6 +117,11 @@ const SequenceCase kSequences[] = {
     {"all", "\x03", {3, 46}},                {"all", "\x01", {1, 30}},
     {"all", "\x1b", {27, 1}},                {"all", "A", {'A', 30}},
     {"all", " ", {' ', 57}},                 {"all", std::string_view("\0", 1), {0, 3}},
+    // The line entry's control keys: Ctrl-J, Ctrl-R, Ctrl-T, Ctrl-backslash, Ctrl-], Ctrl-^, Ctrl-_.
+    {"all", "\n", {10, 36}},                {"all", "\x12", {18, 19}},
+    {"all", "\x14", {20, 20}},              {"all", "\x1c", {28, 43}},
+    {"all", "\x1d", {29, 27}},              {"all", "\x1e", {30, 7}},
+    {"all", "\x1f", {31, 12}},              {"all", "\xe2\x8c\x82", {127, 14}},  // the house glyph: code 127
     // UTF-8 typed characters as their code page 437 codes.
     {"all", "\xc3\xa9", {0x82, 0}},          {"all", "\xc3\x9f", {0xE1, 0}},
     {"all", "\xe2\x96\x92", {0xB1, 0}},      {"all", "\xc2\xa3", {0x9C, 0}},

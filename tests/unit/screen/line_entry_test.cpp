@@ -22,7 +22,7 @@ TEST(LineEntry, TypedTextIsEchoedAtTheCursorAndTrimmed) {
         {"blanks at both ends", "  08-01-90  \r", "08-01-90", "  08-01-90  "},
         {"backspace deletes to the left", "abx\bc\r", "abc", "abc  "},
         {"backspace on an empty entry", "\b\bq\r", "q", "q "},
-        {"control keys are not typed", "a\x01\x07z\r", "az", "az "},
+        {"code 1 is typed, Ctrl-G only beeps", "a\x01\x07z\r", "a\x01z", "a\x01z "},
     };
     for (const auto& c : cases) {
         ConsoleOnSim at;
@@ -53,7 +53,8 @@ TEST(LineEntry, KeysWithoutACharacterAreNotTyped) {
 TEST(LineEntry, TheCursorIsShownOnlyWhileWaiting) {
     ConsoleOnSim at;
     at.console.moveCursor(16, 62);
-    at.sim.keyboard_.type("x\r");
+    at.sim.keyboard_.type("x");
+    at.sim.keyboard_.type("\r", 1'000'000);  // typed later: a wait of its own
     at.console.readEntry();
     const auto& frames = at.sim.display_.frames;
     ASSERT_GE(frames.size(), 2u);
@@ -69,7 +70,9 @@ TEST(LineEntry, TheCursorIsShownOnlyWhileWaiting) {
 TEST(LineEntry, The256thCharacterIsRefusedWithABeep) {
     ConsoleOnSim at;
     at.console.moveCursor(1, 1);
-    at.sim.keyboard_.type(std::string(256, 'k') + "\r");
+    // One key at a time: each character is a group of its own.
+    for (int i = 0; i < 256; ++i) at.sim.keyboard_.type("k", std::int64_t(i) * 1'000'000);
+    at.sim.keyboard_.type("\r", 256'000'000);
     EXPECT_EQ(at.console.readEntry(), std::string(255, 'k'));
     EXPECT_EQ(at.sim.display_.bellTimesNs.size(), 1u);
 }
@@ -102,6 +105,38 @@ TEST(LineEntry, ARedirectedStandardInputIsReadByteByByte) {
     } catch (const failures::FatalError& error) {
         EXPECT_EQ(error.id(), failures::message::kInputPastEndOfFile);
     }
+}
+
+TEST(LineEntry, ALineFeedRightAfterACarriageReturnOfTheInputGoesWithIt) {
+    struct Case {
+        const char* input;
+        const char* nextKey;  // what the key poll of the pause finds after the entry
+    };
+    const Case cases[] = {{"a\r\nb", "b"}, {"a\rb", "b"}, {"a\r\n\nb", "\n"}};
+    for (const Case& c : cases) {
+        platform::sim::SimPlatform sim;
+        sim.streams_.redirectInput(c.input);
+        TextConsole console(sim, ConsoleRouting{false, true});
+        console.clearScreen();
+        EXPECT_EQ(console.readEntry(), "a") << c.input;
+        EXPECT_EQ(console.pollKey(), c.nextKey) << c.input;
+    }
+}
+
+TEST(LineEntry, TheEndOfTheInputLeavesTheCursorAtTheEndOfTheEntry) {
+    platform::sim::SimPlatform sim;
+    sim.streams_.redirectInput("08-01\x0b");  // Ctrl-K: back to the start of the entry
+    TextConsole console(sim, ConsoleRouting{false, true});
+    console.clearScreen();
+    console.moveCursor(16, 62);
+    try {
+        console.readEntry();
+        ADD_FAILURE() << "no end of input";
+    } catch (const failures::FatalError& error) {
+        EXPECT_EQ(error.id(), failures::message::kInputPastEndOfFile);
+    }
+    EXPECT_EQ(console.cells().row(), 16);
+    EXPECT_EQ(console.cells().column(), 67);
 }
 
 TEST(LineEntry, NothingIsEchoedWhenBothStreamsAreRedirected) {

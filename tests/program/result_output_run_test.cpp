@@ -1,0 +1,295 @@
+// Whole runs of the result output: the listed entries and their paging, the
+// status line, and the printed report, on the simulated platform.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim_platform.hpp"
+#include "support/program_run.hpp"
+
+// The cases name only the fields they set; the others keep their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace tallyvox {
+namespace {
+
+using platform::PrinterStatus;
+using testing::ProgramRun;
+
+constexpr std::int64_t kSecondNs = 1'000'000'000;
+constexpr std::uint8_t kCyanOnBlack = 0x03, kBrightMagentaOnBlack = 0x0D;
+const std::string kPrompt = "Hit Enter to Continue";
+
+std::string fromLine(int number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "From: CALLER %02d", number);
+    return text;
+}
+std::string listed(int number) { return fromLine(number) + " 09-01-90"; }
+
+// An answer file of CR LF lines: the given entries, each with an answer after it.
+std::string answerFile(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string bytes;
+    for (const auto& [from, date] : entries) bytes += from + "\r\n" + date + "\r\nA: 2400\r\n";
+    return bytes;
+}
+std::string callers(int count) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int number = 1; number <= count; ++number) entries.emplace_back(fromLine(number), "09-01-90");
+    return answerFile(entries);
+}
+
+std::string header(const std::string& since) {
+    return std::string(32, ' ') + "* TALLYVOX * v 2.1\r\n" + std::string(32, ' ') + std::string(18, '=') + "\r\n" +
+           std::string(30, ' ') + "Callers since " + since + "\r\n \r\n";
+}
+std::string printedEntries(int count) {
+    std::string bytes;
+    for (int number = 1; number <= count; ++number) bytes += listed(number) + "\r\n";
+    return bytes;
+}
+
+bool interiorBlank(const ProgramRun& run, int row) { return run.rowText(row, 3, 50) == std::string(48, ' '); }
+
+// The colours of the prompt in the frames shown while it stood on the status line.
+std::vector<std::uint8_t> promptColours(const ProgramRun& run) {
+    std::vector<std::uint8_t> colours;
+    for (const platform::Frame& frame : run.sim.display_.frames) {
+        std::string text;
+        for (int column = 3; column <= 23; ++column) text += char(frame.cells[20][column - 1].code);
+        if (text == kPrompt) colours.push_back(frame.cells[20][2].colour);
+    }
+    return colours;
+}
+
+// The first frame that shows the prompt, or nothing.
+const platform::Frame* firstPromptFrame(const ProgramRun& run) {
+    for (const platform::Frame& frame : run.sim.display_.frames)
+        if (frame.cells[20][2].code == 'H' && frame.cells[20][3].code == 'i') return &frame;
+    return nullptr;
+}
+std::string frameText(const platform::Frame& frame, int row, int first, int last) {
+    std::string text;
+    for (int column = first; column <= last; ++column) text += char(frame.cells[row - 1][column - 1].code);
+    return text;
+}
+
+struct RunCase {
+    const char* name;
+    std::string file;
+    std::string mode = "V";
+    std::string date = "08-01-90";
+    std::string typedAhead;       // keys typed after the mode entry's Enter
+    std::int64_t keyAtNs = -1;    // a key pressed at this moment of the run
+    PrinterStatus openStatus = PrinterStatus::Ok;
+    std::size_t failAtByte = SIZE_MAX;
+    std::function<void(const ProgramRun&)> check;
+};
+
+TEST(ResultOutputRun, ListsPagesAndPrints) {
+    const RunCase cases[] = {
+        {.name = "twelve entries: the pause after the twelfth, then a cleared page",
+         .file = callers(12),
+         .keyAtNs = 2 * kSecondNs,
+         .check =
+             [](const ProgramRun& run) {
+                 const platform::Frame* paused = firstPromptFrame(run);
+                 ASSERT_NE(paused, nullptr);
+                 EXPECT_EQ(frameText(*paused, 9, 3, 26), listed(1));
+                 EXPECT_EQ(frameText(*paused, 20, 3, 26), listed(12));
+                 EXPECT_EQ(paused->cells[19][2].colour, kCyanOnBlack);
+                 for (int row = 9; row <= 20; ++row) {
+                     EXPECT_TRUE(interiorBlank(run, row)) << "row " << row;
+                     EXPECT_EQ(run.colourAt(row, 3), kBrightMagentaOnBlack) << "in the colours last set";
+                     EXPECT_EQ(run.colourAt(row, 50), kBrightMagentaOnBlack);
+                 }
+                 EXPECT_EQ(run.rowText(21, 3, 13), " 12  Users ");
+             }},
+        {.name = "thirteen entries: the thirteenth on row 9 of a fresh page, no second pause",
+         .file = callers(13),
+         .keyAtNs = 2 * kSecondNs,  // a second pause would wait for a key that never comes
+         .check =
+             [](const ProgramRun& run) {
+                 EXPECT_EQ(run.rowText(9, 3, 27), listed(13) + " ");
+                 EXPECT_EQ(run.colourAt(9, 3), kCyanOnBlack);
+                 for (int row = 10; row <= 20; ++row) EXPECT_TRUE(interiorBlank(run, row)) << "row " << row;
+                 EXPECT_EQ(run.rowText(21, 3, 13), " 13  Users ");
+             }},
+        {.name = "the pause's frames show the four colours in turn",
+         .file = callers(12),
+         .keyAtNs = 2 * kSecondNs,
+         .check =
+             [](const ProgramRun& run) {
+                 const std::vector<std::uint8_t> colours = promptColours(run);
+                 ASSERT_GE(colours.size(), 8u);
+                 // The first poll shows the end of the first cycle (13 on 0); from then on
+                 // every write is a frame of its own: 15, 12, 9, 13 on 0 in turn.
+                 const std::uint8_t cycle[] = {0x0D, 0x0F, 0x0C, 0x09};
+                 std::size_t first = 0;
+                 while (first < colours.size() && colours[first] != cycle[0]) ++first;
+                 EXPECT_LE(first, 1u) << "at most one paced frame within the first cycle";
+                 for (std::size_t i = first; i < colours.size(); ++i)
+                     ASSERT_EQ(colours[i], cycle[(i - first) % 4]) << "frame " << i << " of the pause";
+                 // One frame a 60th of a second: about 100 frames in the 1.7 s or so of the pause.
+                 EXPECT_GT(colours.size(), 60u);
+                 EXPECT_LT(colours.size(), 130u);
+             }},
+        {.name = "a key typed ahead ends the pause at its first poll, after one cycle",
+         .file = callers(12),
+         .typedAhead = "x",
+         .check =
+             [](const ProgramRun& run) {
+                 // The line entry takes typed-ahead keys too, so the pause's one poll
+                 // shows as no poll of an empty buffer.
+                 EXPECT_EQ(run.sim.keyboard_.emptyTakeCount, 0u);
+                 EXPECT_TRUE(promptColours(run).size() <= 1u) << "no frame of its own for each colour";
+                 for (int row = 9; row <= 20; ++row) EXPECT_TRUE(interiorBlank(run, row)) << "row " << row;
+             }},
+        {.name = "Print mode: header and entries printed, nothing listed, no pause",
+         .file = callers(14),
+         .mode = "P",
+         .check =
+             [](const ProgramRun& run) {
+                 EXPECT_EQ(run.sim.printer_.printed, header("08-01-90") + printedEntries(14));
+                 EXPECT_EQ(run.sim.printer_.jobTitle, "TALLYVOX callers since 08-01-90");
+                 EXPECT_EQ(run.sim.printer_.closes, 1);
+                 for (int row = 9; row <= 20; ++row) EXPECT_TRUE(interiorBlank(run, row)) << "row " << row;
+                 EXPECT_EQ(run.sim.keyboard_.emptyTakeCount, 0u) << "never polled";
+                 EXPECT_EQ(run.sim.speaker_.tones().size(), 12u + 3u + 1u) << "no tick";
+                 EXPECT_EQ(run.rowText(21, 3, 13), " 14  Users ");
+             }},
+        {.name = "Print mode with no entry selected prints the header alone",
+         .file = answerFile({{"From: OLD", "01-01-89"}}),
+         .mode = "P",
+         .check = [](const ProgramRun& run) { EXPECT_EQ(run.sim.printer_.printed, header("08-01-90")); }},
+        {.name = "Both mode: printed, then listed and paged",
+         .file = callers(13),
+         .mode = "B",
+         .keyAtNs = 2 * kSecondNs,
+         .check =
+             [](const ProgramRun& run) {
+                 EXPECT_EQ(run.sim.printer_.printed, header("08-01-90") + printedEntries(13));
+                 ASSERT_NE(firstPromptFrame(run), nullptr);
+                 EXPECT_EQ(frameText(*firstPromptFrame(run), 20, 3, 26), listed(12));
+                 EXPECT_EQ(run.rowText(9, 3, 26), listed(13));
+             }},
+        {.name = "Both mode prints an entry before it lists it",
+         .file = callers(3),
+         .mode = "B",
+         .failAtByte = header("08-01-90").size() + 3,
+         .check =
+             [](const ProgramRun& run) {
+                 EXPECT_EQ(run.sim.printer_.printed, header("08-01-90") + "Fro");
+                 EXPECT_TRUE(interiorBlank(run, 9)) << "nothing listed yet";
+                 EXPECT_NE(run.rowStartingWith("Out of paper"), 0);
+             }},
+        {.name = "View mode never opens the printer",
+         .file = callers(3),
+         .check =
+             [](const ProgramRun& run) {
+                 EXPECT_EQ(run.sim.printer_.opens, 0);
+                 EXPECT_EQ(run.sim.printer_.closes, 0);
+             }},
+        {.name = "no printer: Device unavailable at the first header byte, before anything is listed",
+         .file = callers(3),
+         .mode = "B",
+         .openStatus = PrinterStatus::NoDevice,
+         .check =
+             [](const ProgramRun& run) {
+                 EXPECT_EQ(run.sim.printer_.opens, 1);
+                 EXPECT_EQ(run.sim.printer_.printed, "");
+                 EXPECT_NE(run.rowStartingWith("Device unavailable"), 0);
+                 EXPECT_TRUE(interiorBlank(run, 9));
+                 EXPECT_NE(run.rowText(21, 3, 8), " 3  Us") << "no count line";
+             }},
+        {.name = "a scan-from text of 36 characters stays on the header's third line",
+         .file = answerFile({{"From: A", "Z"}}),
+         .mode = "P",
+         .date = "08-01-90 " + std::string(27, 'x'),
+         .check =
+             [](const ProgramRun& run) {
+                 const std::string since = "08-01-90 " + std::string(27, 'x');
+                 // Column 80 reached: the channel's own line end, then the header's, an empty line.
+                 EXPECT_TRUE(run.sim.printer_.printed.starts_with(
+                     header(since).substr(0, 2 * 52 + 44) + since + "\r\n\r\n \r\nFrom: A Z\r\n"))
+                     << run.sim.printer_.printed;
+             }},
+        {.name = "a scan-from text of 37 characters goes to the next printed line",
+         .file = answerFile({{"From: A", "Z"}}),
+         .mode = "P",
+         .date = "08-01-90 " + std::string(28, 'x'),
+         .check =
+             [](const ProgramRun& run) {
+                 const std::string since = "08-01-90 " + std::string(28, 'x');
+                 EXPECT_EQ(run.sim.printer_.printed, std::string(32, ' ') + "* TALLYVOX * v 2.1\r\n" +
+                                                         std::string(32, ' ') + std::string(18, '=') + "\r\n" +
+                                                         std::string(30, ' ') + "Callers since \r\n" + since +
+                                                         "\r\n \r\nFrom: A Z\r\n");
+             }},
+        {.name = "a from line over 78 starts at column 1 of the next row; the next entry on the overflow's row",
+         .file = answerFile({{"From: " + std::string(74, 'L'), "09-01-90"}, {fromLine(2), "09-02-90"}}),
+         .check =
+             [](const ProgramRun& run) {
+                 EXPECT_TRUE(interiorBlank(run, 9)) << "the list row counts one, the entry took three";
+                 EXPECT_EQ(run.rowText(10, 1, 2), "Fr") << "the overflow's start stays";
+                 EXPECT_EQ(run.rowText(10, 3, 26), fromLine(2) + " 09-02-90");
+                 EXPECT_EQ(run.rowText(10, 71, 80), std::string(10, 'L'));
+                 EXPECT_EQ(run.rowText(11, 1, 9), " 09-01-90") << "the blank, then the date line";
+             }},
+        {.name = "a date line that does not fit starts at column 1; the clearing leaves the overflow standing",
+         .file = answerFile({{"From: " + std::string(54, 'W'), std::string(20, '9')}}) + callers(11),
+         .keyAtNs = 2 * kSecondNs,
+         .check =
+             [](const ProgramRun& run) {
+                 for (int row = 9; row <= 20; ++row) EXPECT_TRUE(interiorBlank(run, row)) << "row " << row;
+                 EXPECT_EQ(run.rowText(9, 51, 63), std::string(12, 'W') + " ") << "right of column 50";
+                 EXPECT_EQ(run.rowText(10, 1, 2), "99") << "left of column 3";
+             }},
+    };
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run;
+        run.writeFile("ANSWERS.TXT", c.file);
+        run.sim.printer_.openStatus = c.openStatus;
+        run.sim.printer_.failAtByte = c.failAtByte;
+        run.sim.keyboard_.type("ANSWERS.TXT\r" + c.date + "\r" + c.mode + "\r" + c.typedAhead);
+        if (c.keyAtNs >= 0) run.sim.keyboard_.press({'\r', 28}, c.keyAtNs);
+        run.exitCode = scan::runProgram(run.sim);
+        c.check(run);
+    }
+}
+
+// With both standard streams redirected, the pause takes its key from the
+// input and every text of the result output goes to the output.
+TEST(ResultOutputRun, ARedirectedRunSendsTheStatusTextsAndThePauseToTheOutput) {
+    ProgramRun run;
+    run.writeFile("ANSWERS.TXT", callers(12) + "Q: last\r\n");
+    run.sim.streams_.redirectInput("ANSWERS.TXT\r08-01-90\rV\rx");
+    run.sim.streams_.redirectOutput();
+    EXPECT_EQ(scan::runProgram(run.sim), 0);
+    const std::string& output = run.sim.streams_.output;
+    const std::string pause = "Hit Enter to Continue\r\n";
+    const std::size_t first = output.find(pause);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(output.substr(first, 4 * pause.size() + 5), pause + pause + pause + pause + "     ")
+        << "one cycle, then the page clearing";
+    EXPECT_EQ(output.find(pause, first + 4 * pause.size()), std::string::npos);
+    EXPECT_NE(output.find(listed(12) + "\r\n" + pause), std::string::npos);
+    // After the pause the next item read brings the searching text.
+    EXPECT_NE(output.find((std::string(48, ' ') + "\r\n") + " .....Searching..... \r\n"), std::string::npos);
+}
+
+TEST(ResultOutputRun, TheEndOfARedirectedInputAtThePauseEndsTheRunAsItsNormalEnd) {
+    ProgramRun run;
+    run.writeFile("ANSWERS.TXT", callers(12));
+    run.sim.streams_.redirectInput("ANSWERS.TXT\r08-01-90\rV\r");
+    run.sim.streams_.redirectOutput();
+    EXPECT_EQ(scan::runProgram(run.sim), 0);
+    EXPECT_TRUE(run.sim.streams_.output.ends_with("Hit Enter to Continue\r\n")) << "no count line, no report";
+}
+
+}  // namespace
+}  // namespace tallyvox

@@ -1,0 +1,176 @@
+// The device printer on real devices: a pseudo-terminal, /dev/null, /dev/full,
+// and paths that are no character device at all. The line printer calls are
+// stood in for where a parallel port would be needed.
+#include "platform/posix/device_printer.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/posix/printer_faults.hpp"
+#include "support/temp_directory.hpp"
+
+namespace tallyvox::platform::posix {
+namespace {
+
+using testing::TempDirectory;
+
+// A device with no line printer status: a terminal, a serial line, /dev/null.
+class NoLinePrinter : public LinePrinterControl {
+public:
+    std::optional<std::uint8_t> readStatus(int) override { return std::nullopt; }
+    void setAbortMode(int) override { ++abortModeSet; }
+    int abortModeSet = 0;
+};
+
+// A parallel port as far as the calls go, with the status bits the test sets.
+class FakeParallelPort : public LinePrinterControl {
+public:
+    std::optional<std::uint8_t> readStatus(int) override { return status; }
+    void setAbortMode(int) override { ++abortModeSet; }
+    std::uint8_t status = kStatusSelected | kStatusNoError;
+    int abortModeSet = 0;
+};
+
+// A pseudo-terminal standing in for a serial printer: the test reads its master side.
+class PseudoTerminal {
+public:
+    PseudoTerminal() {
+        if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+        path_ = ::ttyname(slave_);
+    }
+    ~PseudoTerminal() {
+        closeMaster();
+        ::close(slave_);
+    }
+    const std::string& path() const { return path_; }
+    int slave() const { return slave_; }
+    void closeMaster() {
+        if (master_ >= 0) ::close(master_);
+        master_ = -1;
+    }
+    // What has arrived on the master side.
+    std::string received() {
+        std::string bytes;
+        pollfd ready{master_, POLLIN, 0};
+        while (::poll(&ready, 1, 50) > 0) {
+            char buffer[256];
+            const ssize_t got = ::read(master_, buffer, sizeof buffer);
+            if (got <= 0) break;
+            bytes.append(buffer, std::size_t(got));
+        }
+        return bytes;
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    std::string path_;
+};
+
+PrinterStatus writeAll(Printer& printer, std::string_view bytes) {
+    for (const char byte : bytes)
+        if (const PrinterStatus status = printer.writeByte(std::uint8_t(byte)); status != PrinterStatus::Ok)
+            return status;
+    return PrinterStatus::Ok;
+}
+
+TEST(DevicePrinter, APseudoTerminalGetsTheBytesAsTheyAreAndItsModesBackAtTheClose) {
+    PseudoTerminal terminal;
+    termios before{};
+    ::tcgetattr(terminal.slave(), &before);
+    ASSERT_NE(before.c_oflag & OPOST, 0u) << "a fresh pseudo-terminal turns line feeds into CR LF";
+    NoLinePrinter control;
+    DevicePrinter printer(terminal.path(), control);
+    ASSERT_EQ(printer.open("a title no device uses"), PrinterStatus::Ok);
+    termios during{};
+    ::tcgetattr(terminal.slave(), &during);
+    EXPECT_EQ(during.c_oflag & OPOST, 0u) << "raw output while the report is printed";
+    const std::string report = "line one\r\nfeed\nalone\t\b\x0c\xB1\xDB\x1b[2J";
+    EXPECT_EQ(writeAll(printer, report), PrinterStatus::Ok);
+    EXPECT_EQ(terminal.received(), report);
+    EXPECT_EQ(control.abortModeSet, 0) << "no abort mode on a terminal";
+    printer.close();
+    termios after{};
+    ::tcgetattr(terminal.slave(), &after);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+}
+
+TEST(DevicePrinter, OpensWhatIsNoCharacterDeviceNeverAndLeavesARegularFileAsItWas) {
+    TempDirectory directory;
+    const std::string file = directory.write("REPORT.TXT", "what stood here before\r\n");
+    ::chmod(file.c_str(), 0666);
+    struct stat before{};
+    ::stat(file.c_str(), &before);
+    ::mkfifo((directory.path() / "fifo").c_str(), 0666);
+    NoLinePrinter control;
+    for (const std::string& path : {file, (directory.path() / "MISSING.TXT").string(), directory.path().string(),
+                                   (directory.path() / "fifo").string()}) {
+        DevicePrinter printer(path, control);
+        EXPECT_EQ(printer.open(""), PrinterStatus::NoDevice) << path;
+        EXPECT_EQ(printer.writeByte('x'), PrinterStatus::NoDevice) << path;
+        printer.close();
+    }
+    EXPECT_FALSE(std::filesystem::exists(directory.path() / "MISSING.TXT")) << "never created";
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "what stood here before\r\n");
+    struct stat after{};
+    ::stat(file.c_str(), &after);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+TEST(DevicePrinter, FaultsOfRealDevices) {
+    NoLinePrinter control;
+    DevicePrinter null("/dev/null", control);
+    ASSERT_EQ(null.open(""), PrinterStatus::Ok);
+    EXPECT_EQ(writeAll(null, "takes everything"), PrinterStatus::Ok);
+
+    DevicePrinter full("/dev/full", control);
+    ASSERT_EQ(full.open(""), PrinterStatus::Ok);
+    EXPECT_EQ(full.writeByte('x'), PrinterStatus::OutOfPaper) << "ENOSPC";
+
+    PseudoTerminal terminal;
+    DevicePrinter hungUp(terminal.path(), control);
+    ASSERT_EQ(hungUp.open(""), PrinterStatus::Ok);
+    terminal.closeMaster();
+    EXPECT_EQ(hungUp.writeByte('x'), PrinterStatus::Other) << "EIO from a terminal, which has no status";
+}
+
+TEST(DevicePrinter, APrinterWithStatusBitsIsPutInAbortModeAndItsFaultsReadFromThem) {
+    struct Case {
+        const char* name;
+        std::uint8_t status;
+        PrinterStatus fault;
+    };
+    const Case cases[] = {
+        {"paper out", kStatusSelected | kStatusNoError | kStatusPaperOut, PrinterStatus::OutOfPaper},
+        {"off line", kStatusNoError, PrinterStatus::NotReady},
+        {"the error line", kStatusSelected, PrinterStatus::WriteFault},
+        {"nothing amiss", kStatusSelected | kStatusNoError, PrinterStatus::Other},
+    };
+    for (const Case& c : cases) {
+        // A hung-up pseudo-terminal refuses the write with EIO, as a parallel port that fails does.
+        PseudoTerminal terminal;
+        FakeParallelPort port;
+        DevicePrinter printer(terminal.path(), port);
+        ASSERT_EQ(printer.open(""), PrinterStatus::Ok);
+        EXPECT_EQ(port.abortModeSet, 1) << c.name;
+        EXPECT_EQ(printer.writeByte('a'), PrinterStatus::Ok);
+        terminal.closeMaster();
+        port.status = c.status;
+        EXPECT_EQ(printer.writeByte('b'), c.fault) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace tallyvox::platform::posix

@@ -1,0 +1,48 @@
+// A write that puts the same characters in the same colours where they stand
+// already changes nothing and presents nothing; every other write does both.
+#include <gtest/gtest.h>
+
+#include "support/console_fixture.hpp"
+
+namespace tallyvox::screen {
+namespace {
+
+using testing::ConsoleOnSim;
+
+TEST(UnchangedWrite, OnlyAWriteThatChangesACellIsAChange) {
+    struct Case {
+        const char* name;
+        int row, column;
+        std::string first, second;
+        int secondForeground;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"the same text, the same colours", 5, 3, "Searching", "Searching", 7, false},
+        {"one character differs", 5, 3, "Searching", "Searchinh", 7, true},
+        {"the colour differs", 5, 3, "Searching", "Searching", 15, true},
+        {"the same text filling the row to column 80", 5, 71, "0123456789", "0123456789", 7, false},
+        {"a tab acts, even where the cells show its glyph", 5, 3, "\x09", "\x09", 7, true},
+        {"the same 40 characters (many bytes at a time)", 5, 3, std::string(40, 'q'), std::string(40, 'q'), 7,
+         false},
+        {"the 40th of 40 differs", 5, 3, std::string(40, 'q'), std::string(39, 'q') + "r", 7, true},
+    };
+    for (const Case& c : cases) {
+        ConsoleOnSim at;
+        at.console.moveCursor(c.row, c.column);
+        at.console.writeText(c.first);
+        at.console.pollKey();  // presents what was written
+        const std::size_t frames = at.sim.display_.frames.size();
+        at.console.moveCursor(c.row, c.column);
+        at.console.setColors(c.secondForeground, 0);
+        at.console.writeText(c.second);
+        at.console.pollKey();
+        EXPECT_EQ(at.sim.display_.frames.size() - frames, c.changes ? 1u : 0u) << c.name;
+        if (c.second != "\x09") {
+            EXPECT_EQ(at.rowText(c.row, c.column, c.column + int(c.second.size()) - 1), c.second) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tallyvox::screen
