@@ -30,6 +30,7 @@ ProgramResult runOn(const TempDirectory& folder, const std::string& name, const 
     options.directory = folder.path().string();
     options.environment = kSilentAudio;
     options.inputBytes = name + "\r08-01-90\rV\r";
+    options.output = StandardOutput::Tail;
     options.timeout = std::chrono::milliseconds(kSanitized ? 110000 : 60000);
     return runWholeProgram(options, watch);
 }
@@ -124,9 +125,12 @@ TEST(BadAnswerFiles, ALineWithoutEndFailsAtItsLimitAtOnceWithMemoryFlat) {
     }
 }
 
-TEST(BadAnswerFiles, AGigabyteOfCarriageReturnsIsReadToItsEndWithMemoryFlat) {
+// Every carriage return is an item, and after every item the scan writes its
+// searching text: 128 MB take a few seconds here, the whole gigabyte is the
+// long run of the benchmarks (scripts/long-runs).
+TEST(BadAnswerFiles, CarriageReturnsAloneAreReadToTheirEndWithMemoryFlat) {
     TempDirectory folder;
-    const std::uint64_t size = kSanitized ? 64u << 20 : 1u << 30;
+    const std::uint64_t size = kSanitized ? 32u << 20 : 128u << 20;
     writeRepeated((folder.path() / "CR.TXT").string(), "\r", size);
     const ProgramResult run = runOn(folder, "CR.TXT");
     std::filesystem::remove(folder.path() / "CR.TXT");

@@ -1,12 +1,16 @@
 // Whole runs under strace: the program writes no file. The only paths it
-// opens for writing are the terminal and /dev/null (where the sound library's
-// start-up chatter goes); it opens the answer file read-only; it creates,
+// opens for writing are the terminal, the printer device and /dev/null (where
+// the sound library's start-up chatter goes); it opens the answer file read-only; it creates,
 // truncates, renames and removes nothing, whether the run ends normally, by a
 // failure or by a break, with a terminal or without.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <set>
+#include <stdexcept>
 
 #include "program_process.hpp"
 #include "run_outcome.hpp"
@@ -30,7 +34,7 @@ TracedRun runTraced(const TempDirectory& folder, ProgramOptions options, const T
     const std::string prefix = (folder.path() / "trace").string();
     options.directory = (folder.path() / "run").string();
     options.wrapper = straceWrapper(prefix);
-    options.environment = kSilentAudio;
+    options.environment.insert(options.environment.end(), kSilentAudio.begin(), kSilentAudio.end());
     // LeakSanitizer cannot look at a process that strace holds: it is left out
     // of a sanitized build's traced runs (the same runs untraced keep it).
     if (const char* asan = std::getenv("ASAN_OPTIONS")) {
@@ -104,6 +108,57 @@ TEST_F(NothingWritten, ViewInATerminal) {
     for (const TracedOpen& open : run.trace.opens) terminalOpened |= open.path == "/dev/tty" && open.succeeded;
     EXPECT_TRUE(terminalOpened) << "the trace must show the terminal opened for writing";
     expectFolderUnchanged();
+}
+
+// A pseudo-terminal standing in for a serial printer; what it was sent.
+class PrinterDevice {
+public:
+    PrinterDevice() {
+        if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+        path_ = ::ttyname(slave_);
+    }
+    ~PrinterDevice() {
+        ::close(master_);
+        ::close(slave_);
+    }
+    const std::string& path() const { return path_; }
+    std::size_t bytesPrinted() const {
+        std::size_t bytes = 0;
+        pollfd ready{master_, POLLIN, 0};
+        char buffer[4096];
+        for (ssize_t got = 0; ::poll(&ready, 1, 50) > 0 && (got = ::read(master_, buffer, sizeof buffer)) > 0;)
+            bytes += std::size_t(got);
+        return bytes;
+    }
+
+private:
+    int master_ = -1, slave_ = -1;
+    std::string path_;
+};
+
+TEST_F(NothingWritten, PrintAndBothToAPrinterDevice) {
+    const struct {
+        bool terminal;
+        std::string keys;
+    } runs[] = {{false, "CALLERS.TXT\r08-01-90\rP\r"}, {true, "CALLERS.TXT\r08-01-90\rB\r"}};
+    for (const auto& each : runs) {
+        PrinterDevice printer;
+        ProgramOptions options;
+        options.environment = {{"TALLYVOX_PRINTER", printer.path()}};
+        options.terminal = each.terminal;
+        if (each.terminal) {
+            options.output = StandardOutput::Terminal;
+        } else {
+            options.inputBytes = each.keys;
+        }
+        const TracedRun run = runTraced(folder_, options, typeWhenShown({{"\x1b[?25h", each.keys}}));
+        EXPECT_TRUE(run.result.exitedWith(kExitNormal)) << each.keys;
+        EXPECT_GT(printer.bytesPrinted(), 0u) << each.keys;
+        expectNothingWritten(run, answerFile_, {"/dev/null", "/dev/tty", printer.path()});
+        expectFolderUnchanged();
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+            if (entry.path().filename().string().starts_with("trace")) std::filesystem::remove(entry.path());
+    }
 }
 
 TEST_F(NothingWritten, AFailureInATerminalThroughTheClosingWait) {

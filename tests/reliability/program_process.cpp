@@ -41,6 +41,32 @@ struct Descriptor {
     ::_exit(127);
 }
 
+// Reads what the terminal and the output pipe have (each -1 when there is
+// none), waiting up to waitMs for something; true when anything was read.
+bool readAvailable(int terminal, int output, ProgramResult& result, int waitMs) {
+    pollfd ready[2] = {{terminal, POLLIN, 0}, {output, POLLIN, 0}};
+    if (terminal < 0 && output < 0) {
+        ::usleep(useconds_t(waitMs) * 1000);
+        return false;
+    }
+    if (::poll(ready, 2, waitMs) <= 0) return false;
+    bool any = false;
+    char buffer[65536];
+    if (ready[0].revents & POLLIN) {
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got > 0) result.terminal.append(buffer, std::size_t(got)), any = true;
+    }
+    if (ready[1].revents & POLLIN) {
+        const ssize_t got = ::read(output, buffer, sizeof buffer);
+        if (got > 0) {
+            result.output.append(buffer, std::size_t(got));
+            if (result.output.size() > 2 * kTailBytes) result.output.erase(0, result.output.size() - kTailBytes);
+            any = true;
+        }
+    }
+    return any;
+}
+
 }  // namespace
 
 bool ProgramResult::exitedWith(int code) const { return finished && WIFEXITED(status) && WEXITSTATUS(status) == code; }
@@ -64,13 +90,15 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
         ::fcntl(master.fd, F_SETFD, FD_CLOEXEC);
         ::fcntl(slave.fd, F_SETFD, FD_CLOEXEC);
     }
-    if (options.output == StandardOutput::ClosedPipe) {
+    if (options.output == StandardOutput::ClosedPipe || options.output == StandardOutput::Tail) {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
         pipeRead.fd = ends[0];
         pipeWrite.fd = ends[1];
-        ::close(pipeRead.fd);  // nobody will ever read
-        pipeRead.fd = -1;
+        if (options.output == StandardOutput::ClosedPipe) {
+            ::close(pipeRead.fd);  // nobody will ever read
+            pipeRead.fd = -1;
+        }
     }
     std::vector<std::string> argv = options.wrapper;
     argv.emplace_back(TALLYVOX_BINARY);
@@ -93,7 +121,8 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
         switch (options.output) {
             case StandardOutput::File: out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); break;
             case StandardOutput::Terminal: out = slave.fd; break;
-            case StandardOutput::ClosedPipe: out = pipeWrite.fd; break;
+            case StandardOutput::ClosedPipe:
+            case StandardOutput::Tail: out = pipeWrite.fd; break;
             case StandardOutput::DevFull: out = ::open("/dev/full", O_WRONLY); break;
         }
         if (in < 0 || out < 0) childFails("standard streams not set up\n");
@@ -119,16 +148,7 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
             break;
         }
         if (Clock::now() >= deadline) break;
-        if (master.fd >= 0) {
-            pollfd ready{master.fd, POLLIN, 0};
-            if (::poll(&ready, 1, 5) > 0) {
-                char buffer[65536];
-                const ssize_t got = ::read(master.fd, buffer, sizeof buffer);
-                if (got > 0) result.terminal.append(buffer, std::size_t(got));
-            }
-        } else {
-            ::usleep(1000);
-        }
+        readAvailable(master.fd, pipeRead.fd, result, 5);
         if (script) {
             const std::string keys = script(RunningProgram{child, master.fd, result.terminal});
             if (!keys.empty() && master.fd >= 0) {
@@ -142,14 +162,7 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
     }
     // Whatever the run started in its process group goes with it.
     ::kill(-child, SIGKILL);
-    if (master.fd >= 0) {
-        pollfd ready{master.fd, POLLIN, 0};
-        char buffer[65536];
-        while (::poll(&ready, 1, 0) > 0) {
-            const ssize_t got = ::read(master.fd, buffer, sizeof buffer);
-            if (got <= 0) break;
-            result.terminal.append(buffer, std::size_t(got));
-        }
+    while (readAvailable(master.fd, pipeRead.fd, result, 0)) {
     }
     result.status = status;
     result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);

@@ -21,7 +21,10 @@ enum class StandardOutput {
     Terminal,     // the pseudo-terminal (needs a terminal)
     ClosedPipe,   // a pipe whose reading end is already closed
     DevFull,      // /dev/full: every write fails with ENOSPC
+    Tail,         // a pipe the test reads; only its last kTailBytes are kept (a scan
+                  // writes its searching text for every item: gigabytes for a big file)
 };
+inline constexpr std::size_t kTailBytes = 1 << 20;
 
 struct ProgramOptions {
     std::string directory;                  // where the program runs
@@ -40,7 +43,7 @@ struct ProgramResult {
     int status = 0;         // the wait status
     rusage usage{};         // of the program (and its wrapper)
     std::chrono::milliseconds elapsed{};
-    std::string output;     // standard output, when it went to a file
+    std::string output;     // standard output, when it went to a file (or its tail)
     std::string terminal;   // every byte sent to the terminal
 
     bool exitedWith(int code) const;
