@@ -124,6 +124,7 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
             case StandardOutput::ClosedPipe:
             case StandardOutput::Tail: out = pipeWrite.fd; break;
             case StandardOutput::DevFull: out = ::open("/dev/full", O_WRONLY); break;
+            case StandardOutput::DevNull: out = ::open("/dev/null", O_WRONLY); break;
         }
         if (in < 0 || out < 0) childFails("standard streams not set up\n");
         ::dup2(in, 0);

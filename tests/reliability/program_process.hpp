@@ -21,6 +21,7 @@ enum class StandardOutput {
     Terminal,     // the pseudo-terminal (needs a terminal)
     ClosedPipe,   // a pipe whose reading end is already closed
     DevFull,      // /dev/full: every write fails with ENOSPC
+    DevNull,      // /dev/null: taken and dropped
     Tail,         // a pipe the test reads; only its last kTailBytes are kept (a scan
                   // writes its searching text for every item: gigabytes for a big file)
 };
