@@ -16,6 +16,12 @@ std::string entry32(unsigned number, const std::string& date) {
     return text;
 }
 
+std::string pageOfEntries(const std::string& firstDate) {
+    std::string page;
+    for (unsigned i = 0; i < 4096 / 32; ++i) page += entry32(i, i == 0 ? firstDate : "07-31-90");
+    return page;
+}
+
 void writeRepeated(const std::string& path, const std::string& piece, std::uint64_t size) {
     std::string chunk;
     while (chunk.size() < (1u << 20)) chunk += piece;

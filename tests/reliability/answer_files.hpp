@@ -14,6 +14,10 @@ namespace tallyvox::testing {
 // Number up to 7 digits.
 std::string entry32(unsigned number, const std::string& date);
 
+// A 4096-byte page of entries: the first dated firstDate, the others before
+// every scan date of the tests (07-31-90).
+std::string pageOfEntries(const std::string& firstDate);
+
 // Writes size bytes made of the piece repeated (size a multiple of its length).
 void writeRepeated(const std::string& path, const std::string& piece, std::uint64_t size);
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -140,6 +141,17 @@ TEST(BadAnswerFiles, CarriageReturnsAloneAreReadToTheirEndWithMemoryFlat) {
     }
 }
 
+// Acts once, as soon as the program has begun to read the file.
+TerminalScript onceReading(const std::string& path, std::function<void()> action) {
+    return [path, action = std::move(action), done = false](const RunningProgram& running) mutable -> std::string {
+        if (!done && readOffset(running.pid, path).value_or(0) > 0) {
+            action();
+            done = true;
+        }
+        return "";
+    };
+}
+
 // 40 MB of entries before the scan date, then what the test adds or cuts while the program reads.
 constexpr std::uint64_t kUnselectedBytes = 40u << 20;
 
@@ -149,16 +161,12 @@ TEST(BadAnswerFiles, AFileGrowingWhileReadIsReadToWhereverItEnds) {
     writeRepeated(path, entry32(1, "07-31-90"), kUnselectedBytes);
     // Once the reading has begun, ten pages are added, each with one selected entry:
     // the reader is far behind the end, so it meets every one of them.
-    std::string page;
-    for (unsigned i = 0; i < 4096 / 32; ++i) page += entry32(i, i == 0 ? "08-15-90" : "07-31-90");
     bool added = false;
-    const ProgramResult run = runOn(folder, "GROWING.TXT", [&](const RunningProgram& running) -> std::string {
-        if (added || readOffset(running.pid, path).value_or(0) == 0) return "";
+    const ProgramResult run = runOn(folder, "GROWING.TXT", onceReading(path, [&] {
         std::ofstream file(path, std::ios::binary | std::ios::app);
-        for (int i = 0; i < 10; ++i) file << page;
+        for (int i = 0; i < 10; ++i) file << pageOfEntries("08-15-90");
         added = true;
-        return "";
-    });
+    }));
     ASSERT_TRUE(added) << "the run ended before it read";
     expectCount(run, 10);
 }
@@ -168,22 +176,16 @@ TEST(BadAnswerFiles, AFileTruncatedWhileReadEndsWhereItWasCut) {
     const std::string path = (folder.path() / "CUT.TXT").string();
     // Five selected entries before 8 MB and five after it; the file is cut at 8 MB
     // while the reader is still in its first megabytes.
-    std::string selected;
-    for (unsigned i = 0; i < 4096 / 32; ++i) selected += entry32(i, i == 0 ? "08-15-90" : "07-31-90");
     writeRepeated(path, entry32(1, "07-31-90"), kUnselectedBytes);
     {
         std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
         for (const int megabyte : {2, 3, 4, 5, 6, 10, 12, 14, 16, 18}) {
             file.seekp(std::streamoff(megabyte) << 20);
-            file << selected;
+            file << pageOfEntries("08-15-90");
         }
     }
     bool cut = false;
-    const ProgramResult run = runOn(folder, "CUT.TXT", [&](const RunningProgram& running) -> std::string {
-        if (cut || readOffset(running.pid, path).value_or(0) == 0) return "";
-        cut = ::truncate(path.c_str(), 8 << 20) == 0;
-        return "";
-    });
+    const ProgramResult run = runOn(folder, "CUT.TXT", onceReading(path, [&] { cut = ::truncate(path.c_str(), 8 << 20) == 0; }));
     ASSERT_TRUE(cut) << "the run ended before it read";
     expectCount(run, 5);
 }
