@@ -47,7 +47,11 @@ AnswerFileChannel::~AnswerFileChannel() {
         if (channel && channel->kind == ChannelKind::PlatformFile) files_.close(channel->handle);
 }
 
-void AnswerFileChannel::openAnswerFile(std::string_view name, int number) {
+void AnswerFileChannel::openAnswerFile(std::string_view name, int number, std::source_location site) {
+    failures::atCallSite(site, [&] { openAnswerFileHere(name, number); });
+}
+
+void AnswerFileChannel::openAnswerFileHere(std::string_view name, int number) {
     if (name.empty()) throw failures::FatalError(failures::message::kBadFileNameOrNumber);
     const std::optional<DeviceWord> word = deviceWordOf(name);
     std::string path;
@@ -112,24 +116,32 @@ AnswerFile& AnswerFileChannel::openChannel(int number) {
     return *channels_[number];
 }
 
-std::int16_t AnswerFileChannel::atEndOfChannel(int number) {
-    constexpr std::int16_t kTrue = -1, kFalse = 0;
-    AnswerFile& channel = openChannel(number);
-    if (channel.kind == ChannelKind::Keyboard) throw failures::FatalError(failures::message::kIllegalFunctionCall);
-    if (!channel.hasData) return kTrue;
-    CharacterReader reader(channel, files_, keyboard_);
-    const int next = reader.take();
-    if (next == kEnd) return kTrue;
-    reader.putBack(next);
-    return kFalse;
+std::int16_t AnswerFileChannel::atEndOfChannel(int number, std::source_location site) {
+    return failures::atCallSite(site, [&]() -> std::int16_t {
+        constexpr std::int16_t kTrue = -1, kFalse = 0;
+        AnswerFile& channel = openChannel(number);
+        if (channel.kind == ChannelKind::Keyboard) throw failures::FatalError(failures::message::kIllegalFunctionCall);
+        if (!channel.hasData) return kTrue;
+        CharacterReader reader(channel, files_, keyboard_);
+        const int next = reader.take();
+        if (next == kEnd) return kTrue;
+        reader.putBack(next);
+        return kFalse;
+    });
 }
 
-std::string AnswerFileChannel::readItemOfChannel(int number) {
-    CharacterReader reader(openChannel(number), files_, keyboard_);
-    return readItemFrom(reader);
+std::string AnswerFileChannel::readItemOfChannel(int number, std::source_location site) {
+    return failures::atCallSite(site, [&] {
+        CharacterReader reader(openChannel(number), files_, keyboard_);
+        return readItemFrom(reader);
+    });
 }
 
-void AnswerFileChannel::closeFile(int number) {
+void AnswerFileChannel::closeFile(int number, std::source_location site) {
+    failures::atCallSite(site, [&] { closeFileHere(number); });
+}
+
+void AnswerFileChannel::closeFileHere(int number) {
     if (!isChannelNumber(number) || !channels_[number]) return;
     // Out of the table first: a refused close leaves the channel closed all the same.
     const std::unique_ptr<AnswerFile> channel = std::move(channels_[number]);
@@ -140,8 +152,10 @@ void AnswerFileChannel::closeFile(int number) {
     if (const auto* fault = std::get_if<platform::HardwareFault>(&result)) HardwareFaultTable::raise(*fault);
 }
 
-void AnswerFileChannel::closeAllFiles() {
-    for (int number = kFirstChannelNumber; number <= kLastChannelNumber; ++number) closeFile(number);
+void AnswerFileChannel::closeAllFiles(std::source_location site) {
+    failures::atCallSite(site, [&] {
+        for (int number = kFirstChannelNumber; number <= kLastChannelNumber; ++number) closeFileHere(number);
+    });
 }
 
 }  // namespace tallyvox::devices

@@ -5,11 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "devices/answer_file.hpp"
 #include "devices/item_reader.hpp"
+#include "failures/call_site.hpp"
 #include "platform/platform.hpp"
 
 namespace tallyvox::devices {
@@ -26,30 +28,36 @@ public:
     AnswerFileChannel& operator=(const AnswerFileChannel&) = delete;
 
     // Opens a file, or a device word, for reading as the given number (1 to 255).
-    void openAnswerFile(std::string_view name, int number);
+    void openAnswerFile(std::string_view name, int number, std::source_location site = std::source_location::current());
     // -1 when no further character can be read, 0 when one can. Consumes nothing.
-    std::int16_t atEnd(int number) {
+    std::int16_t atEnd(int number, std::source_location site = std::source_location::current()) {
         if (const AnswerFile* channel = bufferedFile(number))
             if (channel->isDevice || channel->block[channel->position] != kEndMark) return 0;
-        return atEndOfChannel(number);
+        return atEndOfChannel(number, site);
     }
     // The next item, consumed with its terminator.
-    std::string readItem(int number) {
+    std::string readItem(int number, std::source_location site = std::source_location::current()) {
         std::string value;  // the one value returned on every path, built in place
-        readItemInto(number, value);
+        readItemInto(number, value, site);
         return value;
     }
     // The same into a text the caller keeps, so a loop reuses its memory.
-    [[gnu::always_inline]] void readItemInto(int number, std::string& value) {
+    [[gnu::always_inline]] void readItemInto(int number, std::string& value,
+                                             std::source_location site = std::source_location::current()) {
         if (AnswerFile* channel = bufferedFile(number)) {
             CharacterReader reader(*channel, files_, keyboard_);
-            if (takeSimpleItem(reader, value)) return;
+            try {
+                if (takeSimpleItem(reader, value)) return;
+            } catch (failures::FatalError& error) {
+                error.markCallSite(site);
+                throw;
+            }
         }
-        value = readItemOfChannel(number);
+        value = readItemOfChannel(number, site);
     }
     // A number that is not open is passed over.
-    void closeFile(int number);
-    void closeAllFiles();
+    void closeFile(int number, std::source_location site = std::source_location::current());
+    void closeAllFiles(std::source_location site = std::source_location::current());
 
 private:
     // The open file with bytes in its block after the read position, or nullptr:
@@ -62,8 +70,12 @@ private:
             return nullptr;
         return channel;
     }
-    std::int16_t atEndOfChannel(int number);
-    std::string readItemOfChannel(int number);
+    // The bodies of openAnswerFile and closeFile, which leave the marking of a failure to them.
+    void openAnswerFileHere(std::string_view name, int number);
+    void closeFileHere(int number);
+    // The rare paths of atEnd and readItemInto; they mark a failure with the caller's site.
+    std::int16_t atEndOfChannel(int number, std::source_location site);
+    std::string readItemOfChannel(int number, std::source_location site);
     AnswerFile& openChannel(int number);
     void openDeviceWord(std::string_view name, int number);
     void openPath(const std::string& path, int number);

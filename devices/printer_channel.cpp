@@ -1,6 +1,7 @@
 #include "devices/printer_channel.hpp"
 
 #include "devices/hardware_fault_table.hpp"
+#include "failures/call_site.hpp"
 #include "failures/fatal_error.hpp"
 
 namespace tallyvox::devices {
@@ -27,13 +28,19 @@ using platform::PrinterStatus;
 
 }  // namespace
 
-void PrinterChannel::printItem(std::string_view text) {
-    const std::size_t roomLeft = kWidth - column_;
-    if (column_ != 0 && text.size() > roomLeft) printLineEnd();
-    for (const char character : text) putCharacter(static_cast<std::uint8_t>(character));
+void PrinterChannel::printItem(std::string_view text, std::source_location site) {
+    failures::atCallSite(site, [&] {
+        const std::size_t roomLeft = kWidth - column_;
+        if (column_ != 0 && text.size() > roomLeft) printLineEndHere();
+        for (const char character : text) putCharacter(static_cast<std::uint8_t>(character));
+    });
 }
 
-void PrinterChannel::printLineEnd() {
+void PrinterChannel::printLineEnd(std::source_location site) {
+    failures::atCallSite(site, [&] { printLineEndHere(); });
+}
+
+void PrinterChannel::printLineEndHere() {
     lineEndInProgress_ = true;
     putCharacter(kCarriageReturn);
     putCharacter(kLineFeed);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -25,9 +26,9 @@ public:
 
     // One piece, with no line end after it. A piece that does not fit in the
     // rest of a started line goes to the next one; it is never split to fill a line.
-    void printItem(std::string_view text);
+    void printItem(std::string_view text, std::source_location site = std::source_location::current());
     // Exactly 13 and 10.
-    void printLineEnd();
+    void printLineEnd(std::source_location site = std::source_location::current());
     // Closes the printer if it was opened; sends nothing.
     void closePrinter();
 
@@ -35,6 +36,7 @@ public:
     std::uint8_t column() const { return column_; }
 
 private:
+    void printLineEndHere();
     void putCharacter(std::uint8_t character);
     void send(std::uint8_t byte);
     void open();

@@ -1,39 +1,119 @@
 #include "devices/run_ending.hpp"
 
-#include <string>
-
+#include "failures/call_site.hpp"
 #include "failures/message_table.hpp"
+#include "failures/report_text.hpp"
 
 namespace tallyvox::devices {
+namespace {
 
-void RunEnding::writeReport(const failures::FatalError& error) {
-    errorInForce_ = error.id();
-    std::string report = "\r\n";
-    report += failures::lookupMessage(error.id()).value_or(failures::kUnprintableError);
-    report += "\r\n";
-    console_.writeTeletype(report);
+constexpr std::string_view kLineEnd = "\r\n";
+
+}  // namespace
+
+// Reports go to the standard output where the console's output position
+// stands: through the console's teletype path, or, when the console could not
+// be set up, to the stream as they are.
+void RunEnding::write(std::string_view text) {
+    if (console_ != nullptr) {
+        console_->writeTeletype(text);
+        return;
+    }
+    platform_.streams().writeOutput(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+void RunEnding::showWhatWasWritten() {
+    if (console_ != nullptr) {
+        console_->presentNow();
+        return;
+    }
+    platform_.streams().flushOutput();
+}
+
+// The failed operation's unfinished work is gone already: the failure unwound
+// it, and no output of the console was ever routed to the printer.
+void RunEnding::writeFatalReport(const failures::FatalError& error) {
+    state_.errorInForce = error.id();
+    const std::optional<std::source_location>& site = error.callSite();
+    write(failures::fatalReportText(error.id(), failures::callSiteNumber(site.value_or(std::source_location()))).view());
 }
 
 int RunEnding::reportFatalError(const failures::FatalError& error) {
-    writeReport(error);
+    if (error.id() >= failures::kFirstLowLevelFault) return reportSystemFault(error.id());
+    writeFatalReport(error);
     return endRun();
 }
 
+int RunEnding::reportBreak() {
+    if (console_ != nullptr) console_->flushKeys();
+    state_.errorInForce = failures::message::kBreak;
+    write(failures::messageText(failures::message::kBreak));
+    return endRun();
+}
+
+int RunEnding::reportStartUpRefusal(failures::MessageId id) {
+    state_.errorInForce = id;
+    write(failures::fatalReportText(id, std::nullopt).view());
+    return endRun();
+}
+
+int RunEnding::reportSystemFault(failures::MessageId id) {
+    write(failures::systemFaultReportText(id).view());
+    closeChannels();
+    if (console_ != nullptr) {
+        console_->stopTones();
+        console_->restoreConsole();
+    }
+    return kExitSystemFault;
+}
+
 int RunEnding::endRun() {
-    // A channel whose close fails is out of the table already; that failure is
-    // reported like any other and the closing goes on with the rest.
-    for (;;) {
-        try {
-            channel_.closeAllFiles();
-            break;
-        } catch (const failures::FatalError& error) {
-            writeReport(error);
+    closeChannels();
+    if (console_ != nullptr) console_->stopTones();
+    if (waitsForKey()) closingKeyWait();
+    if (console_ != nullptr) console_->restoreConsole();
+    return exitCode();
+}
+
+// A channel whose close fails is out of the table already; that failure is
+// reported like any other, in force from then on, and the closing goes on
+// with the rest.
+void RunEnding::closeChannels() {
+    if (channel_ != nullptr) {
+        for (;;) {
+            try {
+                channel_->closeAllFiles();
+                break;
+            } catch (const failures::FatalError& error) {
+                writeFatalReport(error);
+            }
         }
     }
-    printer_.closePrinter();
-    console_.stopTones();
-    console_.restoreConsole();
-    return 0;
+    if (printer_ != nullptr) printer_->closePrinter();
+}
+
+bool RunEnding::waitsForKey() const {
+    return state_.errorInForce != 0 && state_.errorInForce < failures::kFirstWithoutLocation && state_.inputIsConsole &&
+           state_.outputIsConsole;
+}
+
+// Any key ends it, Ctrl-C and Ctrl-Break among them; it is not echoed, and
+// the cursor keeps the look it had at the failure.
+void RunEnding::closingKeyWait() {
+    write(kLineEnd);
+    write(failures::messageText(failures::message::kHitAnyKey));
+    showWhatWasWritten();
+    platform::Clock& clock = platform_.clock();
+    clock.sleepUntilNs(clock.monotonicNs() + kClosingPauseNs);
+    platform_.keyboard().flush();
+    platform_.keyboard().waitKey();
+    write(kLineEnd);
+}
+
+int RunEnding::exitCode() const {
+    if (state_.errorInForce == 0) return kExitNormal;
+    if (state_.errorInForce == failures::message::kBreak) return kExitBreak;
+    return kExitFailed;
 }
 
 }  // namespace tallyvox::devices

@@ -1,32 +1,85 @@
-// How every run ends: the report of a failure, and the common ending.
+// How every run ends: the report of a failure, of a break, of a refused
+// start-up and of a low-level fault, and the one ending that every run goes
+// through. Each returns the process's exit code.
 #pragma once
+
+#include <cstdint>
+#include <string_view>
 
 #include "devices/answer_file_channel.hpp"
 #include "devices/printer_channel.hpp"
 #include "failures/fatal_error.hpp"
+#include "platform/platform.hpp"
 #include "screen/text_console.hpp"
 
 namespace tallyvox::devices {
 
+// A script can tell how a run ended.
+inline constexpr int kExitNormal = 0;         // the normal end, and a redirected input ended at the pause prompt
+inline constexpr int kExitFailed = 1;         // after a fatal report (a start-up refusal included)
+inline constexpr int kExitBreak = 130;        // after the break report: the shell's code of an interrupted run
+inline constexpr int kExitSystemFault = 255;  // after a low-level fault
+
+// The pause before the closing key wait: short and fixed, so that keys typed
+// while the report appears are not taken for the answer to it.
+inline constexpr std::int64_t kClosingPauseNs = 200'000'000;
+
+// What the ending needs to know of the run.
+struct RunState {
+    failures::MessageId errorInForce = 0;  // 0 until the first report, never 0 again after it
+    bool inputIsConsole = true;
+    bool outputIsConsole = true;
+};
+
 class RunEnding {
 public:
-    RunEnding(screen::TextConsole& console, AnswerFileChannel& channel, PrinterChannel& printer)
-        : console_(console), channel_(channel), printer_(printer) {}
+    // The routing flags are those the start-up found; no error is in force.
+    RunEnding(platform::Platform& platform, const RunState& routing) : platform_(platform), state_(routing) {}
 
-    // A line end, the text of the failure's id, a line end, on the standard output; then the ending.
+    // The parts that the ending closes, silences and restores, once they
+    // stand. A part never set up is passed over.
+    void attachConsole(screen::TextConsole& console) { console_ = &console; }
+    void attachChannels(AnswerFileChannel& channel, PrinterChannel& printer) {
+        channel_ = &channel;
+        printer_ = &printer;
+    }
+
+    // The failure's id in force; a line end, its text with the location part
+    // (ids below 0x9800), a line end; then the ending. A low-level fault's id
+    // gets that fault's report.
     int reportFatalError(const failures::FatalError& error);
-    // Every channel closed (the answer file, then the printer), the tones stopped, the console restored. Returns the exit code.
+    // The keys typed ahead dropped, 0x800D in force, "*Break*" where the
+    // cursor stands, with no line end; then the ending.
+    int reportBreak();
+    // A refusal of the start-up checks: reported like a failure, without a
+    // location part; then the ending.
+    int reportStartUpRefusal(failures::MessageId id);
+    // A low-level fault (0x9A00 to 0x9AFF) in its own report form; the ending
+    // without its closing key wait; exit code 255.
+    int reportSystemFault(failures::MessageId id);
+
+    // Every channel closed (the answer files, then the printer), the tones
+    // stopped, the closing key wait after a failure on the console, the
+    // console restored. The break setting is the platform's: it comes back
+    // with the terminal's modes when the platform lets the terminal go.
     int endRun();
 
-    failures::MessageId errorInForce() const { return errorInForce_; }
+    const RunState& state() const { return state_; }
 
 private:
-    void writeReport(const failures::FatalError& error);
+    void write(std::string_view text);
+    void writeFatalReport(const failures::FatalError& error);
+    void closeChannels();
+    bool waitsForKey() const;
+    void closingKeyWait();
+    void showWhatWasWritten();
+    int exitCode() const;
 
-    screen::TextConsole& console_;
-    AnswerFileChannel& channel_;
-    PrinterChannel& printer_;
-    failures::MessageId errorInForce_ = 0;
+    platform::Platform& platform_;
+    RunState state_;
+    screen::TextConsole* console_ = nullptr;
+    AnswerFileChannel* channel_ = nullptr;
+    PrinterChannel* printer_ = nullptr;
 };
 
 }  // namespace tallyvox::devices

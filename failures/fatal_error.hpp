@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
+#include <source_location>
 
 namespace tallyvox::failures {
 
@@ -32,9 +34,27 @@ inline constexpr MessageId kDiskNotReady = 71;
 inline constexpr MessageId kDiskMediaError = 72;
 inline constexpr MessageId kPathFileAccessError = 75;
 inline constexpr MessageId kPathNotFound = 76;
+inline constexpr MessageId kUnprintableError = 0x10FF;
 inline constexpr MessageId kRedoFromStart = 0x8000;
+inline constexpr MessageId kHitAnyKey = 0x8007;
+inline constexpr MessageId kInWord = 0x8008;
+inline constexpr MessageId kModuleWord = 0x800B;
+inline constexpr MessageId kAtAddressWord = 0x800C;
 inline constexpr MessageId kBreak = 0x800D;
+inline constexpr MessageId kRequiresNewerSystem = 0x9800;
+inline constexpr MessageId kNoRoomForDataArea = 0x9802;
+inline constexpr MessageId kMemoryArenaError = 0x9803;
+inline constexpr MessageId kFarHeapCorrupt = 0x9804;
+inline constexpr MessageId kStackOverflowFault = 0x9A00;
+inline constexpr MessageId kFloatingPointNotLoaded = 0x9A02;
+inline constexpr MessageId kIntegerDivideFault = 0x9A03;
+inline constexpr MessageId kRunTimeErrorHeading = 0x9AFF;
 }  // namespace message
+
+// The limits the reports use, as comparisons of the whole id.
+inline constexpr MessageId kFirstWithoutInWord = 0x9400;    // below: " in " before the location
+inline constexpr MessageId kFirstWithoutLocation = 0x9800;  // below: the location part, and the closing key wait
+inline constexpr MessageId kFirstLowLevelFault = 0x9A00;    // from here: the low-level faults' own report form
 
 class FatalError : public std::exception {
 public:
@@ -42,8 +62,14 @@ public:
     MessageId id() const noexcept { return id_; }
     const char* what() const noexcept override { return "tallyvox fatal error"; }
 
+    // The program's call of the operation that failed (failures/call_site.hpp
+    // marks it as the failure leaves each operation, the outermost last).
+    const std::optional<std::source_location>& callSite() const noexcept { return callSite_; }
+    void markCallSite(const std::source_location& site) noexcept { callSite_ = site; }
+
 private:
     MessageId id_;
+    std::optional<std::source_location> callSite_;
 };
 
 // The end of a redirected standard input at the pause prompt: the run ends as

@@ -14,4 +14,10 @@ std::optional<std::string_view> lookupMessage(MessageId id);
 // The text every report uses for an id without an entry.
 inline constexpr std::string_view kUnprintableError = "Unprintable error";
 
+// No text of the table is longer.
+inline constexpr std::size_t kLongestMessageText = 48;
+
+// The text a report shows for an id: its entry's, or kUnprintableError.
+std::string_view messageText(MessageId id);
+
 }  // namespace tallyvox::failures

@@ -32,7 +32,8 @@ void ResultOutput::startReport() {
     printer_.printItem(titleBlanks);
     printer_.printItem(kReportRule);
     printer_.printLineEnd();
-    printer_.printItem(screen::TextConsole::blankText(kSinceIndent));
+    const std::string sinceBlanks = screen::TextConsole::blankText(kSinceIndent);  // a line of its own: its own address
+    printer_.printItem(sinceBlanks);
     printer_.printItem(kReportSince);
     printer_.printItem(request_.scanFromText);  // from column 44: more than 36 characters go to the next line
     printer_.printLineEnd();

@@ -1,25 +1,54 @@
 #include "scan/run_program.hpp"
 
+#include <memory>
+#include <optional>
+
 #include "devices/answer_file_channel.hpp"
 #include "devices/printer_channel.hpp"
 #include "devices/run_ending.hpp"
+#include "devices/start_up.hpp"
 #include "scan/scan_driver.hpp"
 #include "screen/screen_layout.hpp"
 #include "screen/text_console.hpp"
 
 namespace tallyvox::scan {
+namespace {
+
+// What the run works with beside the console, obtained in one piece at the start.
+struct RunParts {
+    RunParts(platform::Platform& platform, screen::TextConsole& console)
+        : channel(platform.files(), platform.keyboard()),
+          printer(platform.printer()),
+          layout(console, platform.clock()),
+          driver(console, channel, printer, layout) {}
+
+    devices::AnswerFileChannel channel;
+    devices::PrinterChannel printer;
+    screen::ScreenLayout layout;
+    ScanDriver driver;
+};
+
+}  // namespace
 
 int runProgram(platform::Platform& platform) {
-    const screen::ConsoleRouting routing{platform.streams().inputIsConsole(), platform.streams().outputIsConsole()};
-    screen::TextConsole console(platform, routing);
-    devices::AnswerFileChannel channel(platform.files(), platform.keyboard());
-    devices::PrinterChannel printer(platform.printer());
-    screen::ScreenLayout layout(console, platform.clock());
-    devices::RunEnding ending(console, channel, printer);
-    ScanDriver driver(console, channel, printer, layout);
+    const devices::RunState routing = devices::startRun(platform);
+    devices::RunEnding ending(platform, routing);
+
+    std::optional<screen::TextConsole> console;
+    if (const auto refusal = devices::obtainAtStartUp(
+            [&] { console.emplace(platform, screen::ConsoleRouting{routing.inputIsConsole, routing.outputIsConsole}); }))
+        return ending.reportStartUpRefusal(*refusal);
+    ending.attachConsole(*console);
+
+    std::unique_ptr<RunParts> parts;
+    if (const auto refusal = devices::obtainAtStartUp([&] { parts = std::make_unique<RunParts>(platform, *console); }))
+        return ending.reportStartUpRefusal(*refusal);
+    ending.attachChannels(parts->channel, parts->printer);
+
     try {
-        driver.run();
+        parts->driver.run();
     } catch (const failures::FatalError& error) {
+        if (error.id() == failures::message::kBreak) return ending.reportBreak();
         return ending.reportFatalError(error);
     } catch (const failures::InputEnded&) {
         // The end of a redirected standard input at the pause prompt ends the run as at its normal end.

@@ -43,12 +43,12 @@ void ScanDriver::playStartTones() {
     for (const int frequencyHz : kStartToneHz) console_.playTone(frequencyHz, kStartToneTicks);
 }
 
-std::string ScanDriver::askUntilNotEmpty(int row, int column, bool setsColours) {
+std::string ScanDriver::askUntilNotEmpty(int row, int column, bool setsColours, std::source_location site) {
     for (;;) {
         if (!setsColours) layout_.drawModeField();  // leaves the colours at 15 on 4
         console_.moveCursor(row, column);
         if (setsColours) console_.setColors(kBrightWhite, kRed);
-        std::string entry = console_.readEntry();
+        std::string entry = console_.readEntry(site);
         console_.playTone(kEntryToneHz, kEntryToneTicks);
         if (!entry.empty()) return entry;
     }

@@ -2,6 +2,8 @@
 // the scan of the answer file, the selection and the count.
 #pragma once
 
+#include <source_location>
+
 #include "devices/answer_file_channel.hpp"
 #include "devices/printer_channel.hpp"
 #include "scan/result_output.hpp"
@@ -26,8 +28,10 @@ public:
 private:
     void playStartTones();
     void takeForm();
-    // Asks at (row, column) until the entry is not empty, with the tone after every entry.
-    std::string askUntilNotEmpty(int row, int column, bool setsColours);
+    // Asks at (row, column) until the entry is not empty, with the tone after
+    // every entry. A failed entry is reported at the caller's line.
+    std::string askUntilNotEmpty(int row, int column, bool setsColours,
+                                 std::source_location site = std::source_location::current());
     void scan();
     void writeCountLine();
     void writeClosingMessage();

@@ -1,5 +1,6 @@
 #include "screen/screen_layout.hpp"
 
+#include <source_location>
 #include <string>
 
 #include "screen/clock_stamp.hpp"
@@ -48,18 +49,28 @@ constexpr int kFormTop = 8, kFormBottom = 22, kFormLeft = 55, kFormInterior = 20
 constexpr int kListTop = 8, kListBottom = 22, kListLeft = 2, kListInterior = 48;
 static_assert(kTitleLeft + kTitleInterior + 1 == kTitleRight);
 
-void setColours(TextConsole& console, ColourPair pair) { console.setColors(pair.foreground, pair.background); }
+// The helpers pass on the drawing step's own call site, so that a failure
+// names the step's line, not the helper's.
+using Site = std::source_location;
+
+void setColours(TextConsole& console, ColourPair pair, Site site = Site::current()) {
+    console.setColors(pair.foreground, pair.background, site);
+}
 
 // One write of the one-character text of the code.
-void writeCode(TextConsole& console, int code) { console.writeText(TextConsole::charText(code)); }
+void writeCode(TextConsole& console, int code, Site site = Site::current()) {
+    console.writeText(TextConsole::charText(code, site));
+}
 
 // That many one-character writes in a row, no line end between them.
-void writeCodes(TextConsole& console, int count, int code) {
-    for (int i = 0; i < count; ++i) writeCode(console, code);
+void writeCodes(TextConsole& console, int count, int code, Site site = Site::current()) {
+    for (int i = 0; i < count; ++i) writeCode(console, code, site);
 }
 
 // One write of that many blanks.
-void writeBlanks(TextConsole& console, int count) { console.writeText(TextConsole::blankText(count)); }
+void writeBlanks(TextConsole& console, int count, Site site = Site::current()) {
+    console.writeText(TextConsole::blankText(count, site));
+}
 
 // One write followed by a line end.
 void writeLine(TextConsole& console, std::string_view text) {
@@ -67,7 +78,9 @@ void writeLine(TextConsole& console, std::string_view text) {
     console.endLine();
 }
 
-void writeCodeLine(TextConsole& console, int code) { writeLine(console, TextConsole::charText(code)); }
+void writeCodeLine(TextConsole& console, int code, Site site = Site::current()) {
+    writeLine(console, TextConsole::charText(code, site));
+}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "failures/call_site.hpp"
 #include "failures/fatal_error.hpp"
 #include "screen/key_translation.hpp"
 #include "screen/line_entry.hpp"
@@ -48,17 +49,21 @@ void TextConsole::clearScreen() {
     noteChange();
 }
 
-void TextConsole::moveCursor(int row, int column) {
-    ++stateVersion_;
-    const int lastRow = functionKeyLine_ ? kLastRow - 1 : kLastRow;
-    if (row < 1 || row > lastRow || column < 1 || column > platform::kScreenColumns) illegalFunctionCall();
-    screen_.moveCursor(row, column);
+void TextConsole::moveCursor(int row, int column, std::source_location site) {
+    failures::atCallSite(site, [&] {
+        ++stateVersion_;
+        const int lastRow = functionKeyLine_ ? kLastRow - 1 : kLastRow;
+        if (row < 1 || row > lastRow || column < 1 || column > platform::kScreenColumns) illegalFunctionCall();
+        screen_.moveCursor(row, column);
+    });
 }
 
-void TextConsole::setColors(int foreground, int background) {
-    ++stateVersion_;
-    if (foreground < 0 || foreground > 31 || background < 0 || background > 15) illegalFunctionCall();
-    screen_.setColour(colourByte(foreground, background));
+void TextConsole::setColors(int foreground, int background, std::source_location site) {
+    failures::atCallSite(site, [&] {
+        ++stateVersion_;
+        if (foreground < 0 || foreground > 31 || background < 0 || background > 15) illegalFunctionCall();
+        screen_.setColour(colourByte(foreground, background));
+    });
 }
 
 void TextConsole::writeText(std::string_view text) {
@@ -86,16 +91,22 @@ void TextConsole::endLine() {
     if (scrolls) noteChange();
 }
 
-void TextConsole::writeNumber(float value) { writeText(numberText(value)); }
-
-std::string TextConsole::charText(int code) {
-    if (code < 0 || code > 255) illegalFunctionCall();
-    return std::string(1, char(code));
+void TextConsole::writeNumber(float value, std::source_location site) {
+    failures::atCallSite(site, [&] { writeText(numberText(value)); });
 }
 
-std::string TextConsole::blankText(int count) {
-    if (count < 0 || count > 32767) illegalFunctionCall();
-    return std::string(std::size_t(count), ' ');
+std::string TextConsole::charText(int code, std::source_location site) {
+    return failures::atCallSite(site, [&] {
+        if (code < 0 || code > 255) illegalFunctionCall();
+        return std::string(1, char(code));
+    });
+}
+
+std::string TextConsole::blankText(int count, std::source_location site) {
+    return failures::atCallSite(site, [&] {
+        if (count < 0 || count > 32767) illegalFunctionCall();
+        return std::string(std::size_t(count), ' ');
+    });
 }
 
 void TextConsole::writeToStandardOutput(std::string_view text) {
@@ -142,7 +153,9 @@ void TextConsole::writeToStandardOutput(std::string_view text) {
     streams_.writeOutput(std::span(reinterpret_cast<const std::uint8_t*>(out.data()), out.size()));
 }
 
-void TextConsole::playTone(int frequencyHz, float durationTicks) { tones_.play(frequencyHz, durationTicks); }
+void TextConsole::playTone(int frequencyHz, float durationTicks, std::source_location site) {
+    failures::atCallSite(site, [&] { tones_.play(frequencyHz, durationTicks); });
+}
 
 void TextConsole::stopTones() { tones_.stop(); }
 
@@ -213,9 +226,9 @@ std::optional<platform::PcKey> TextConsole::takeWaitingEntryKey() {
     return platform_.keyboard().takeKey();
 }
 
-std::string TextConsole::readEntry() {
+std::string TextConsole::readEntry(std::source_location site) {
     ++stateVersion_;
-    return readLineEntry(*this);
+    return failures::atCallSite(site, [&] { return readLineEntry(*this); });
 }
 
 void TextConsole::flushKeys() { platform_.keyboard().flush(); }

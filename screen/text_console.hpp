@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ struct ConsoleRouting {
     bool outputIsConsole = true;
 };
 
+// The operations that can fail take the call site of the program's call
+// (failures/call_site.hpp), so that a failure's report names it.
 class TextConsole : private CellScreen::BellSink {
 public:
     TextConsole(platform::Platform& platform, ConsoleRouting routing);
@@ -30,24 +33,24 @@ public:
     // Blanks rows 1 to 25 in the colours in force; cursor to (1, 1).
     void clearScreen();
     // Row 1 to 24 (25 while the function-key line is off), column 1 to 80.
-    void moveCursor(int row, int column);
+    void moveCursor(int row, int column, std::source_location site = std::source_location::current());
     // Foreground 0 to 31 (16 and up blink), background 0 to 15.
-    void setColors(int foreground, int background);
+    void setColors(int foreground, int background, std::source_location site = std::source_location::current());
     // One item, placed by the new-row test.
     void writeText(std::string_view text);
     void endLine();
-    void writeNumber(float value);
-    static std::string charText(int code);
-    static std::string blankText(int count);
+    void writeNumber(float value, std::source_location site = std::source_location::current());
+    static std::string charText(int code, std::source_location site = std::source_location::current());
+    static std::string blankText(int count, std::source_location site = std::source_location::current());
 
     // Waits for the previous tone to end, queues this one and returns.
-    void playTone(int frequencyHz, float durationTicks);
+    void playTone(int frequencyHz, float durationTicks, std::source_location site = std::source_location::current());
     void stopTones();
 
     // Never waits: "" for no key, one character, or code 0 and a scan code.
     std::string pollKey();
     // One typed line, echoed at the cursor, blanks at both ends removed.
-    std::string readEntry();
+    std::string readEntry(std::source_location site = std::source_location::current());
     void flushKeys();
     // The console's part of the end of the run: the last frame shown, the
     // function-key line off, the cursor shown at the output position.
@@ -57,6 +60,9 @@ public:
     // reports of the ending: characters keep the colours of their cells, and a
     // line end on row 25 scrolls the whole screen.
     void writeTeletype(std::string_view text);
+
+    // Shows what was written now, and hands buffered standard output on.
+    void presentNow();
 
     // The function-key line on row 25, switched by the line entry.
     void setFunctionKeyLine(bool on);
@@ -103,7 +109,6 @@ private:
     void bell() override { beep(); }
     void writeToStandardOutput(std::string_view text);
     void noteChange();
-    void presentNow();
     // One byte of the redirected standard input, the one held back first.
     platform::InputByte readInputByte(bool wait);
 

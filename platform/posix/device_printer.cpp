@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/posix/posix_signals.hpp"
 #include "platform/posix/printer_faults.hpp"
 
 namespace tallyvox::platform::posix {
@@ -50,6 +51,7 @@ PrinterStatus DevicePrinter::open(std::string_view) {
             return PrinterStatus::Other;
         }
         terminalModesSaved_ = true;
+        signals::attachPrinterTerminal(fd_, terminalModes_);  // given back also when a signal ends the run
     }
     return PrinterStatus::Ok;
 }
@@ -69,7 +71,10 @@ PrinterStatus DevicePrinter::writeByte(std::uint8_t byte) {
 void DevicePrinter::close() {
     if (fd_ < 0) return;
     // The bytes written have passed the output processing already, so the modes may change at once.
-    if (terminalModesSaved_) ::tcsetattr(fd_, TCSANOW, &terminalModes_);
+    if (terminalModesSaved_) {
+        signals::detachPrinterTerminal();
+        ::tcsetattr(fd_, TCSANOW, &terminalModes_);
+    }
     ::close(fd_);
     fd_ = -1;
     hasStatus_ = false;

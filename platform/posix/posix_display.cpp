@@ -42,8 +42,8 @@ void PosixDisplay::takeTerminalChanges() {
 void PosixDisplay::draw() {
     out_.clear();
     renderer_.render(last_, size_, out_);
-    // Noted before the frame goes out: a signal that ends the run once the frame
-    // is seen leaves the cursor where that frame put it, never where the one before did.
+    // Noted before the write: a signal that comes once the frame is on the
+    // terminal must leave the cursor where this frame put it.
     signals::noteCursorPosition(last_.cursorRow, std::clamp(last_.cursorColumn, 1, kScreenColumns));
     if (!out_.empty()) terminal_.write(out_);  // one write per frame
 }

@@ -13,9 +13,12 @@
 
 namespace tallyvox::platform::posix {
 
-// Members are destroyed in reverse order: the tone timer stops before the
-// speaker goes, buffered output is handed on, and the terminal is restored last.
+// The speaker comes first so that the sound device starts opening before
+// anything else of the run. Members are destroyed in reverse order: the tone
+// timer stops, buffered output is handed on, the terminal is restored, and the
+// speaker lets the last tone finish on its own.
 struct PosixPlatform::Parts {
+    PosixSpeaker speaker;
     PosixTerminal terminal;
     PosixDisplay display{terminal};
     PosixKeyboard keyboard{terminal, display};
@@ -23,7 +26,6 @@ struct PosixPlatform::Parts {
     PosixClock clock;
     PosixFiles files;
     PosixPrinter printer;
-    PosixSpeaker speaker;
     PosixToneTimer toneTimer;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/posix/posix_printer.hpp"
 
+#include "platform/posix/cups_printer.hpp"
 #include "platform/posix/device_printer.hpp"
 
 namespace tallyvox::platform::posix {
@@ -9,9 +10,8 @@ PrinterStatus PosixPrinter::open(std::string_view jobTitle) {
     const PrinterChoice choice = choosePrinterFromEnvironment();
     switch (choice.kind) {
         case PrinterChoice::Kind::Device: chosen_ = std::make_unique<DevicePrinter>(choice.name, lineControl_); break;
-        case PrinterChoice::Kind::CupsDestination:
-        case PrinterChoice::Kind::CupsDefault:
-            // No print server printer yet: a run that prints ends with "Device unavailable".
+        case PrinterChoice::Kind::CupsDestination: chosen_ = std::make_unique<CupsPrinter>(choice.name); break;
+        case PrinterChoice::Kind::CupsDefault: chosen_ = std::make_unique<CupsPrinter>(""); break;
         case PrinterChoice::Kind::None: return PrinterStatus::NoDevice;
     }
     const PrinterStatus status = chosen_->open(jobTitle);

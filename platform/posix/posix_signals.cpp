@@ -23,6 +23,8 @@ struct TerminalState {
 };
 
 TerminalState gTerminal;
+std::atomic<int> gPrinterFd{-1};
+termios gPrinterFound{};
 std::atomic<int> gCursorRow{1};
 std::atomic<int> gCursorColumn{1};
 std::atomic<const char*> gOutputData{nullptr};
@@ -95,10 +97,16 @@ void restoreTerminalForSignal() {
     tcsetattr(fd, TCSANOW, &gTerminal.found);
 }
 
+void restorePrinterTerminalForSignal() {
+    const int fd = gPrinterFd.load();
+    if (fd >= 0) tcsetattr(fd, TCSANOW, &gPrinterFound);
+}
+
 void onEndingSignal(int signal) {
     const int savedErrno = errno;
     handOnOutput();
     restoreTerminalForSignal();
+    restorePrinterTerminalForSignal();
     // The handler was reset to the default (SA_RESETHAND); the signal is
     // blocked until this returns, and then ends the process as it would have.
     std::signal(signal, SIG_DFL);
@@ -179,6 +187,14 @@ void uninstall() {
     }
     gInstalled = false;
 }
+
+void attachPrinterTerminal(int fd, const termios& found) {
+    gPrinterFd.store(-1);
+    gPrinterFound = found;
+    gPrinterFd.store(fd);  // the modes are in place before a handler can see the descriptor
+}
+
+void detachPrinterTerminal() { gPrinterFd.store(-1); }
 
 void attachTerminal(int fd, const termios& found, const termios& raw, std::string_view restoreBytes) {
     gTerminal.fd = -1;

@@ -24,6 +24,11 @@ void uninstall();
 void attachTerminal(int fd, const termios& found, const termios& raw, std::string_view restoreBytes);
 void detachTerminal();
 
+// A terminal the printed report goes to (a serial line, a pseudo-terminal):
+// its modes as found, put back before the process dies of a signal.
+void attachPrinterTerminal(int fd, const termios& found);
+void detachPrinterTerminal();
+
 // Where the console's output position stands; a signal leaves the cursor there.
 void noteCursorPosition(int row, int column);
 

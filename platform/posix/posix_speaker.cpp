@@ -10,8 +10,9 @@ namespace tallyvox::platform::posix {
 namespace {
 
 // At the end of the run the last change is given this long to leave the
-// device before it closes: the latency, a device buffer or two, and room.
-constexpr std::int64_t kDrainLimitNs = 100'000'000;
+// device before it closes: the lag the stream may still have, the latency, a
+// device buffer or two, and room.
+constexpr std::int64_t kDrainLimitNs = RendererSettings{}.catchUpLimitNs + 100'000'000;
 constexpr std::int64_t kDeviceBufferNs = 20'000'000;
 
 }  // namespace
@@ -35,9 +36,10 @@ void PosixSpeaker::sound(std::uint16_t divisor) { change(true, divisor); }
 
 void PosixSpeaker::silence() { change(false, 0); }
 
-// Tones due before the device is ready are silent rather than late.
+// Changes made while the device opens wait in the queue: the renderer plays
+// them late but whole. With no device at all there is no one to take them.
 void PosixSpeaker::change(bool on, std::uint16_t divisor) {
-    if (audioState() != AudioState::Running) return;
+    if (audioState() == AudioState::Unavailable) return;
     const std::int64_t timeNs = toneChangeTimeNs();
     changes_.push(ToneChange{timeNs, divisor, on});
     lastChangeNs_.store(timeNs, std::memory_order_relaxed);

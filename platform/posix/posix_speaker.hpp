@@ -1,8 +1,10 @@
 // The PC speaker through the sound card. The device opens in the background,
-// so the run never waits for it; until it is ready, and for good when there is
-// none, the speaker is silent and every call returns at once. Each change is
-// stamped with the moment it stands for (the deadline of the timer tick that
-// made it) and rendered at that moment's sample, a fixed short latency behind.
+// so the run never waits for it, and every call returns at once. Each change
+// is stamped with the moment it stands for (the deadline of the timer tick
+// that made it) and rendered at that moment's sample, a fixed short latency
+// behind. What is played before the device is ready sounds once it is, late
+// by no more than the opening took (at most the renderer's catch-up limit);
+// when there is no device the speaker is silent for good.
 #pragma once
 
 #include <atomic>

@@ -63,26 +63,43 @@ void SquareWaveRenderer::render(std::span<std::int16_t> samples, std::int64_t ca
 // Every call allows the mapping an offset under which the changes this buffer
 // needs were due at least the late-change allowance before the call. The
 // smallest offset of the recent calls is safe against calls that come in
-// bursts; it is taken only while the wave is quiet, so a sounding wave never
-// jumps and the lengths between its changes stay exact.
+// bursts; it is taken only while the wave has been quiet a while, so a
+// sounding wave never jumps and the lengths between its changes stay exact.
+// Taking it also takes back any lag the stream had.
 void SquareWaveRenderer::fitMapping(std::int64_t calledAtNs, std::size_t sampleCount) {
     const double bufferEndSample = double(nextSample_) + double(sampleCount);
     allowedOffsetsNs_[fitCallCount_ % kFitCalls] =
         calledAtNs - settings_.lateChangeAllowanceNs - std::int64_t(bufferEndSample * nsPerSample_);
     ++fitCallCount_;
-    if (mappingFitted_ && !quiet()) return;
+    if (mappingFitted_ && !quietLongEnoughToMove()) return;
     const std::size_t known = std::min(fitCallCount_, kFitCalls);
     offsetNs_ = *std::min_element(allowedOffsetsNs_.begin(), allowedOffsetsNs_.begin() + known);
     mappingFitted_ = true;
+    catchUpWithDueChanges(calledAtNs);
+}
+
+// Changes already due when the quiet stream meets them (the first call finds
+// every change made while the device was opening): the stream lags so that the
+// oldest starts at the next sample and every later one keeps its distance, so
+// each tone sounds whole and in order. A change older than the catch-up limit
+// is dropped unheard, and the wave being off, dropping it leaves no trace.
+void SquareWaveRenderer::catchUpWithDueChanges(std::int64_t calledAtNs) {
+    const ToneChange* change = changes_.front();
+    while (change != nullptr && calledAtNs - change->timeNs > settings_.catchUpLimitNs) {
+        changes_.pop();
+        change = changes_.front();
+    }
+    if (change == nullptr || positionOf(change->timeNs) >= double(nextSample_)) return;
+    offsetNs_ = change->timeNs - std::int64_t(std::ceil(double(nextSample_) * nsPerSample_));
 }
 
 double SquareWaveRenderer::positionOf(std::int64_t timeNs) const {
     return double(timeNs - offsetNs_) * samplesPerNs_;
 }
 
-bool SquareWaveRenderer::quiet() const {
+bool SquareWaveRenderer::quietLongEnoughToMove() const {
     const double holdSamples = kMappingHoldSeconds * settings_.sampleRateHz;
-    return !on_ && changes_.front() == nullptr && double(nextSample_) - lastChangeAt_ > holdSamples;
+    return !on_ && double(nextSample_) - lastChangeAt_ > holdSamples;
 }
 
 void SquareWaveRenderer::applyChange(const ToneChange& change, double position) {

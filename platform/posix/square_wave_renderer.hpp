@@ -1,6 +1,9 @@
 // The speaker's sound as samples: a square wave of kTimerClockHz / divisor
 // hertz that switches on, off and between pitches at the sample positions of
 // its time-stamped changes, a fixed short latency behind the monotonic clock.
+// Changes that were due before the stream could place them (made while the
+// device was still opening) are played whole and in order, late, and the
+// lateness is taken back in the next silence.
 // No sound library here: the audio callback calls render, and so do the tests.
 #pragma once
 
@@ -20,6 +23,10 @@ struct RendererSettings {
     // How long after its moment a change may still reach the queue and be
     // placed exactly: the tone timer's wake-up lateness must stay below it.
     std::int64_t lateChangeAllowanceNs = 5'000'000;
+    // The most a change may be played behind its moment when it was due before
+    // the stream could place it; an older change is dropped rather than have
+    // every tone after it lag further.
+    std::int64_t catchUpLimitNs = 250'000'000;
     std::int16_t amplitude = 8000;  // the loudness of the wave, a quarter of full scale
 };
 
@@ -30,7 +37,8 @@ public:
     // Fills the next samples of the stream. calledAtNs is the monotonic time of
     // the call; the mapping from time to samples is fitted to these calls while
     // the speaker is quiet and held fixed while it sounds, so that lengths come
-    // out to the sample. Never blocks, never allocates.
+    // out to the sample. A quiet stream that finds its next change already due
+    // lags behind just enough to start it at once. Never blocks, never allocates.
     void render(std::span<std::int16_t> samples, std::int64_t calledAtNs);
 
     // The moment the last rendered sample stands for; any thread may ask.
@@ -38,10 +46,11 @@ public:
 
 private:
     void fitMapping(std::int64_t calledAtNs, std::size_t sampleCount);
+    void catchUpWithDueChanges(std::int64_t calledAtNs);
     double positionOf(std::int64_t timeNs) const;
     void applyChange(const ToneChange& change, double position);
     void addStep(double position, double height);
-    bool quiet() const;
+    bool quietLongEnoughToMove() const;
 
     ToneChangeQueue& changes_;
     RendererSettings settings_;

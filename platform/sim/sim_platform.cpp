@@ -107,6 +107,7 @@ bool SimKeyboard::keyWaiting() {
 void SimKeyboard::flush() {
     gatherArrived();
     buffer_.clear();
+    flushTimesNs.push_back(time_.nowNs());
 }
 
 // ------------------------------------------------------------------ streams

@@ -77,6 +77,7 @@ public:
     std::size_t waitCount = 0;  // how often the program waited for a key
     std::size_t takeCount = 0;  // how often it took a key without waiting (a poll)
     std::size_t emptyTakeCount = 0;  // how many of those found no key (a poll of an empty buffer)
+    std::vector<std::int64_t> flushTimesNs;  // when the program emptied the buffer
 
 private:
     struct Pending {

@@ -76,7 +76,7 @@ TEST(RedirectedEntryRun, TheInputEndingInsideAnEntryIsReportedAfterTheTypedText)
     ProgramRun run;
     run.writeFile("ANSWERS.TXT", kAnswers);
     run.sim.streams_.redirectInput("ANSWERS.TXT\r08-01\x0b");  // Ctrl-K: the cursor back at the start of the entry
-    EXPECT_EQ(scan::runProgram(run.sim), 0);
+    EXPECT_EQ(scan::runProgram(run.sim), 1);
     EXPECT_TRUE(screenShows(run, "Input past end of file"));
     EXPECT_EQ(run.rowText(16, 62, 66), "08-01") << "the text kept, the report after it";
 }
@@ -85,7 +85,7 @@ TEST(RedirectedEntryRun, Byte3BreaksTheRun) {
     ProgramRun run;
     run.writeFile("ANSWERS.TXT", kAnswers);
     run.sim.streams_.redirectInput("ANSWERS.TXT\r08\x03-01-90\rV\r");
-    EXPECT_EQ(scan::runProgram(run.sim), 0);
+    EXPECT_EQ(scan::runProgram(run.sim), 130);
     EXPECT_TRUE(screenShows(run, "*Break*"));
     EXPECT_FALSE(screenShows(run, "Users have answered"));
 }

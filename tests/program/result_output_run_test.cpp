@@ -257,6 +257,7 @@ TEST(ResultOutputRun, ListsPagesAndPrints) {
         run.sim.printer_.failAtByte = c.failAtByte;
         run.sim.keyboard_.type("ANSWERS.TXT\r" + c.date + "\r" + c.mode + "\r" + c.typedAhead);
         if (c.keyAtNs >= 0) run.sim.keyboard_.press({'\r', 28}, c.keyAtNs);
+        run.answerClosingWait();  // for the rows that end in a failure
         run.exitCode = scan::runProgram(run.sim);
         c.check(run);
     }

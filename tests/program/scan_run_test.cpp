@@ -125,7 +125,8 @@ TEST(ScanRun, AFromLineLastInTheFileEndsWithInputPastEndOfFile) {
     for (const char* file :
          {"From: A\r\n", "From: A", "From: A\r\n   ", "\"From: A\r\n09-01-90\r\n", "From: A\r\n  \x1a" "09-01-90\r\n"}) {
         ProgramRun run;
-        EXPECT_EQ(run.runWithFile(file), 0);
+        run.answerClosingWait();
+        EXPECT_EQ(run.runWithFile(file), 1);
         EXPECT_NE(run.rowText(21, 3, 10), " 1  User");
         EXPECT_NE(run.rowStartingWith("Input past end of file"), 0) << file;
         EXPECT_NE(run.rowText(23, 4, 28), "Game Over Man! Game Over!");
@@ -134,9 +135,11 @@ TEST(ScanRun, AFromLineLastInTheFileEndsWithInputPastEndOfFile) {
 
 TEST(ScanRun, AMissingFileIsReported) {
     ProgramRun run;
-    EXPECT_EQ(run.run("NOTHERE.TXT", "08-01-90", "V"), 0);
-    // The last drawing ended on row 23, so the report's line end puts it on row 24.
-    EXPECT_EQ(run.rowStartingWith("File not found"), 24);
+    run.answerClosingWait();
+    EXPECT_EQ(run.run("NOTHERE.TXT", "08-01-90", "V"), 1);
+    // The last drawing ended on row 23, so the report's line end put it on row
+    // 24; the closing wait's two line ends then scrolled it up twice.
+    EXPECT_EQ(run.rowStartingWith("File not found"), 22);
 }
 
 TEST(ScanRun, AReadRefusedMidScanIsReportedAndTheFileClosed) {
@@ -145,7 +148,8 @@ TEST(ScanRun, AReadRefusedMidScanIsReportedAndTheFileClosed) {
     for (int i = 0; i < 200; ++i) file += lines({"From: A", "09-01-80"});  // none listed: no pause
     run.sim.files_.failAtRead = 2;
     run.sim.files_.readFault = platform::HardwareFault::DriveNotReady;
-    EXPECT_EQ(run.runWithFile(file), 0);
+    run.answerClosingWait();
+    EXPECT_EQ(run.runWithFile(file), 1);
     EXPECT_NE(run.rowStartingWith("Disk not ready"), 0);
     EXPECT_EQ(run.sim.files_.openHandles, 0);
 }
@@ -155,7 +159,8 @@ TEST(ScanRun, AFailedCloseInTheEndingIsReportedAndTheRunStillEnds) {
     // The From: line last in the file fails first; the ending's close of the
     // answer file is then refused, which is a report of its own.
     run.sim.files_.closeFault = platform::HardwareFault::WriteProtected;
-    EXPECT_EQ(run.runWithFile(lines({"From: A"})), 0);
+    run.answerClosingWait();
+    EXPECT_EQ(run.runWithFile(lines({"From: A"})), 1);
     const int first = run.rowStartingWith("Input past end of file");
     EXPECT_NE(first, 0);
     EXPECT_EQ(run.rowStartingWith("Permission denied"), first + 2);  // each report begins with a line end
@@ -181,10 +186,12 @@ TEST(ScanRun, ARedirectedInputThatEndsInAnEntryIsReported) {
     ProgramRun run;
     run.sim.streams_.redirectInput("ANSWERS.TXT\r08-0");
     run.sim.streams_.redirectOutput();
-    EXPECT_EQ(scan::runProgram(run.sim), 0);
+    EXPECT_EQ(scan::runProgram(run.sim), 1);
     const std::string& output = run.sim.streams_.output;
     EXPECT_TRUE(output.starts_with(std::string(80, '\xB1') + "\r\n")) << output;
-    EXPECT_TRUE(output.ends_with("\xDB\xDB\r\nInput past end of file\r\n")) << output;
+    EXPECT_TRUE(testing::maskAddresses(output).ends_with(
+        "\xDB\xDB\r\nInput past end of file in module TALLYVX3 at address 5456:XXXX\r\n"))
+        << output;
 }
 
 }  // namespace

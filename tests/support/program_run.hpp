@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,12 @@
 #include "scan/run_program.hpp"
 
 namespace tallyvox::testing {
+
+// The text with the call-site group of every report's address as XXXX, for
+// comparing reports whose call sites are tested apart.
+inline std::string maskAddresses(const std::string& text) {
+    return std::regex_replace(text, std::regex("at address 5456:[0-9A-F]{4}"), "at address 5456:XXXX");
+}
 
 class ProgramRun {
 public:
@@ -44,6 +51,13 @@ public:
         writeFile("ANSWERS.TXT", bytes);
         return run("ANSWERS.TXT", date, mode);
     }
+
+    // A key long after every other, for the closing key wait of a failed run:
+    // the keys typed before the wait's pause are dropped by it.
+    static constexpr std::int64_t kClosingKeyNs = 3'600'000'000'000;
+    void answerClosingWait(char key = 'x') { sim.keyboard_.press(platform::PcKey{std::uint8_t(key), 0, false}, kClosingKeyNs); }
+    // Whether the run waited for the closing key (and so took it).
+    bool tookClosingKey() const { return sim.time.nowNs() >= kClosingKeyNs; }
 
     const platform::Frame& screen() const { return sim.display_.lastFrame(); }
     std::string rowText(int row, int first = 1, int last = 80) const {

@@ -120,7 +120,7 @@ TEST(LineEntryTerminal, CtrlCLeavesTheCursorAfterTheTextAndEndsTheRun) {
         if (!exit) terminal.send("x");
     }
     ASSERT_TRUE(exit);
-    EXPECT_TRUE(WIFEXITED(*exit) && WEXITSTATUS(*exit) == 0);
+    EXPECT_TRUE(WIFEXITED(*exit) && WEXITSTATUS(*exit) == 130) << "the exit code of a break";
     std::u32string typed;
     for (int column = 56; column <= 62; ++column) typed += terminal.glyph(11, column);
     EXPECT_TRUE(typed == U"CALLERS");

@@ -9,32 +9,18 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
-#include "platform/sim/sim_platform.hpp"
+#include "printing_run.hpp"
 #include "pty_session.hpp"
-#include "scan/run_program.hpp"
 #include "support/temp_directory.hpp"
 
 namespace tallyvox::testing {
 namespace {
-
-const std::string kFixtures = std::string(TALLYVOX_FIXTURES_DIR) + "/terminal";
-constexpr std::string_view kPrintRun = "CALLERS.TXT\r08-01-90\rP\r";
-constexpr std::string_view kBothRun = "CALLERS.TXT\r08-01-90\rB\r";
-
-// The bytes the program prints on the simulated platform, fed these keys.
-std::string simulatedPrint(std::string_view keys) {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(kFixtures);
-    platform::sim::SimPlatform sim;
-    sim.keyboard_.type(keys);
-    scan::runProgram(sim);
-    std::filesystem::current_path(previous);
-    return sim.printer_.printed;
-}
 
 class PrinterTerminal {
 public:
@@ -74,19 +60,9 @@ private:
 
 PtyOptions printingTo(const std::string& printer) {
     PtyOptions options;
-    options.directory = kFixtures;
+    options.directory = kPrintingFixtures;
     options.environment = {{"TALLYVOX_PRINTER", printer}};
     return options;
-}
-
-bool waitsForTheFileName(const PtySession& terminal) {
-    return terminal.cursorVisible() && terminal.cursorRow() == 11 && terminal.cursorColumn() == 56;
-}
-
-bool showsAnywhere(const PtySession& terminal, std::string_view text) {
-    for (int row = 1; row <= 25; ++row)
-        if (terminal.rowText(row).find(text) != std::string::npos) return true;
-    return false;
 }
 
 TEST(PrinterRun, APseudoTerminalNamedByTheVariableReceivesTheReportByteForByte) {
@@ -106,6 +82,27 @@ TEST(PrinterRun, APseudoTerminalNamedByTheVariableReceivesTheReportByteForByte) 
     }
 }
 
+TEST(PrinterRun, APrinterTerminalGetsItsModesBackWhenASignalEndsTheRun) {
+    TempDirectory directory;
+    std::string file;
+    for (int number = 1; number <= 12; ++number) file += "From: CALLER " + std::to_string(number) + "\r\n09-01-90\r\n";
+    directory.write("ANSWERS.TXT", file);
+    PrinterTerminal printer;
+    PtyOptions options = printingTo(printer.path());
+    options.directory = directory.path().string();
+    PtySession terminal(options);
+    ASSERT_TRUE(terminal.waitUntil([&] { return waitsForTheFileName(terminal); }));
+    terminal.send("ANSWERS.TXT\r08-01-90\rB\r");
+    ASSERT_TRUE(terminal.waitUntil([&] { return showsAnywhere(terminal, "Hit Enter to Continue"); }));
+    EXPECT_FALSE(printer.modesAsBefore()) << "raw output while the run prints";
+    terminal.signal(SIGTERM);
+    const auto status = terminal.waitExit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
+    EXPECT_TRUE(printer.modesAsBefore());
+    EXPECT_NE(printer.received().find("CALLER 12 09-01-90\r\n"), std::string::npos);
+}
+
 TEST(PrinterRun, APathThatIsNoCharacterDeviceIsDeviceUnavailableAndLeftAsItWas) {
     TempDirectory directory;
     const std::string file = directory.write("REPORT.TXT", "kept\r\n");
@@ -117,9 +114,15 @@ TEST(PrinterRun, APathThatIsNoCharacterDeviceIsDeviceUnavailableAndLeftAsItWas) 
         terminal.send(kPrintRun);
         ASSERT_TRUE(terminal.waitUntil([&] { return showsAnywhere(terminal, "Device unavailable"); }));
         EXPECT_FALSE(showsAnywhere(terminal, "Users have answered")) << "the run ended at the header";
-        if (terminal.waitUntil([&] { return showsAnywhere(terminal, "Hit any key"); }, std::chrono::milliseconds(1000)))
+        ASSERT_TRUE(terminal.waitUntil([&] { return showsAnywhere(terminal, "Hit any key"); }));
+        // The closing wait drops a key typed during its short pause: typed until one comes after it.
+        std::optional<int> status;
+        for (int tries = 0; tries < 50 && !status; ++tries) {
             terminal.send("x");
-        ASSERT_TRUE(terminal.waitExit());
+            status = terminal.waitExit(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
     }
     std::ifstream in(file, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept\r\n");

@@ -67,9 +67,11 @@ platform::Frame frameOfRun(const std::string& directory, platform::sim::SimPlatf
 
 }  // namespace
 
-platform::Frame simulatedFrame(const std::string& directory, std::string_view keys) {
+platform::Frame simulatedFrame(const std::string& directory, std::string_view keys, char closingKey) {
+    constexpr std::int64_t kClosingKeyNs = 3'600'000'000'000;
     platform::sim::SimPlatform sim;
     sim.keyboard_.type(keys);
+    if (closingKey != 0) sim.keyboard_.press(platform::PcKey{std::uint8_t(closingKey), 0, false}, kClosingKeyNs);
     return frameOfRun(directory, sim);
 }
 

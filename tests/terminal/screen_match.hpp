@@ -15,7 +15,9 @@ std::string differencesFromFrame(const PtySession& terminal, const platform::Fra
 
 // The frame the console presents when the program, fed these keys in this
 // directory on the simulated platform, waits for a key it has not got, or ends.
-platform::Frame simulatedFrame(const std::string& directory, std::string_view keys);
+// A closing key, when given, comes long after the others: it answers the
+// closing key wait of a failed run.
+platform::Frame simulatedFrame(const std::string& directory, std::string_view keys, char closingKey = 0);
 // The same for the keys of a key script (tests/support/key_script.hpp), which
 // names the keys without a character ({Home}, {CtrlLeft}, ...).
 platform::Frame simulatedFrameOfKeyScript(const std::string& directory, std::string_view keyScript);

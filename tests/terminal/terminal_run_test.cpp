@@ -2,6 +2,7 @@
 // type, and the terminal given back exactly as found whatever ends the run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -23,6 +24,12 @@ PtyOptions inFixtures() {
     PtyOptions options;
     options.directory = kFixtures;
     return options;
+}
+
+// A file of this test process's own: other builds run the same tests at the same time.
+std::string temporaryPath(std::string_view name) {
+    return (std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()) + ".txt"))
+        .string();
 }
 
 bool waitsAt(const PtySession& terminal, int row, int column) {
@@ -75,23 +82,58 @@ TEST(TerminalRun, ShowsTheConsolesCellsAndGivesTheTerminalBackAtTheEnd) {
 TEST(TerminalRun, EndsAFailureThroughTheClosingWaitWithTheTerminalAsFound) {
     PtySession terminal(inFixtures());
     ASSERT_TRUE(terminal.waitUntil([&] { return waitsAt(terminal, 11, 56); }));
-    terminal.send("NOSUCH.TXT\r08-01-90\rV\r");
+    // The y is typed ahead of the failure: the closing wait drops it.
+    terminal.send("NOSUCH.TXT\r08-01-90\rV\ry");
     const auto reported = [&] {
         for (int row = 1; row <= 25; ++row)
             if (terminal.rowText(row).starts_with("File not found")) return true;
         return false;
     };
     ASSERT_TRUE(terminal.waitUntil(reported));
-    const bool closingWait = terminal.waitUntil([&] { return terminal.rowText(25).starts_with("Hit any key"); },
-                                                std::chrono::milliseconds(1000));
-    if (closingWait) terminal.send("x");
+    ASSERT_TRUE(terminal.waitUntil([&] { return terminal.rowText(25).starts_with("Hit any key to return to system"); }));
+    EXPECT_FALSE(terminal.waitExit(std::chrono::milliseconds(400))) << "a key typed before the wait ended it";
+    terminal.send("x");
     const auto status = terminal.waitExit();
     ASSERT_TRUE(status);
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    EXPECT_EQ(differencesFromFrame(terminal, simulatedFrame(kFixtures, closingWait ? "NOSUCH.TXT\r08-01-90\rV\rx"
-                                                                                  : "NOSUCH.TXT\r08-01-90\rV\r")),
-              "");
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "a failed run ends with exit code 1";
+    EXPECT_EQ(differencesFromFrame(terminal, simulatedFrame(kFixtures, "NOSUCH.TXT\r08-01-90\rV\ry", 'x')), "");
     expectTerminalAsFound(terminal);
+}
+
+TEST(TerminalRun, EndsABreakWithItsReportTheClosingWaitAndExitCode130) {
+    PtySession terminal(inFixtures());
+    ASSERT_TRUE(terminal.waitUntil([&] { return waitsAt(terminal, 11, 56); }));
+    terminal.send("CALLERS.TXT\r08-0\x03");
+    ASSERT_TRUE(terminal.waitUntil([&] { return terminal.rowText(17).starts_with("Hit any key to return to system"); }))
+        << terminal.rowText(17);
+    EXPECT_TRUE(terminal.rowText(16).find("08-0*Break*") != std::string::npos) << terminal.rowText(16);
+    // Ctrl-C answers the wait like any key; one typed during the wait's short
+    // pause is dropped, so it is typed until one comes after it.
+    std::optional<int> status;
+    for (int tries = 0; tries < 50 && !status; ++tries) {
+        terminal.send("\x03");
+        status = terminal.waitExit(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 130) << "the shell's code of an interrupted run";
+    EXPECT_EQ(differencesFromFrame(terminal, simulatedFrame(kFixtures, "CALLERS.TXT\r08-0\x03", 'x')), "");
+    expectTerminalAsFound(terminal);
+}
+
+TEST(TerminalRun, EndsAScriptedFailureAtOnceWithExitCode1) {
+    const std::string input = temporaryPath("tallyvox-terminal-failing-stdin");
+    std::ofstream(input, std::ios::binary) << "NOSUCH.TXT\r08-01-90\rV\r";
+    PtyOptions options = inFixtures();
+    options.stdinPath = input;
+    PtySession terminal(options);
+    const auto status = terminal.waitExit();
+    ASSERT_TRUE(status) << "no closing wait when the input is redirected";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+    bool reported = false;
+    for (int row = 1; row <= 25; ++row) reported = reported || terminal.rowText(row).starts_with("File not found in module TALLYVX3");
+    EXPECT_TRUE(reported);
+    expectTerminalAsFound(terminal);
+    std::filesystem::remove(input);
 }
 
 TEST(TerminalRun, RestoresTheTerminalBeforeDyingOfASignal) {
@@ -185,7 +227,7 @@ TEST(TerminalRun, TellsALoneEscFromASequence) {
 }
 
 TEST(TerminalRun, SendsAReportToARedirectedOutputAndLeavesTheScreenAlone) {
-    const std::string output = (std::filesystem::temp_directory_path() / "tallyvox-terminal-stdout.txt").string();
+    const std::string output = temporaryPath("tallyvox-terminal-stdout");
     PtyOptions options = inFixtures();
     options.stdoutPath = output;
     PtySession terminal(options);
@@ -193,6 +235,7 @@ TEST(TerminalRun, SendsAReportToARedirectedOutputAndLeavesTheScreenAlone) {
     terminal.send("NOSUCH.TXT\r08-01-90\rV\r");
     const auto status = terminal.waitExit();
     ASSERT_TRUE(status) << "no closing wait when the output is redirected";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
     std::ifstream file(output, std::ios::binary);
     const std::string report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(report.find("\r\nFile not found"), std::string::npos) << report;
@@ -202,7 +245,7 @@ TEST(TerminalRun, SendsAReportToARedirectedOutputAndLeavesTheScreenAlone) {
 }
 
 TEST(TerminalRun, TakesKeysFromARedirectedInput) {
-    const std::string input = (std::filesystem::temp_directory_path() / "tallyvox-terminal-stdin.txt").string();
+    const std::string input = temporaryPath("tallyvox-terminal-stdin");
     std::ofstream(input, std::ios::binary) << kNormalRun;
     PtyOptions options = inFixtures();
     options.stdinPath = input;

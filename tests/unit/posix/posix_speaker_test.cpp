@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "platform/posix/posix_tone_timer.hpp"
+#include "platform/posix/sdl_audio_output.hpp"
 #include "platform/posix/tone_change_time.hpp"
 #include "real_clock.hpp"
 #include "screen/tone_engine.hpp"
+#include "start_tones_check.hpp"
 #include "wave_analysis.hpp"
 
 namespace tallyvox::platform::posix {
@@ -40,8 +42,10 @@ bool waitForAudio(const PosixSpeaker& speaker) {
 
 struct FakeOutput : AudioOutput {};
 
+// The wave of some callbacks, after a few samples of the silence the line
+// carries before them.
 std::vector<std::int16_t> renderCalls(SquareWaveRenderer& renderer, int calls) {
-    std::vector<std::int16_t> wave;
+    std::vector<std::int16_t> wave(8, 0);
     std::array<std::int16_t, 240> buffer{};
     for (int call = 0; call < calls; ++call) {
         renderer.render(buffer, monotonicNowNs());
@@ -51,7 +55,7 @@ std::vector<std::int16_t> renderCalls(SquareWaveRenderer& renderer, int calls) {
     return wave;
 }
 
-TEST(PosixSpeaker, OpensInTheBackgroundAndIsSilentUntilReady) {
+TEST(PosixSpeaker, OpensInTheBackgroundAndPlaysWhatCameBeforeItWasReadyOnceItIs) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     SquareWaveRenderer* renderer = nullptr;
@@ -61,16 +65,25 @@ TEST(PosixSpeaker, OpensInTheBackgroundAndIsSilentUntilReady) {
         return std::make_unique<FakeOutput>();
     });
     // The device is still opening, and the calls return all the same.
-    speaker.sound(149);
-    speaker.silence();
+    const std::int64_t beforeOnNs = monotonicNowNs();
     speaker.sound(2386);
+    const std::int64_t afterOnNs = monotonicNowNs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::int64_t beforeOffNs = monotonicNowNs();
+    speaker.silence();
+    const std::int64_t afterOffNs = monotonicNowNs();
     EXPECT_EQ(speaker.audioState(), AudioState::Opening);
 
     release.set_value();
     ASSERT_TRUE(waitForAudio(speaker));
     ASSERT_EQ(speaker.audioState(), AudioState::Running);
-    EXPECT_FALSE(readWave(renderCalls(*renderer, 10), kRate, kAmplitude).sounds)
-        << "a tone due before the device was ready sounded late";
+    const auto late = readWave(renderCalls(*renderer, 20), kRate, kAmplitude);
+    ASSERT_TRUE(late.sounds) << "the tone played while the device opened was lost";
+    ASSERT_EQ(late.stretches.size(), 1u);
+    EXPECT_NEAR(late.stretches[0].frequencyHz, 1193182.0 / 2386, 2.0);
+    const double lateMs = samplesToMs(late.offsetSample - late.onsetSample, kRate);
+    EXPECT_GE(lateMs, double(beforeOffNs - afterOnNs) / kMsNs - 0.05) << "cut short";
+    EXPECT_LE(lateMs, double(afterOffNs - beforeOnNs) / kMsNs + 0.05) << "drawn out";
 
     speaker.sound(2386);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -142,34 +155,6 @@ TEST(PosixSpeaker, SoundLibrariesSayNothingOnStandardErrorWhileTheyStart) {
     EXPECT_EQ(std::filesystem::file_size(errorsPath), 0u);
 }
 
-// The stretches of sound in a wave, parted by at least 10 ms of silence.
-std::vector<std::span<const std::int16_t>> bursts(std::span<const std::int16_t> wave) {
-    std::vector<std::span<const std::int16_t>> found;
-    const std::size_t partingSamples = kRate / 100;
-    std::size_t start = 0, quiet = partingSamples;
-    bool inBurst = false;
-    for (std::size_t i = 0; i < wave.size(); ++i) {
-        quiet = wave[i] == 0 ? quiet + 1 : 0;
-        if (!inBurst && quiet == 0) {
-            inBurst = true;
-            start = i > 4 ? i - 4 : 0;
-        } else if (inBurst && quiet == partingSamples) {
-            inBurst = false;
-            found.push_back(wave.subspan(start, i - start));
-        }
-    }
-    return found;
-}
-
-// A measured figure against what it should be: reported as a failure only when asked.
-bool near(double measured, double expected, double tolerance, bool report, const std::string& what) {
-    const bool ok = std::abs(measured - expected) <= tolerance;
-    if (!ok && report) ADD_FAILURE() << what << ": " << measured << " instead of " << expected << " +- " << tolerance;
-    return ok;
-}
-
-constexpr std::array kStartToneHz = {8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000, 900, 800, 700, 600};
-
 struct Played {
     std::vector<std::int16_t> wave;
     std::int64_t cutAfterNs = 0;
@@ -177,16 +162,23 @@ struct Played {
 
 // The whole way: the tone engine, the POSIX timer, the speaker and SDL, whose
 // disk driver writes the device's samples to a file at the pace of a sound card.
-std::optional<Played> playThroughSdl() {
+// With an opening time, the device is held back that long and the tones start
+// at once, before it is ready; without, they start once it has run a while.
+std::optional<Played> playThroughSdl(std::chrono::milliseconds openingTakes = {}) {
     TemporaryDirectory directory;
     const std::string samplesPath = (directory.path() / "samples.raw").string();
     ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
     ScopedEnvironment file("SDL_DISKAUDIOFILE", samplesPath);
     Played played;
     {
-        PosixSpeaker speaker;
-        if (!waitForAudio(speaker) || speaker.audioState() != AudioState::Running) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        PosixSpeaker speaker([openingTakes](SquareWaveRenderer& renderer) {
+            std::this_thread::sleep_for(openingTakes);
+            return openSdlAudioOutput(renderer);
+        });
+        if (openingTakes.count() == 0) {
+            if (!waitForAudio(speaker) || speaker.audioState() != AudioState::Running) return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
         PosixToneTimer timer;
         screen::ToneEngine engine(timer, speaker);
         for (const int hz : kStartToneHz) engine.play(hz, 0.3f);
@@ -201,43 +193,25 @@ std::optional<Played> playThroughSdl() {
         engine.stop();
         played.cutAfterNs = monotonicNowNs() - playedNs;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (speaker.audioState() != AudioState::Running) return std::nullopt;
     }
+    // The line is silent before the device starts; a few samples of it go first.
+    constexpr std::size_t kSilenceBefore = 8;
     std::ifstream in(samplesPath, std::ios::binary);
-    played.wave.resize(std::filesystem::file_size(samplesPath) / sizeof(std::int16_t));
-    in.read(reinterpret_cast<char*>(played.wave.data()), std::streamsize(played.wave.size() * sizeof(std::int16_t)));
+    played.wave.assign(kSilenceBefore + std::filesystem::file_size(samplesPath) / sizeof(std::int16_t), 0);
+    in.read(reinterpret_cast<char*>(played.wave.data() + kSilenceBefore),
+            std::streamsize((played.wave.size() - kSilenceBefore) * sizeof(std::int16_t)));
     return played;
 }
 
 // Whether the wave holds what was played; with report, every departure is a failure.
 bool soundsAsPlayed(const Played& played, bool report) {
-    const auto parts = bursts(played.wave);
+    const auto parts = bursts(played.wave, kRate);
     if (parts.size() != 3) {
         if (report) ADD_FAILURE() << parts.size() << " bursts of sound instead of 3";
         return false;
     }
-    const auto tones = readWave(parts[0], kRate, kAmplitude);
-    if (tones.stretches.size() != kStartToneHz.size()) {
-        if (report) ADD_FAILURE() << tones.stretches.size() << " start tones instead of 12";
-        return false;
-    }
-    bool ok = near(tones.longestQuietSamples, 0, 2, report, "the longest gap in the start tones, in samples");
-    if (report) std::printf("start tone  Hz (sounding)  measured Hz  start ms  length ms\n");
-    for (std::size_t i = 0; i < kStartToneHz.size(); ++i) {
-        const auto& stretch = tones.stretches[i];
-        const double soundingHz = double(kTimerClockHz) / screen::toneDivisor(kStartToneHz[i]);
-        const double startMs = samplesToMs(stretch.startSample - tones.onsetSample, kRate);
-        const double lengthMs = samplesToMs(stretch.endSample - stretch.startSample, kRate);
-        if (report) {
-            std::printf("%10d  %13.1f  %11.1f  %8.3f  %9.3f\n", kStartToneHz[i], soundingHz, stretch.frequencyHz,
-                        startMs, lengthMs);
-        }
-        const std::string tone = "start tone " + std::to_string(kStartToneHz[i]) + " Hz: ";
-        ok &= near(stretch.frequencyHz, soundingHz, soundingHz * 0.01, report, tone + "frequency");
-        ok &= near(startMs, periodsToMs(std::int64_t(10 * i)), 0.5, report, tone + "start");
-        ok &= near(lengthMs, periodsToMs(10), 0.5, report, tone + "length");
-    }
-    const double allMs = samplesToMs(tones.offsetSample - tones.onsetSample, kRate);
-    ok &= near(allMs, periodsToMs(120), 0.5, report, "the twelve start tones");
+    bool ok = holdsTheStartTones(parts[0], kRate, kAmplitude, 0.25, report);
 
     const auto tick = readWave(parts[1], kRate, kAmplitude);
     const double tickMs = samplesToMs(tick.offsetSample - tick.onsetSample, kRate);
@@ -248,7 +222,7 @@ bool soundsAsPlayed(const Played& played, bool report) {
     const double callsMs = double(played.cutAfterNs) / kMsNs;
     // Between the 12 ms slept and the moment the stop had returned.
     ok &= near(cutMs, (12.0 + callsMs) / 2, (callsMs - 12.0) / 2 + 0.1, report, "the cut tone");
-    if (report) std::printf("all twelve %.3f ms, the tick %.3f ms, the cut tone %.3f ms\n", allMs, tickMs, cutMs);
+    if (report) std::printf("the tick %.3f ms, the cut tone %.3f ms\n", tickMs, cutMs);
     return ok;
 }
 
@@ -257,6 +231,18 @@ TEST(PosixSpeaker, ThroughSdlTheStartTonesTheTickAndACutToneComeOutAsPlayed) {
     // to queue the next tone, which makes a real gap: such a run is played again.
     for (int attempt = 1; attempt <= kTimingAttempts; ++attempt) {
         const auto played = playThroughSdl();
+        ASSERT_TRUE(played) << "SDL's disk audio driver did not open";
+        const bool last = attempt == kTimingAttempts;
+        if (soundsAsPlayed(*played, false) || last) {
+            soundsAsPlayed(*played, true);
+            return;
+        }
+    }
+}
+
+TEST(PosixSpeaker, ThroughSdlADeviceThatOpensAfterTheFirstTonesStillPlaysThemAllWhole) {
+    for (int attempt = 1; attempt <= kTimingAttempts; ++attempt) {
+        const auto played = playThroughSdl(std::chrono::milliseconds(100));
         ASSERT_TRUE(played) << "SDL's disk audio driver did not open";
         const bool last = attempt == kTimingAttempts;
         if (soundsAsPlayed(*played, false) || last) {

@@ -6,25 +6,28 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "platform/posix/posix_tone_timer.hpp"
+#include "start_tones_check.hpp"
 #include "wave_analysis.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {
 
+using testing::bursts;
+using testing::kStartToneHz;
 using testing::readWave;
 using testing::samplesToMs;
+using testing::soundingHz;
 
 constexpr int kRate = kAudioSampleRateHz;
 constexpr std::size_t kCallSamples = 240;  // 5 ms
 constexpr std::int64_t kMs = 1'000'000;
 constexpr std::int64_t kChangesFromNs = 1'000 * kMs;  // the first change, after the stream has run a while
-constexpr std::array kStartToneHz = {8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000, 900, 800, 700, 600};
 
 std::uint16_t divisorOf(int frequencyHz) { return std::uint16_t(1193180 / frequencyHz); }
-double soundingHz(int frequencyHz) { return double(kTimerClockHz) / divisorOf(frequencyHz); }
 double periodMs(std::int64_t periods) { return double(tickOffsetNs(periods)) / kMs; }
 
 // When the audio callback comes: the k-th call's monotonic time.
@@ -41,9 +44,12 @@ const CallPattern kPatterns[] = {
 
 // The renderer fed as the audio callback would feed it: each change reaches the
 // queue a little after its moment, as the timer thread wakes a little late.
+// The callback comes once the device is ready: no call before readyAtNs, and
+// until then the line is silent.
 struct Stream {
     ToneChangeQueue queue;
     SquareWaveRenderer renderer{queue};
+    std::int64_t readyAtNs = 0;
     std::vector<std::int16_t> wave;
     struct Call {
         std::int64_t atNs;
@@ -59,6 +65,10 @@ struct Stream {
             const std::int64_t atNs = pattern.callNs(k);
             if (atNs > untilNs) break;
             while (next < changes.size() && changes[next].timeNs + pushLatenessNs <= atNs) queue.push(changes[next++]);
+            if (atNs < readyAtNs) {
+                if (wave.empty()) wave.assign(kCallSamples, 0);
+                continue;
+            }
             calls.push_back(Call{atNs, wave.size()});
             renderer.render(buffer, atNs);
             wave.insert(wave.end(), buffer.begin(), buffer.end());
@@ -105,6 +115,64 @@ TEST(SquareWaveRenderer, StartTonesComeOutAsTwelveJoinedStretchesOfTheirPitches)
         const double latencyMs = (stream.sampleLeftAtNs(reading.onsetSample) - double(kChangesFromNs)) / kMs;
         EXPECT_GE(latencyMs, 0.0);
         EXPECT_LE(latencyMs, 30.0);
+    }
+}
+
+TEST(SquareWaveRenderer, StartTonesDueBeforeTheDeviceIsReadySoundWholeAndTheLagEndsInTheNextSilence) {
+    struct Case {
+        std::int64_t readyAfterMs;  // after the first tone was due
+        std::size_t firstHeard;     // the first start tone heard
+    };
+    // Ready 300 ms after: the tones more than 250 ms old at the first call are dropped.
+    const Case cases[] = {{0, 0}, {20, 0}, {100, 0}, {300, 3}};
+    // After the start tones and a silence, the entry tone: on time again.
+    const std::int64_t entryToneNs = kChangesFromNs + 700 * kMs;
+    std::vector<ToneChange> changes = startToneChanges();
+    changes.push_back({entryToneNs, divisorOf(500), true});
+    changes.push_back({entryToneNs + tickOffsetNs(16), 0, false});
+    for (const CallPattern& pattern : kPatterns) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(pattern.name) + ", ready " + std::to_string(c.readyAfterMs) + " ms after");
+            Stream stream;
+            stream.readyAtNs = kChangesFromNs + c.readyAfterMs * kMs;
+            stream.run(pattern, changes, entryToneNs + 200 * kMs);
+            const auto parts = bursts(stream.wave, kRate);
+            ASSERT_EQ(parts.size(), 2u);
+
+            const auto tones = readWave(parts[0], kRate, 8000);
+            const std::size_t heard = kStartToneHz.size() - c.firstHeard;
+            ASSERT_EQ(tones.stretches.size(), heard);
+            EXPECT_LE(tones.longestQuietSamples, 2) << "a gap between the tones";
+            EXPECT_NEAR(samplesToMs(tones.offsetSample - tones.onsetSample, kRate), periodMs(std::int64_t(10 * heard)),
+                        0.05);
+            for (std::size_t i = 0; i < heard; ++i) {
+                const int hz = kStartToneHz[c.firstHeard + i];
+                const auto& stretch = tones.stretches[i];
+                EXPECT_NEAR(stretch.frequencyHz, soundingHz(hz), soundingHz(hz) * 0.01) << hz;
+                EXPECT_NEAR(samplesToMs(stretch.startSample - tones.onsetSample, kRate),
+                            periodMs(std::int64_t(10 * i)), 0.5)
+                    << hz;
+                EXPECT_NEAR(samplesToMs(stretch.endSample - stretch.startSample, kRate), periodMs(10), 0.5) << hz;
+            }
+            // The first tone heard leaves with the first call, late by no more than the opening took.
+            const std::size_t partStart = std::size_t(parts[0].data() - stream.wave.data());
+            const double firstDueNs = double(kChangesFromNs + tickOffsetNs(std::int64_t(10 * c.firstHeard)));
+            const double firstLeftNs = stream.sampleLeftAtNs(double(partStart) + tones.onsetSample);
+            if (c.readyAfterMs > 0) {
+                EXPECT_EQ(firstLeftNs, double(stream.calls.front().atNs));
+            }
+            EXPECT_LE(firstLeftNs - firstDueNs, double((c.readyAfterMs + 30) * kMs));
+            EXPECT_LE(firstLeftNs - firstDueNs, double(RendererSettings{}.catchUpLimitNs));
+
+            const auto entry = readWave(parts[1], kRate, 8000);
+            ASSERT_TRUE(entry.sounds);
+            EXPECT_NEAR(samplesToMs(entry.offsetSample - entry.onsetSample, kRate), periodMs(16), 0.05);
+            const std::size_t entryStart = std::size_t(parts[1].data() - stream.wave.data());
+            const double entryLatencyMs =
+                (stream.sampleLeftAtNs(double(entryStart) + entry.onsetSample) - double(entryToneNs)) / kMs;
+            EXPECT_GE(entryLatencyMs, 0.0);
+            EXPECT_LE(entryLatencyMs, 30.0) << "the lag outlived the silence";
+        }
     }
 }
 

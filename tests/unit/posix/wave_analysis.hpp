@@ -114,4 +114,23 @@ inline WaveReading readWave(std::span<const std::int16_t> wave, int sampleRateHz
 
 inline double samplesToMs(double samples, int sampleRateHz) { return samples * 1000.0 / sampleRateHz; }
 
+// The stretches of sound in a wave, parted by at least 10 ms of silence.
+inline std::vector<std::span<const std::int16_t>> bursts(std::span<const std::int16_t> wave, int sampleRateHz) {
+    std::vector<std::span<const std::int16_t>> found;
+    const std::size_t partingSamples = std::size_t(sampleRateHz / 100);
+    std::size_t start = 0, quiet = partingSamples;
+    bool inBurst = false;
+    for (std::size_t i = 0; i < wave.size(); ++i) {
+        quiet = wave[i] == 0 ? quiet + 1 : 0;
+        if (!inBurst && quiet == 0) {
+            inBurst = true;
+            start = i > 4 ? i - 4 : 0;
+        } else if (inBurst && quiet == partingSamples) {
+            inBurst = false;
+            found.push_back(wave.subspan(start, i - start));
+        }
+    }
+    return found;
+}
+
 }  // namespace tallyvox::platform::posix::testing

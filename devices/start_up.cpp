@@ -1,0 +1,12 @@
+#include "devices/start_up.hpp"
+
+namespace tallyvox::devices {
+
+RunState startRun(platform::Platform& platform) {
+    RunState state;
+    state.outputIsConsole = platform.streams().outputIsConsole();
+    state.inputIsConsole = platform.streams().inputIsConsole();
+    return state;
+}
+
+}  // namespace tallyvox::devices

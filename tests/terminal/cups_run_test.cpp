@@ -1,0 +1,155 @@
+// The real program printing through a private print server: the job holds
+// the report a device printer would get, in its UTF-8 form; a queue that
+// cannot print, a destination that does not exist and a server that is not
+// there end the run with their messages.
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "printing_run.hpp"
+#include "pty_session.hpp"
+#include "support/private_cups_server.hpp"
+
+namespace tallyvox::testing {
+namespace {
+
+constexpr std::string_view kTitle = "TALLYVOX callers since 08-01-90";
+
+// The C library's own code page 437 table, as the reference for the job's text.
+std::string utf8FromCodePage437(const std::string& bytes) {
+    const iconv_t converter = ::iconv_open("UTF-8", "CP437");
+    std::string out(bytes.size() * 3, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char* to = out.data();
+    std::size_t outLeft = out.size();
+    ::iconv(converter, &in, &inLeft, &to, &outLeft);
+    ::iconv_close(converter);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+PtyOptions printingThrough(const PrivateCupsServer& server, const std::optional<std::string>& printer) {
+    PtyOptions options;
+    options.directory = kPrintingFixtures;
+    options.environment = {{"CUPS_SERVER", server.address()}};
+    if (printer) options.environment.emplace_back("TALLYVOX_PRINTER", *printer);
+    return options;
+}
+
+// Runs the program to its end; true when it ended within the bounds.
+bool runToTheEnd(PtySession& terminal, std::string_view keys) {
+    if (!terminal.waitUntil([&] { return waitsForTheFileName(terminal); })) return false;
+    terminal.send(keys);
+    return terminal.waitExit().has_value();
+}
+
+// Presses a key now and then until the run has passed its closing key wait,
+// whatever that wait says; true when the run ended within the bound.
+bool endsAfterTheClosingWait(PtySession& terminal) {
+    for (int press = 0; press < 25; ++press) {
+        if (terminal.waitExit(std::chrono::milliseconds(200))) return true;
+        terminal.send("x");
+    }
+    return false;
+}
+
+// Runs a Print run that fails; true when the message showed and the run ended.
+bool failsWith(PtySession& terminal, std::string_view message) {
+    if (!terminal.waitUntil([&] { return waitsForTheFileName(terminal); })) return false;
+    terminal.send(kPrintRun);
+    if (!terminal.waitUntil([&] { return showsAnywhere(terminal, message); })) return false;
+    return endsAfterTheClosingWait(terminal);
+}
+
+class CupsRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.ready()) << server.problem();
+        ASSERT_TRUE(server.addCaptureQueue("report")) << server.problem();
+    }
+    PrivateCupsServer server;
+};
+
+TEST_F(CupsRun, PrintAndBothModesPutTheReportIntoOneJobByteForByte) {
+    std::string expected;
+    for (const std::string_view keys : {kPrintRun, kBothRun}) {
+        SCOPED_TRACE(keys);
+        PtySession terminal(printingThrough(server, "report"));
+        ASSERT_TRUE(runToTheEnd(terminal, keys));
+        EXPECT_TRUE(showsAnywhere(terminal, "Users have answered since 08-01-90"));
+        const std::string printed = simulatedPrint(keys);
+        ASSERT_TRUE(printed.starts_with(std::string(32, ' ') + "* TALLYVOX * v 2.1\r\n")) << printed;
+        expected += utf8FromCodePage437(printed);
+        const auto ended = server.waitForJobEnd(server.newestJobId());
+        ASSERT_TRUE(ended) << server.problem();
+        EXPECT_EQ(ended->state, IPP_JSTATE_COMPLETED);
+        EXPECT_EQ(ended->title, kTitle);
+        EXPECT_EQ(server.captured("report"), expected) << "one job per run, the report exactly";
+    }
+}
+
+TEST_F(CupsRun, APrinterURIAndTheDefaultDestinationReachTheQueue) {
+    struct stat device{};
+    const bool hasDevice = ::stat("/dev/lp0", &device) == 0 || ::stat("/dev/usb/lp0", &device) == 0;
+    ASSERT_TRUE(server.command("lpadmin -d report"));
+    std::vector<std::optional<std::string>> printers{server.queueUri("report")};
+    if (!hasDevice) printers.emplace_back(std::nullopt);  // unset: the server's default
+    std::string expected;
+    for (const auto& printer : printers) {
+        SCOPED_TRACE(printer.value_or("(unset)"));
+        PtySession terminal(printingThrough(server, printer));
+        ASSERT_TRUE(runToTheEnd(terminal, kPrintRun));
+        ASSERT_TRUE(server.waitForJobEnd(server.newestJobId()));
+        expected += utf8FromCodePage437(simulatedPrint(kPrintRun));
+        EXPECT_EQ(server.captured("report"), expected);
+    }
+}
+
+TEST_F(CupsRun, AQueueThatCannotPrintEndsTheRunWithItsMessage) {
+    ASSERT_TRUE(server.addCaptureQueue("stopped") && server.command("cupsdisable stopped"));
+    ASSERT_TRUE(server.addCaptureQueue("rejecting") && server.command("cupsreject rejecting"));
+    ASSERT_TRUE(server.addReportingQueue("paperless", "media-empty-error"));
+    ASSERT_TRUE(server.command("sh -c 'echo held | lp -d paperless'"));
+    ASSERT_TRUE(server.waitForReason("paperless", "media-empty-error"));
+    const struct {
+        const char* printer;
+        const char* message;
+    } cases[] = {
+        {"stopped", "Device timeout"},
+        {"rejecting", "Device timeout"},
+        {"paperless", "Out of paper"},
+        {"nosuch", "Device unavailable"},
+    };
+    for (const auto& [printer, message] : cases) {
+        SCOPED_TRACE(printer);
+        PtySession terminal(printingThrough(server, printer));
+        EXPECT_TRUE(failsWith(terminal, message));
+    }
+    EXPECT_EQ(server.jobCount(), 1) << "only the job the paperless printer holds";
+}
+
+TEST(CupsRunWithoutServer, NoServerIsDeviceUnavailableWithinTheBound) {
+    std::optional<PtySession> terminal;
+    {
+        PrivateCupsServer gone;  // its port, with nothing on it once it has stopped
+        ASSERT_TRUE(gone.ready());
+        PtyOptions options = printingThrough(gone, "report");
+        gone.kill();
+        terminal.emplace(options);
+    }
+    ASSERT_TRUE(terminal->waitUntil([&] { return waitsForTheFileName(*terminal); }));
+    const auto start = std::chrono::steady_clock::now();
+    terminal->send(kPrintRun);
+    EXPECT_TRUE(terminal->waitUntil([&] { return showsAnywhere(*terminal, "Device unavailable"); },
+                                    std::chrono::milliseconds(4000)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_TRUE(endsAfterTheClosingWait(*terminal));
+}
+
+}  // namespace
+}  // namespace tallyvox::testing

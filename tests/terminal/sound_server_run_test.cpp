@@ -1,0 +1,128 @@
+// The real program against a real sound server, as a user with a desktop
+// sound server meets it: a private PulseAudio whose null sink is recorded
+// while the program runs, and the start tones read back from the recording.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "../unit/posix/start_tones_check.hpp"
+#include "child_process.hpp"
+#include "platform/posix/square_wave_renderer.hpp"
+#include "private_pulseaudio.hpp"
+
+namespace tallyvox::testing {
+namespace {
+
+using platform::posix::kAudioSampleRateHz;
+using platform::posix::testing::bursts;
+using platform::posix::testing::holdsTheStartTones;
+using platform::posix::testing::soundsOnlyStartTonesInOrder;
+
+static_assert(kSinkRateHz == kAudioSampleRateHz, "the sink takes the program's samples as they are");
+
+const std::string kFixtures = std::string(TALLYVOX_FIXTURES_DIR) + "/terminal";
+constexpr std::string_view kNormalRun = "CALLERS.TXT\r08-01-90\rV\r";
+// A busy machine can hold up the program, the sound server or the recording:
+// a run whose timing came out wrong is made again, this many times at most.
+constexpr int kAttempts = 6;
+
+struct ProgramRun {
+    std::optional<int> status;
+    std::string errors;  // what the program wrote on its standard error
+    std::vector<std::int16_t> heard;
+};
+
+std::string contentsOf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Waits, at most the timeout, until the recording from the first sample on
+// holds sound followed by the given silence.
+bool waitForSoundThenSilence(const SinkRecording& recording, std::size_t first, std::size_t silentSamples,
+                             std::chrono::milliseconds timeout) {
+    const auto giveUp = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        const std::vector<std::int16_t> samples = recording.samplesFrom(first);
+        const auto lastSound = std::find_if(samples.rbegin(), samples.rend(), [](std::int16_t s) { return s != 0; });
+        if (lastSound != samples.rend() && std::size_t(lastSound - samples.rbegin()) >= silentSamples) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// One whole run with its entries typed on a pipe once the start tones have
+// been heard, and what the sink played from just before the start until the
+// end had reached the recording.
+ProgramRun runAgainst(const PrivatePulseAudio& server, const SinkRecording& recording) {
+    ChildOptions options;
+    options.command = {TALLYVOX_BINARY};
+    options.environment = server.clientEnvironment();
+    options.environment.emplace_back("SDL_AUDIODRIVER", "pulseaudio");
+    options.directory = kFixtures;
+    options.inputFromPipe = true;
+    options.outputPath = (server.directory().path() / "output").string();
+    options.errorsPath = (server.directory().path() / "errors").string();
+
+    ProgramRun run;
+    const std::size_t startSample = recording.samplesSoFar();
+    {
+        ChildProcess program(options);
+        // The entry tone would follow the start tones straight away if the
+        // entries were typed ahead: they come after 100 ms of silence.
+        waitForSoundThenSilence(recording, startSample, kSinkRateHz / 10, std::chrono::milliseconds(3000));
+        program.writeInput(kNormalRun);
+        program.closeInput();
+        run.status = program.waitExit(std::chrono::milliseconds(5000));
+    }
+    // The last tones leave the program a little before they leave the sink.
+    recording.waitForSamples(recording.samplesSoFar() + kSinkRateHz * 3 / 10, std::chrono::milliseconds(2000));
+    run.heard = recording.samplesFrom(startSample);
+    run.errors = contentsOf(options.errorsPath);
+    return run;
+}
+
+double peakOf(std::span<const std::int16_t> wave) {
+    int peak = 0;
+    for (const std::int16_t sample : wave) peak = std::max(peak, std::abs(int(sample)));
+    return peak;
+}
+
+TEST(SoundServerRun, TheTwelveStartTonesAreHeardWholeAndJoinedThroughPulseAudio) {
+    PrivatePulseAudio server;
+    ASSERT_TRUE(server.answers()) << "the private PulseAudio did not start (scripts/install-deps installs it)\n"
+                                  << server.log();
+    const SinkRecording recording(server);
+    // Half a second of the sink's silence before the first run, so the recording is surely under way.
+    ASSERT_TRUE(recording.waitForSamples(kSinkRateHz / 2, std::chrono::milliseconds(5000)))
+        << "the sink's monitor was not recorded (parec, pactl: pulseaudio-utils)\n" << server.log();
+
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        SCOPED_TRACE("run " + std::to_string(attempt));
+        const ProgramRun run = runAgainst(server, recording);
+        // What must hold on every run, however busy the machine.
+        ASSERT_TRUE(run.status) << "the run did not end";
+        ASSERT_EQ(describeStatus(*run.status), "exit 0");
+        EXPECT_EQ(run.errors, "") << "the program wrote on its standard error";
+        const auto heard = bursts(run.heard, kSinkRateHz);
+        ASSERT_FALSE(heard.empty()) << "nothing was heard\n" << server.log();
+        const double amplitude = peakOf(heard[0]);
+        ASSERT_TRUE(soundsOnlyStartTonesInOrder(heard[0], kSinkRateHz, amplitude))
+            << "the first sound heard is not the start tones in their order";
+
+        // What a busy machine can upset: each start tone whole, 17.16 ms, straight after the one before.
+        const bool last = attempt == kAttempts;
+        if (holdsTheStartTones(heard[0], kSinkRateHz, amplitude, 0.25, false) || last) {
+            holdsTheStartTones(heard[0], kSinkRateHz, amplitude, 0.25, true);
+            return;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tallyvox::testing
