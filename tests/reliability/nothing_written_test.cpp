@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <set>
 #include <stdexcept>
@@ -165,9 +166,16 @@ TEST_F(NothingWritten, AFailureInATerminalThroughTheClosingWait) {
     ProgramOptions options;
     options.terminal = true;
     options.output = StandardOutput::Terminal;
-    const TracedRun run = runTraced(folder_, options,
-                                    typeWhenShown({{"\x1b[?25h", "NOSUCH.TXT\r08-01-90\rV\r"},
-                                                   {"Hit any key to return to system", " "}}));
+    // The closing wait drops the keys pressed during its short pause: a key is
+    // pressed again and again until the run has ended.
+    const TerminalScript typeTheRun = typeWhenShown({{"\x1b[?25h", "NOSUCH.TXT\r08-01-90\rV\r"}});
+    auto lastKey = std::chrono::steady_clock::now();
+    const TracedRun run = runTraced(folder_, options, [&](const RunningProgram& running) -> std::string {
+        if (running.terminalBytes.find("Hit any key to return to system") == std::string::npos) return typeTheRun(running);
+        if (std::chrono::steady_clock::now() - lastKey < std::chrono::milliseconds(50)) return "";
+        lastKey = std::chrono::steady_clock::now();
+        return " ";
+    });
     EXPECT_TRUE(run.result.exitedWith(kExitAfterFailure));
     EXPECT_TRUE(run.result.says("File not found"));
     expectNothingWritten(run, "", {"/dev/null", "/dev/tty"});

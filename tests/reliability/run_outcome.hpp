@@ -8,8 +8,8 @@
 namespace tallyvox::testing {
 
 inline constexpr int kExitNormal = 0;
-inline constexpr int kExitAfterFailure = 0;
-inline constexpr int kExitAfterBreak = 0;
+inline constexpr int kExitAfterFailure = 1;
+inline constexpr int kExitAfterBreak = 130;  // the shell's code of an interrupted run
 
 // The closing message of a normal end, and the count line before it.
 inline const std::string kClosingMessage = "Game Over Man! Game Over!";
