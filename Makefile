@@ -48,7 +48,7 @@ bench: configure
 
 fuzz:
 	@scripts/install-deps --fuzz
-	@cmake -S . -B $(BUILD_DIR)-fuzz --log-level=WARNING -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	@cmake -S . -B $(BUILD_DIR)-fuzz --log-level=WARNING -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 \
 		-DTALLYVOX_FUZZ=ON -DTALLYVOX_TESTS=OFF -DTALLYVOX_BENCH=OFF
 	@cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target fuzzers
 
