@@ -1,7 +1,9 @@
 // The scan of a generated answer file of CR LF lines with an entry every 13
 // lines: through the channel alone, and through the whole program on the
-// simulated platform (View mode, no entry selected). Each result carries the
-// time of `grep -c '^From:'` on the same file and the ratio of the two.
+// simulated platform (View mode, no entry selected), on 10 MB, 100 MB and 1 GB.
+// The simulated time costs no waiting, so the figures are the scan's alone, size
+// by size. Each result carries the time of `grep -c '^From:'` on the same file
+// and the ratio of the two.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -13,8 +15,11 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "bench/answer_file_generator.hpp"
 #include "devices/answer_file_channel.hpp"
+#include "devices/line_stops.hpp"
 #include "platform/posix/posix_files.hpp"
 #include "platform/sim/sim_platform.hpp"
 #include "scan/run_program.hpp"
@@ -23,53 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kBytesPerMb = 1024 * 1024;
-constexpr int kLinesPerEntry = 13;
-
-// Made-up callers, answers of varying length; the same file on every run.
-class AnswerFileWriter {
-public:
-    explicit AnswerFileWriter(const std::filesystem::path& path) : out_(path, std::ios::binary) {}
-
-    std::size_t writeEntries(std::size_t bytesWanted) {
-        static constexpr std::string_view kNames[] = {"JOHN SMITH", "MARY JONES", "BOB MILLER", "SUE O'HARA",
-                                                      "RANDY WILLIAMSON", "AL K", "PAT VAN DER BERG"};
-        static constexpr std::string_view kQuestions[] = {
-            "Q: What speed is your modem?", "Q: How did you hear about this board?", "Q: Age?",
-            "Q: Which conferences do you read most often?", "Q: Comments for the sysop"};
-        static constexpr std::string_view kAnswers[] = {
-            "A: 2400", "A: A friend from the user group told me about it",
-            "A: 9600 baud, a USRobotics Courier HST", "A: 34", "A: Programming, games and the swap shop",
-            "A: Keep up the good work! The file section is the best in town."};
-        std::size_t written = 0;
-        while (written < bytesWanted) {
-            line("From: " + std::string(kNames[next() % std::size(kNames)]) + " #" + std::to_string(entries_));
-            char date[32];
-            std::snprintf(date, sizeof date, "%02u-%02u-%02u %02u:%02u", next() % 12 + 1, next() % 28 + 1,
-                          next() % 3 + 89, next() % 24, next() % 60);
-            line(date);
-            for (int i = 2; i < kLinesPerEntry; ++i)
-                line(i % 2 == 0 ? kQuestions[next() % std::size(kQuestions)] : kAnswers[next() % std::size(kAnswers)]);
-            ++entries_;
-            written = bytes_;
-        }
-        return entries_;
-    }
-
-private:
-    void line(std::string_view text) {
-        out_ << text << "\r\n";
-        bytes_ += text.size() + 2;
-    }
-    unsigned next() {
-        state_ = state_ * 1103515245u + 12345u;
-        return (state_ >> 16) & 0x7FFF;
-    }
-
-    std::ofstream out_;
-    std::size_t bytes_ = 0;
-    std::size_t entries_ = 0;
-    unsigned state_ = 1990;
-};
 
 struct Fixture {
     std::filesystem::path directory;
@@ -94,23 +52,25 @@ double timeGrep(const std::filesystem::path& file, std::size_t expectedCount) {
     return seconds;
 }
 
-// One generated file per size, made on first use and removed at exit.
-const Fixture& fixtureOf(std::size_t megabytes) {
+// One generated file per size, made on first use and removed at exit; nullptr
+// when the disk has no room for it.
+const Fixture* fixtureOf(std::size_t megabytes) {
     static std::map<std::size_t, Fixture> fixtures;
     static struct Cleanup {
         ~Cleanup() {
             for (const auto& [size, fixture] : fixtures) std::filesystem::remove_all(fixture.directory);
         }
     } cleanup;
+    if (const auto found = fixtures.find(megabytes); found != fixtures.end()) return &found->second;
+    if (!tallyvox::bench::roomFor("/tmp", megabytes)) return nullptr;
     auto& fixture = fixtures[megabytes];
-    if (fixture.bytes != 0) return fixture;
     char pattern[] = "/tmp/tallyvox-bench-XXXXXX";
     fixture.directory = ::mkdtemp(pattern);
     fixture.file = fixture.directory / "ANSWERS.TXT";
-    fixture.entries = AnswerFileWriter(fixture.file).writeEntries(megabytes * kBytesPerMb);
+    fixture.entries = tallyvox::bench::AnswerFileWriter(fixture.file).writeEntries(megabytes * kBytesPerMb);
     fixture.bytes = std::filesystem::file_size(fixture.file);
     timeGrep(fixture.file, fixture.entries);  // the file in the page cache for everyone
-    return fixture;
+    return &fixture;
 }
 
 long peakResidentKb() {
@@ -131,14 +91,63 @@ void reportAgainstGrep(benchmark::State& state, const Fixture& fixture, const Ti
     const auto iterations = double(state.iterations());
     state.SetBytesProcessed(std::int64_t(fixture.bytes) * state.iterations());
     state.counters["grep_ms"] = timings.grepSeconds / iterations * 1e3;
-    state.counters["x_grep"] = timings.scanSeconds / timings.grepSeconds;  // the goal: at most 1.5
+    state.counters["x_grep"] = timings.scanSeconds / timings.grepSeconds;  // the goal: at most 1.0
+    state.counters["ms_per_100MB"] = timings.scanSeconds / iterations * 1e3 * 100 * kBytesPerMb / double(fixture.bytes);
     state.counters["peak_rss_growth_kB"] = double(peakResidentKb() - residentBeforeKb);
 }
+
+// Marking the line stops of a window of answer-file bytes, each way this
+// machine runs: which one pays.
+void markLineStopsBy(benchmark::State& state) {
+    const std::vector<tallyvox::devices::LineStopMarking> ways = tallyvox::devices::availableLineStopMarkings();
+    if (std::size_t(state.range(0)) >= ways.size()) {
+        state.SkipWithError("not on this machine");
+        return;
+    }
+    const auto& way = ways[std::size_t(state.range(0))];
+    state.SetLabel(way.name);
+    const Fixture* fixture = fixtureOf(10);
+    std::vector<std::uint8_t> window(tallyvox::devices::kWindowBytes);
+    std::ifstream(fixture->file, std::ios::binary).read(reinterpret_cast<char*>(window.data()), std::streamsize(window.size()));
+    std::vector<std::uint64_t> marks(window.size() / tallyvox::devices::kMarkChunkBytes);
+    for (auto _ : state) {
+        way.mark(window.data(), 0, marks.size(), marks.data());
+        benchmark::DoNotOptimize(marks.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(window.size()) * state.iterations());
+}
+BENCHMARK(markLineStopsBy)->DenseRange(0, 2);
+
+// The platform's part alone: the file read in the channel's 512-byte blocks.
+void readBlocksThroughTheFiles(benchmark::State& state) {
+    const Fixture* fixture = fixtureOf(std::size_t(state.range(0)));
+    if (fixture == nullptr) {
+        state.SkipWithError("not enough free space for the answer file");
+        return;
+    }
+    for (auto _ : state) {
+        tallyvox::platform::posix::PosixFiles files;
+        const auto handle = std::get<tallyvox::platform::FileHandle>(files.openForReading(fixture->file.string()));
+        std::uint8_t block[512];
+        std::size_t total = 0;
+        while (const std::size_t got = std::get<std::size_t>(files.read(handle, block))) total += got;
+        files.close(handle);
+        if (total != fixture->bytes) state.SkipWithError("the blocks missed bytes");
+    }
+    state.SetBytesProcessed(std::int64_t(fixture->bytes) * state.iterations());
+}
+BENCHMARK(readBlocksThroughTheFiles)->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // The loop of the scan driver on the channel alone: the end test, the
 // candidate, and for an entry the date line.
 void scanThroughTheChannel(benchmark::State& state) {
-    const Fixture& fixture = fixtureOf(std::size_t(state.range(0)));
+    const Fixture* found = fixtureOf(std::size_t(state.range(0)));
+    if (found == nullptr) {
+        state.SkipWithError("not enough free space for the answer file");
+        return;
+    }
+    const Fixture& fixture = *found;
     const long residentBeforeKb = peakResidentKb();
     Timings timings;
     for (auto _ : state) {
@@ -149,11 +158,12 @@ void scanThroughTheChannel(benchmark::State& state) {
         tallyvox::devices::AnswerFileChannel channel(files, keyboard);
         channel.openAnswerFile(fixture.file.string(), 1);
         std::size_t entries = 0;
-        std::string candidate, dateLine;  // kept across the loop, as the driver keeps them
+        std::string fromLine;  // kept across the loop, as the driver keeps it
         while (channel.atEnd(1) == 0) {
-            channel.readItemInto(1, candidate);
-            if (!std::string_view(candidate).starts_with("From:")) continue;
-            channel.readItemInto(1, dateLine);
+            const std::string_view candidate = channel.readItemView(1);
+            if (!candidate.starts_with("From:")) continue;
+            tallyvox::devices::keepItem(candidate, fromLine);
+            const std::string_view dateLine = channel.readItemView(1);
             benchmark::DoNotOptimize(dateLine.data());
             ++entries;
         }
@@ -166,12 +176,17 @@ void scanThroughTheChannel(benchmark::State& state) {
     }
     reportAgainstGrep(state, fixture, timings, residentBeforeKb);
 }
-BENCHMARK(scanThroughTheChannel)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(scanThroughTheChannel)->Arg(10)->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 // The whole program on the simulated platform: the form typed in, the scan by
 // the driver's own loop, the count line. Nothing is selected.
 void scanThroughTheProgram(benchmark::State& state) {
-    const Fixture& fixture = fixtureOf(std::size_t(state.range(0)));
+    const Fixture* found = fixtureOf(std::size_t(state.range(0)));
+    if (found == nullptr) {
+        state.SkipWithError("not enough free space for the answer file");
+        return;
+    }
+    const Fixture& fixture = *found;
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(fixture.directory);
     const long residentBeforeKb = peakResidentKb();
@@ -190,7 +205,7 @@ void scanThroughTheProgram(benchmark::State& state) {
     std::filesystem::current_path(previous);
     reportAgainstGrep(state, fixture, timings, residentBeforeKb);
 }
-BENCHMARK(scanThroughTheProgram)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(scanThroughTheProgram)->Arg(10)->Arg(100)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "devices/answer_file.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 #include <variant>
 
@@ -20,20 +22,28 @@ int CharacterReader::takeKey() {
     return keyboard_.waitKey().charCode;
 }
 
-bool CharacterReader::fillBlock() {
-    const platform::ReadResult result = files_.read(file_.handle, std::span(file_.block.data(), file_.blockBytes));
+void CharacterReader::startWindowOver() {
+    const std::size_t kept = file_.fill - file_.position;
+    std::memmove(file_.window.data(), file_.window.data() + file_.position, kept);
+    file_.fill = std::uint32_t(kept);
+    file_.position = 0;
+    markLineStops(file_.window.data(), 0, kept, file_.lineStops.data());
+}
+
+bool CharacterReader::readNextBlock() {
+    if (file_.fill + std::size_t{file_.blockBytes} > kWindowBytes) startWindowOver();
+    std::uint8_t* block = file_.window.data() + file_.fill;
+    const platform::ReadResult result = files_.read(file_.handle, std::span(block, file_.blockBytes));
     if (const auto* refused = std::get_if<platform::TransferRefused>(&result))
         raiseTransferRefusal(file_, refused->reason);
     if (const auto* fault = std::get_if<platform::HardwareFault>(&result)) HardwareFaultTable::raise(*fault);
-    const std::size_t delivered = std::get<std::size_t>(result);
+    const std::size_t delivered = std::min(std::get<std::size_t>(result), std::size_t{file_.blockBytes});
     if (delivered == 0) {
         file_.hasData = false;
         return false;
     }
-    file_.fill = static_cast<std::uint16_t>(delivered < file_.blockBytes ? delivered : file_.blockBytes);
-    file_.position = 0;
-    markBytes<kCarriageReturnByte, kCommaByte, kLineFeedByte, 0, kEndMark>(file_.block.data(), file_.fill,
-                                                                          file_.lineStops);
+    markLineStops(file_.window.data(), file_.fill, file_.fill + delivered, file_.lineStops.data());
+    file_.fill += std::uint32_t(delivered);
     return true;
 }
 

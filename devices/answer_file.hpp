@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "devices/byte_search.hpp"
+#include "devices/line_stops.hpp"
 #include "platform/platform.hpp"
 
 namespace tallyvox::devices {
@@ -22,6 +24,14 @@ enum class ChannelKind {
     Keyboard,      // the device word KYBD:
 };
 
+// The blocks of a disk file are read one at a time, each when the reading needs
+// its first byte, as the rules count them; but each is laid after the one before
+// in a window of this size, so an item that runs over the end of a block still
+// lies in one piece and can be handed out where it lies. When the window is
+// full it starts over with the bytes not yet handed out.
+inline constexpr std::size_t kWindowBytes = 32 * kDiskBlockBytes;
+static_assert(kWindowBytes % kMarkChunkBytes == 0, "the window is marked in whole chunks");
+
 struct AnswerFile {
     std::uint8_t number = 0;
     ChannelKind kind = ChannelKind::PlatformFile;
@@ -29,13 +39,15 @@ struct AnswerFile {
     bool isDevice = false;
     bool hasData = true;  // cleared for good the first time the end of the data is met
     std::uint16_t blockBytes = kDiskBlockBytes;
-    std::uint16_t fill = 0;      // bytes of the block that hold data
-    std::uint16_t position = 0;  // next byte of the block to hand out
+    std::uint32_t fill = 0;      // bytes of the window that hold data
+    std::uint32_t position = 0;  // next byte of the window to hand out
     int heldKey = kEnd;          // a keystroke put back
-    std::array<std::uint8_t, kDiskBlockBytes> block{};
-    // The bytes of the block that can end or change an unquoted item (carriage
-    // return, comma, line feed, 0, 26), marked once when the block is read.
-    std::array<std::uint64_t, kDiskBlockBytes / 64> lineStops{};
+    std::string itemText;        // an item read by the rarer rules, handed out from here
+    std::array<std::uint8_t, kWindowBytes> window{};
+    // The bytes of the window that can end or change an unquoted item (carriage
+    // return, comma, line feed, 0, 26), marked when their block is read; and a
+    // last word never marked, so the marks after any byte can be read at once.
+    std::array<std::uint64_t, kWindowBytes / kMarkChunkBytes + 1> lineStops{};
 };
 
 inline constexpr std::uint8_t kTabByte = 9;
@@ -54,8 +66,8 @@ public:
     int take() {
         if (file_.kind == ChannelKind::Keyboard) return takeKey();
         if (!file_.hasData) return kEnd;
-        if (file_.position == file_.fill && !fillBlock()) return kEnd;
-        const std::uint8_t byte = file_.block[file_.position++];
+        if (file_.position == file_.fill && !readNextBlock()) return kEnd;
+        const std::uint8_t byte = file_.window[file_.position++];
         if (byte == kEndMark && !file_.isDevice) {
             --file_.position;  // the mark stays: every later take meets it again
             file_.hasData = false;
@@ -73,43 +85,39 @@ public:
     }
 
     // The bytes from the read position up to the first of Stops (or the end of
-    // what the block holds), handed out at once. Takes nothing from the platform.
+    // what the window holds), handed out at once. Takes nothing from the platform.
     template <std::uint8_t... Stops>
     std::span<const std::uint8_t> takeRunBefore() {
-        const std::uint8_t* begin = file_.block.data() + file_.position;
+        const std::uint8_t* begin = file_.window.data() + file_.position;
         const std::size_t length = findFirstOf<Stops...>(begin, std::size_t(file_.fill - file_.position));
-        file_.position = static_cast<std::uint16_t>(file_.position + length);
+        file_.position += std::uint32_t(length);
         return {begin, length};
     }
 
     // The same for the bytes that matter to an unquoted item, from the marks.
     std::span<const std::uint8_t> takeLineRun() {
         const std::size_t stop = nextMarked(file_.lineStops, file_.position, file_.fill);
-        const std::uint8_t* begin = file_.block.data() + file_.position;
+        const std::uint8_t* begin = file_.window.data() + file_.position;
         const std::size_t length = stop - file_.position;
-        file_.position = static_cast<std::uint16_t>(stop);
+        file_.position = std::uint32_t(stop);
         return {begin, length};
     }
-    // The index in buffered() of the first byte that matters to an unquoted item,
-    // or buffered().size() when there is none.
-    std::size_t nextLineStop() const {
-        return nextMarked(file_.lineStops, file_.position, file_.fill) - file_.position;
-    }
-
     bool readsKeyboard() const { return file_.kind == ChannelKind::Keyboard; }
+    AnswerFile& file() { return file_; }
 
-    // The bytes buffered after the read position, with nothing taken.
-    std::span<const std::uint8_t> buffered() const {
-        if (file_.kind == ChannelKind::Keyboard || !file_.hasData) return {};
-        return {file_.block.data() + file_.position, std::size_t(file_.fill - file_.position)};
+    // Whether the bytes from the read position on and one more block fit in the window.
+    bool hasRoomForNextBlock() const {
+        return file_.fill - file_.position + std::size_t{file_.blockBytes} <= kWindowBytes;
     }
-    // Pre: count bytes are buffered and none of them is an end mark.
-    void skipBuffered(std::size_t count) { file_.position = static_cast<std::uint16_t>(file_.position + count); }
+    // Reads the next block into the window after the bytes it holds; false when
+    // the platform delivers nothing (the end). The bytes from the read position on
+    // stay; when the window starts over they move to its start, and so does the
+    // read position. Pre: hasRoomForNextBlock().
+    bool readNextBlock();
 
 private:
     int takeKey();
-    // Reads the next block; false when the platform delivers nothing (the end).
-    bool fillBlock();
+    void startWindowOver();
 
     AnswerFile& file_;
     platform::Files& files_;

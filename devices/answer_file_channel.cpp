@@ -130,10 +130,12 @@ std::int16_t AnswerFileChannel::atEndOfChannel(int number, std::source_location 
     });
 }
 
-std::string AnswerFileChannel::readItemOfChannel(int number, std::source_location site) {
-    return failures::atCallSite(site, [&] {
-        CharacterReader reader(openChannel(number), files_, keyboard_);
-        return readItemFrom(reader);
+std::string_view AnswerFileChannel::readItemOfChannel(int number, std::source_location site) {
+    return failures::atCallSite(site, [&]() -> std::string_view {
+        AnswerFile& channel = openChannel(number);
+        CharacterReader reader(channel, files_, keyboard_);
+        readItemFrom(reader, channel.itemText);
+        return channel.itemText;
     });
 }
 

@@ -32,50 +32,58 @@ public:
     // -1 when no further character can be read, 0 when one can. Consumes nothing.
     std::int16_t atEnd(int number, std::source_location site = std::source_location::current()) {
         if (const AnswerFile* channel = bufferedFile(number))
-            if (channel->isDevice || channel->block[channel->position] != kEndMark) return 0;
+            if (channel->isDevice || channel->window[channel->position] != kEndMark) return 0;
         return atEndOfChannel(number, site);
     }
-    // The next item, consumed with its terminator.
+    // The next item, consumed with its terminator, as a view that stays valid
+    // until the next call on this channel: most items are shown where they lie in
+    // the channel's window, the others from a text the channel keeps.
+    [[gnu::always_inline]] std::string_view readItemView(int number,
+                                                         std::source_location site = std::source_location::current()) {
+        if (AnswerFile* channel = bufferedFile(number); channel != nullptr && !channel->isDevice) {
+            CharacterReader reader(*channel, files_, keyboard_);
+            std::string_view item;
+            try {
+                if (takeItemInPlace(reader, item)) return item;
+            } catch (failures::FatalError& error) {
+                error.markCallSite(site);
+                throw;
+            }
+        }
+        return readItemOfChannel(number, site);
+    }
+    // The same as a text of its own.
     std::string readItem(int number, std::source_location site = std::source_location::current()) {
         std::string value;  // the one value returned on every path, built in place
         readItemInto(number, value, site);
         return value;
     }
     // The same into a text the caller keeps, so a loop reuses its memory.
-    [[gnu::always_inline]] void readItemInto(int number, std::string& value,
-                                             std::source_location site = std::source_location::current()) {
-        if (AnswerFile* channel = bufferedFile(number)) {
-            CharacterReader reader(*channel, files_, keyboard_);
-            try {
-                if (takeSimpleItem(reader, value)) return;
-            } catch (failures::FatalError& error) {
-                error.markCallSite(site);
-                throw;
-            }
-        }
-        value = readItemOfChannel(number, site);
+    void readItemInto(int number, std::string& value, std::source_location site = std::source_location::current()) {
+        keepItem(readItemView(number, site), value, site);
     }
     // A number that is not open is passed over.
     void closeFile(int number, std::source_location site = std::source_location::current());
     void closeAllFiles(std::source_location site = std::source_location::current());
 
 private:
-    // The open file with bytes in its block after the read position, or nullptr:
+    // The open file with bytes in its window after the read position, or nullptr:
     // the case that the scan meets almost always, handled without a call.
+    // The keyboard never fills the window, and the data flag is only ever clear
+    // with bytes after the read position when the next byte is the end mark: the
+    // read position alone tells.
     AnswerFile* bufferedFile(int number) const {
         if (number < kFirstChannelNumber || number > kLastChannelNumber) return nullptr;
         AnswerFile* channel = channels_[std::size_t(number)].get();
-        if (channel == nullptr || channel->kind != ChannelKind::PlatformFile || !channel->hasData ||
-            channel->position == channel->fill)
-            return nullptr;
+        if (channel == nullptr || channel->position == channel->fill) return nullptr;
         return channel;
     }
     // The bodies of openAnswerFile and closeFile, which leave the marking of a failure to them.
     void openAnswerFileHere(std::string_view name, int number);
     void closeFileHere(int number);
-    // The rare paths of atEnd and readItemInto; they mark a failure with the caller's site.
+    // The rare paths of atEnd and readItemView; they mark a failure with the caller's site.
     std::int16_t atEndOfChannel(int number, std::source_location site);
-    std::string readItemOfChannel(int number, std::source_location site);
+    std::string_view readItemOfChannel(int number, std::source_location site);
     AnswerFile& openChannel(int number);
     void openDeviceWord(std::string_view name, int number);
     void openPath(const std::string& path, int number);

@@ -17,10 +17,12 @@ constexpr std::uint8_t kComma = kCommaByte;
 constexpr std::uint8_t kQuote = kQuoteByte;
 constexpr std::uint8_t kNul = 0;
 
-// The raw text of an item. The opening quote of a quoted item is counted but not
-// stored, so the value of a quoted item is the stored text as it stands.
+// The raw text of an item, gathered into the text that becomes its value. The
+// opening quote of a quoted item is counted but not stored, so the value of a
+// quoted item is the stored text as it stands.
 class RawText {
 public:
+    explicit RawText(std::string& stored) : stored_(stored) { stored_.clear(); }
     void startQuoted() {
         quoted_ = true;
         makeRoom(1);
@@ -34,7 +36,8 @@ public:
         makeRoom(1);
         stored_.push_back(static_cast<char>(byte));
     }
-    std::string takeValue();
+    // Turns the stored text into the value, in place.
+    void makeValue();
 
 private:
     void makeRoom(std::size_t more) const {
@@ -42,25 +45,29 @@ private:
         if (withClosing > kItemLimitCharacters) throw failures::FatalError(failures::message::kIllegalFunctionCall);
     }
 
-    std::string stored_;
+    std::string& stored_;
     bool quoted_ = false;
 };
 
 // Leading blanks, tabs and line feeds are passed over; a double quote then takes
 // the text up to the next one; otherwise trailing blanks (not tabs) go.
-std::string RawText::takeValue() {
-    if (quoted_) return std::move(stored_);  // gathering stopped at the closing quote
+void RawText::makeValue() {
+    if (quoted_) return;  // gathering stopped at the closing quote
     constexpr std::string_view kLeading = " \t\n";
     static_assert(kLeading[0] == kBlank && kLeading[1] == kTab && kLeading[2] == kLineFeed);
     const std::size_t first = stored_.find_first_not_of(kLeading);
-    if (first == std::string::npos) return {};
+    if (first == std::string::npos) {
+        stored_.clear();
+        return;
+    }
     if (stored_[first] == char(kQuote)) {
         const std::size_t close = stored_.find(char(kQuote), first + 1);
-        return stored_.substr(first + 1, close == std::string::npos ? std::string::npos : close - first - 1);
+        if (close != std::string::npos) stored_.resize(close);
+        stored_.erase(0, first + 1);
+        return;
     }
     stored_.resize(stored_.find_last_not_of(char(kBlank)) + 1);
-    if (first > 0) stored_.erase(0, first);
-    return std::move(stored_);
+    stored_.erase(0, first);
 }
 
 // After a carriage return that ended an item: a line feed directly after it belongs to it.
@@ -114,22 +121,30 @@ void gatherUnquoted(CharacterReader& reader, int first, RawText& raw) {
 
 }  // namespace
 
-std::string readItemFrom(CharacterReader& reader) {
-    std::string value;
-    if (takeSimpleItem(reader, value)) return value;
+void readItemFrom(CharacterReader& reader, std::string& value) {
     int first = reader.take();
     while (first == kBlank) first = reader.take();  // tabs are not skipped here
     if (first == kEnd) throw failures::FatalError(failures::message::kInputPastEndOfFile);
     try {
-        RawText raw;
+        RawText raw(value);
         if (first == kQuote)
             gatherQuoted(reader, raw);
         else
             gatherUnquoted(reader, first, raw);
-        return raw.takeValue();
+        raw.makeValue();
     } catch (const std::bad_alloc&) {
         throw failures::FatalError(failures::message::kOutOfStringSpace);
     }
+}
+
+bool in_place::readOn(CharacterReader& reader, std::size_t& first, std::size_t& stop, bool& ended) {
+    if (!reader.hasRoomForNextBlock()) return false;
+    const std::size_t positionBefore = reader.file().position;
+    ended = !reader.readNextBlock();
+    const std::size_t moved = positionBefore - reader.file().position;  // when the window started over
+    first -= moved;
+    stop -= moved;
+    return true;
 }
 
 }  // namespace tallyvox::devices

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <new>
+#include <source_location>
 #include <string>
+#include <string_view>
 
 #include "devices/answer_file.hpp"
 #include "failures/fatal_error.hpp"
@@ -13,39 +15,79 @@ namespace tallyvox::devices {
 // Counted with one closing character, the raw text of an item holds at most this many.
 inline constexpr std::size_t kItemLimitCharacters = 32767;
 
-// The next item, consumed together with its terminator. Throws FatalError 62 when
-// the end is met before a character that is not a blank, 5 beyond the item limit,
-// 14 when the memory for texts runs out.
-std::string readItemFrom(CharacterReader& reader);
+// The next item, consumed together with its terminator, into value (whose memory
+// is reused). Throws FatalError 62 when the end is met before a character that is
+// not a blank, 5 beyond the item limit, 14 when the memory for texts runs out.
+void readItemFrom(CharacterReader& reader, std::string& value);
 
-static_assert(kDiskBlockBytes < kItemLimitCharacters, "an item within one block is never too long");
-
-// The common case, handed out at once: a line in the block that begins with a
-// character that needs no rule and ends with a comma or a carriage return (and
-// its line feed) before the end of the block, with nothing to drop on the way.
-// It gives what the two stages give; anything else is left to them.
-[[gnu::always_inline]] inline bool takeSimpleItem(CharacterReader& reader, std::string& value) {
-    const std::span<const std::uint8_t> bytes = reader.buffered();
-    if (bytes.empty()) return false;
-    const std::uint8_t first = bytes[0];
-    if (first == kBlankByte || first == kTabByte || first == kQuoteByte) return false;
-    const std::size_t length = reader.nextLineStop();
-    if (length == 0 || length == bytes.size()) return false;
-    std::size_t consumed = length + 1;
-    if (bytes[length] == kCarriageReturnByte) {
-        if (consumed == bytes.size()) return false;  // the line end step would read the next block
-        if (bytes[consumed] == kLineFeedByte) ++consumed;
-    } else if (bytes[length] != kCommaByte) {
-        return false;
-    }
-    std::size_t kept = length;
-    while (bytes[kept - 1] == kBlankByte) --kept;  // stops at the first character, which is no blank
+// A copy of an item in a text the caller keeps; 14, marked with the caller's
+// site, when the memory for texts runs out.
+inline void keepItem(std::string_view item, std::string& into,
+                     std::source_location site = std::source_location::current()) {
     try {
-        value.assign(reinterpret_cast<const char*>(bytes.data()), kept);
+        into.assign(item);
     } catch (const std::bad_alloc&) {
-        throw failures::FatalError(failures::message::kOutOfStringSpace);
+        failures::FatalError error(failures::message::kOutOfStringSpace);
+        error.markCallSite(site);
+        throw error;
     }
-    reader.skipBuffered(consumed);
+}
+
+static_assert(kWindowBytes < kItemLimitCharacters, "an item handed out in place is never too long");
+
+namespace in_place {
+// Reads the next block in for an item being looked at in place, moving the
+// indexes along when the window starts over. False when the window has no room
+// for it; ended is set when the platform delivers nothing.
+bool readOn(CharacterReader& reader, std::size_t& first, std::size_t& stop, bool& ended);
+}  // namespace in_place
+
+// The common case, handed out where it lies in the window, with nothing copied:
+// an unquoted item (after blanks, and after blanks and tabs in its value) that
+// ends with a comma, a carriage return (and its line feed) or the end of the
+// data, with no line feed, byte 0 or end mark on the way. It reads the blocks
+// the two stages would read, when they would read them, and gives what they
+// give; anything else is left to them, with nothing consumed. The item stays
+// valid until the next call on the channel.
+// Pre: a disk file with at least one byte after the read position.
+[[gnu::always_inline]] inline bool takeItemInPlace(CharacterReader& reader, std::string_view& item) {
+    AnswerFile& file = reader.file();
+    const std::uint8_t* const window = file.window.data();
+    // Everything that decides how the item is read comes before any further block.
+    std::size_t first = file.position;
+    if (window[first] <= kBlankByte || window[first] == kQuoteByte) [[unlikely]] {
+        while (window[first] == kBlankByte)
+            if (++first == file.fill) return false;
+        if (window[first] == kQuoteByte) return false;
+        while (window[first] == kBlankByte || window[first] == kTabByte)
+            if (++first == file.fill) return false;
+        if (window[first] == kQuoteByte) return false;  // the value takes the quoted text
+    }
+
+    std::size_t stop = nextMarked(file.lineStops, first, file.fill);
+    bool ended = false;
+    while (stop == file.fill && !ended) {  // the item runs on into the next block
+        if (!in_place::readOn(reader, first, stop, ended)) return false;
+        if (!ended) stop = nextMarked(file.lineStops, stop, file.fill);
+    }
+    std::size_t next = stop;  // the first byte after the item and its terminator
+    if (!ended) {
+        const std::uint8_t terminator = window[stop];
+        if (terminator == kCarriageReturnByte) {
+            // The line end step: a line feed directly after the carriage return is consumed.
+            if (stop + 1 == file.fill && !in_place::readOn(reader, first, stop, ended)) return false;
+            next = stop + 1;
+            if (next < file.fill && window[next] == kLineFeedByte) ++next;
+        } else if (terminator == kCommaByte) {
+            next = stop + 1;
+        } else {
+            return false;  // a line feed, a byte 0 or the end mark
+        }
+    }
+    std::size_t last = stop;
+    while (last > first && window[last - 1] == kBlankByte) --last;
+    item = std::string_view(reinterpret_cast<const char*>(window) + first, last - first);
+    file.position = std::uint32_t(next);
     return true;
 }
 

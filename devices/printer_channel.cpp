@@ -84,10 +84,15 @@ void PrinterChannel::open() {
     opened_ = true;
 }
 
-void PrinterChannel::closePrinter() {
-    if (!opened_) return;
-    opened_ = false;
-    printer_.close();
+// Closed first: a printer whose close fails is closed all the same, and the
+// fault ends the run like one of a write (a print server that did not take
+// the job's end has not printed it).
+void PrinterChannel::closePrinter(std::source_location site) {
+    failures::atCallSite(site, [&] {
+        if (!opened_) return;
+        opened_ = false;
+        if (const PrinterStatus closed = printer_.close(); closed != PrinterStatus::Ok) raiseWriteFault(closed);
+    });
 }
 
 }  // namespace tallyvox::devices

@@ -29,8 +29,9 @@ public:
     void printItem(std::string_view text, std::source_location site = std::source_location::current());
     // Exactly 13 and 10.
     void printLineEnd(std::source_location site = std::source_location::current());
-    // Closes the printer if it was opened; sends nothing.
-    void closePrinter();
+    // Closes the printer if it was opened; sends nothing. A printer that
+    // reports a fault as it closes raises it.
+    void closePrinter(std::source_location site = std::source_location::current());
 
     bool opened() const { return opened_; }
     std::uint8_t column() const { return column_; }

@@ -75,21 +75,19 @@ int RunEnding::endRun() {
     return exitCode();
 }
 
-// A channel whose close fails is out of the table already; that failure is
-// reported like any other, in force from then on, and the closing goes on
-// with the rest.
+// A channel whose close fails is closed already; that failure is reported
+// like any other, in force from then on, and the closing starts again from
+// the answer files.
 void RunEnding::closeChannels() {
-    if (channel_ != nullptr) {
-        for (;;) {
-            try {
-                channel_->closeAllFiles();
-                break;
-            } catch (const failures::FatalError& error) {
-                writeFatalReport(error);
-            }
+    for (;;) {
+        try {
+            if (channel_ != nullptr) channel_->closeAllFiles();
+            if (printer_ != nullptr) printer_->closePrinter();
+            return;
+        } catch (const failures::FatalError& error) {
+            writeFatalReport(error);
         }
     }
-    if (printer_ != nullptr) printer_->closePrinter();
 }
 
 bool RunEnding::waitsForKey() const {

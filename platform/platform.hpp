@@ -193,7 +193,9 @@ public:
     virtual PrinterStatus open(std::string_view jobTitle) = 0;
     // One byte; when the call returns the byte has left the program.
     virtual PrinterStatus writeByte(std::uint8_t byte) = 0;
-    virtual void close() = 0;
+    // Ends the printing: Ok when what was written is with the printer, else
+    // the fault that kept it (a print server that did not take the job's end).
+    virtual PrinterStatus close() = 0;
 };
 
 // ---------------------------------------------------- tone timer, speaker

@@ -45,8 +45,15 @@ void ResultOutput::noteLineRead() {
     // The searching text leaves the same cells, cursor and colours from
     // wherever it starts. Written again with nothing done on the console
     // since, it would change nothing, so the scan of a large file pays one
-    // comparison per item for it. A redirected standard output gets every one.
-    if (console_.writesOnScreen() && console_.stateVersion() == versionAfterSearching_) return;
+    // comparison per item for it. A redirected standard output gets every one,
+    // as a repeat of the line the console sent last.
+    if (console_.stateVersion() == versionAfterSearching_) {
+        if (console_.writesOnScreen()) {
+            console_.noteWorkWithoutChange();  // a change written before still gets presented
+            return;
+        }
+        if (console_.repeatLine()) return;
+    }
     console_.moveCursor(StatusLine::kRow, StatusLine::kColumn);
     console_.setColors(kBrightCyan, kBlack);
     console_.writeText(kSearchingText);

@@ -1,6 +1,7 @@
 #include "scan/run_program.hpp"
 
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "devices/answer_file_channel.hpp"
@@ -50,6 +51,11 @@ int runProgram(platform::Platform& platform) {
     } catch (const failures::FatalError& error) {
         if (error.id() == failures::message::kBreak) return ending.reportBreak();
         return ending.reportFatalError(error);
+    } catch (const std::bad_alloc&) {
+        // Text memory that ran out where no operation made it its own failure
+        // still ends the run with its report, and the ending closes what is open
+        // (a print job is finished, not left to die with the process).
+        return ending.reportFatalError(failures::FatalError(failures::message::kOutOfStringSpace));
     } catch (const failures::InputEnded&) {
         // The end of a redirected standard input at the pause prompt ends the run as at its normal end.
     }

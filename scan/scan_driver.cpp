@@ -1,6 +1,7 @@
 #include "scan/scan_driver.hpp"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "scan/date_key.hpp"
@@ -20,6 +21,11 @@ constexpr float kSecondClosingToneTicks = 0.9f;
 using namespace screen::pc_colour;
 
 constexpr std::string_view kFromPrefix = "From:";
+
+// Compared in place, letters with their case: this runs for every item of the file.
+bool beginsWithFrom(std::string_view item) {
+    return item.size() >= kFromPrefix.size() && std::memcmp(item.data(), kFromPrefix.data(), kFromPrefix.size()) == 0;
+}
 constexpr int kCountLineBlanks = 48;
 
 }  // namespace
@@ -74,16 +80,19 @@ void ScanDriver::scan() {
     channel_.openAnswerFile(request_.answerFileName, kAnswerFileNumber);
     output_.listRow = ListWindow::kEmptyRow;
     output_.startReport();
-    // The two texts live across the loop, so reading an item reuses their memory.
+    // Items are looked at where the channel holds them; only a selected entry's
+    // two lines are copied, into texts that live across the loop.
     AnswerRecord record;
     while (channel_.atEnd(kAnswerFileNumber) == 0) {
-        channel_.readItemInto(kAnswerFileNumber, record.fromLine);
+        const std::string_view candidate = channel_.readItemView(kAnswerFileNumber);
         output_.noteLineRead();
-        if (!std::string_view(record.fromLine).starts_with(kFromPrefix)) continue;
+        if (!beginsWithFrom(candidate)) continue;
+        devices::keepItem(candidate, record.fromLine);  // the next read may move what the view shows
         // The date line is read without an end test: a From: item last in the file fails here.
-        channel_.readItemInto(kAnswerFileNumber, record.dateLine);
-        if (!keyIsOnOrAfter(makeDateKey(record.dateLine), request_.scanKey)) continue;
+        const std::string_view dateLine = channel_.readItemView(kAnswerFileNumber);
+        if (!keyIsOnOrAfter(makeDateKey(dateLine), request_.scanKey)) continue;
         matchCount_ += 1;
+        devices::keepItem(dateLine, record.dateLine);
         output_.putEntry(record);
     }
 }

@@ -19,6 +19,19 @@ public:
 
     // The frame changed. Cheap when nothing is due.
     void changed(const platform::Frame& frame);
+    // A write the display does not show (it went to a redirected standard
+    // output). After a poll that found nothing it is held a frame's time like
+    // a change, so a loop that writes and polls neither spins nor floods the output.
+    void unshownWrite();
+    // Nothing changed, but the program works on: true when a change made
+    // before and not yet presented is due now, so a long stretch of writes
+    // that change nothing does not leave an old picture standing. Inline and
+    // cheap, as it runs for every item the scan reads.
+    bool frameDueAfterWork() {
+        if (!dirty_ || ++changesSinceClockRead_ < kChangesPerClockRead) return false;
+        changesSinceClockRead_ = 0;
+        return clock_.monotonicNs() - lastPresentNs_ >= kFrameIntervalNs;
+    }
     // Presents the frame if anything changed since the last presenting.
     void presentNow(const platform::Frame& frame);
     // Something the frame shows changed outside the cells (the cursor's look).
@@ -33,12 +46,19 @@ public:
     void pollFoundKey() { polling_ = false; }
 
 private:
+    // While the program works, the clock is read once every so many changes, so a
+    // loop that writes many items pays almost nothing for its frames.
+    static constexpr unsigned kChangesPerClockRead = 64;
+
+    // Sleeps until a 60th of a second after the last frame.
+    void holdFrame();
+
     platform::Display& display_;
     platform::Clock& clock_;
     bool dirty_ = false;
     bool polling_ = false;
     unsigned changesSinceClockRead_ = 0;
-    std::int64_t lastPresentNs_ = 0;
+    std::int64_t lastPresentNs_ = 0;  // of the last frame, or of the last unshown write held like one
 };
 
 }  // namespace tallyvox::screen

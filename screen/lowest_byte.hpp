@@ -6,20 +6,29 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tallyvox::screen {
 
 inline std::uint8_t lowestByte(const std::uint8_t* bytes, std::size_t length) {
-    constexpr std::size_t kChunk = 16;  // a fixed count the compiler turns into vector minimums
+    constexpr std::size_t kChunk = 16;
     std::uint8_t lowest = 255;
-    const auto takeChunk = [&lowest](const std::uint8_t* at) {
-        for (std::size_t i = 0; i < kChunk; ++i) lowest = std::min(lowest, at[i]);
-    };
-    if (length < kChunk) {
-        for (std::size_t i = 0; i < length; ++i) lowest = std::min(lowest, bytes[i]);
-        return lowest;
+#if defined(__SSE2__)
+    // Sixteen minimums at a time, brought together once at the end.
+    if (length >= kChunk) {
+        const auto load = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+        __m128i lanes = load(bytes + length - kChunk);  // the last chunk overlaps: no byte is missed
+        for (std::size_t at = 0; at + kChunk <= length; at += kChunk) lanes = _mm_min_epu8(lanes, load(bytes + at));
+        lanes = _mm_min_epu8(lanes, _mm_srli_si128(lanes, 8));
+        lanes = _mm_min_epu8(lanes, _mm_srli_si128(lanes, 4));
+        lanes = _mm_min_epu8(lanes, _mm_srli_si128(lanes, 2));
+        lanes = _mm_min_epu8(lanes, _mm_srli_si128(lanes, 1));
+        return std::uint8_t(_mm_cvtsi128_si32(lanes));
     }
-    for (std::size_t at = 0; at + kChunk <= length; at += kChunk) takeChunk(bytes + at);
-    takeChunk(bytes + length - kChunk);  // the last chunk overlaps: a byte taken twice changes no minimum
+#endif
+    for (std::size_t i = 0; i < length; ++i) lowest = std::min(lowest, bytes[i]);
     return lowest;
 }
 

@@ -1,6 +1,7 @@
 #include "screen/text_console.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "failures/call_site.hpp"
 #include "failures/fatal_error.hpp"
@@ -70,11 +71,13 @@ void TextConsole::writeText(std::string_view text) {
     ++stateVersion_;
     if (!routing_.outputIsConsole) {
         writeToStandardOutput(text);
+        pacer_.unshownWrite();
         return;
     }
     // A write that leaves every cell as it was is no change: the searching text
     // after every item read costs a comparison and presents nothing.
     if (screen_.writeText(text)) noteChange();
+    else noteWorkWithoutChange();
 }
 
 void TextConsole::endLine() {
@@ -83,6 +86,10 @@ void TextConsole::endLine() {
         static constexpr std::uint8_t kLineEnd[] = {13, 10};
         streams_.writeOutput(kLineEnd);
         outputColumn_ = 1;
+        if (std::exchange(repeatable_.textPending, false)) {
+            repeatable_.line.assign(repeatable_.text).append("\r\n");
+            repeatable_.version = stateVersion_;
+        }
         return;
     }
     // Only a line end that scrolls changes the cells; the others move the cursor alone.
@@ -109,7 +116,15 @@ std::string TextConsole::blankText(int count, std::source_location site) {
     });
 }
 
+bool TextConsole::repeatLine() {
+    if (routing_.outputIsConsole || stateVersion_ != repeatable_.version) return false;
+    // The output column is 1 again after the line end, so the same bytes go out.
+    streams_.writeOutput(std::span(reinterpret_cast<const std::uint8_t*>(repeatable_.line.data()), repeatable_.line.size()));
+    return true;
+}
+
 void TextConsole::writeToStandardOutput(std::string_view text) {
+    repeatable_.textPending = false;
     if (text.empty()) return;
     static constexpr std::uint8_t kLineEnd[] = {13, 10};
     const int length = int(text.size());
@@ -123,6 +138,10 @@ void TextConsole::writeToStandardOutput(std::string_view text) {
     // which one pass of minimums, many bytes at a time, tells.
     if (lowestByte(bytes, text.size()) >= 14 || std::none_of(bytes, bytes + length, [](std::uint8_t code) { return code >= 9 && code <= 13; })) {
         streams_.writeOutput(std::span(bytes, text.size()));
+        if (outputColumn_ == 1 && length <= kOutputWidth) {
+            repeatable_.text.assign(text);
+            repeatable_.textPending = true;
+        }
         outputColumn_ += length;
         return;
     }

@@ -99,11 +99,20 @@ public:
 
     // Whether the texts go to the screen (not to a redirected standard output).
     bool writesOnScreen() const { return routing_.outputIsConsole; }
+    // A redirected standard output: sends again, in one piece, the line written
+    // last (a plain text from column 1 and its line end) when nothing was done on
+    // the console since; false, with nothing sent, otherwise.
+    bool repeatLine();
     // Moves on with every operation that may change the cells, the cursor or
     // the colours in force. Two equal readings mean nothing was done between,
     // so an operation whose outcome does not depend on where it starts may be
     // known to stand already.
     std::uint64_t stateVersion() const { return stateVersion_; }
+    // Work went on with nothing written: what was written before and not yet
+    // presented is presented once its frame is due.
+    void noteWorkWithoutChange() {
+        if (pacer_.frameDueAfterWork()) pacer_.presentNow(screen_.frame());
+    }
 
 private:
     void bell() override { beep(); }
@@ -123,6 +132,14 @@ private:
     std::optional<platform::InputByte> heldInput_;  // looked at after a carriage return, not yet taken
     std::string outputBytes_;
     std::uint64_t stateVersion_ = 0;
+
+    // The line a redirected standard output may be sent again.
+    struct RepeatableLine {
+        std::string text;  // a plain text written from column 1, waiting for its line end
+        bool textPending = false;
+        std::string line;                           // the text and its line end
+        std::uint64_t version = ~std::uint64_t(0);  // the console's, right after the line end
+    } repeatable_;
 };
 
 }  // namespace tallyvox::screen

@@ -84,7 +84,8 @@ CupsQueueState queueStateOf(ipp_t* response) {
 }  // namespace
 
 struct CupsPrinter::Session {
-    enum class Stage { Found, Streaming, Ended };
+    // Broken: the job stands on the server, its document cut off.
+    enum class Stage { Found, Streaming, Broken, Ended };
 
     ~Session() {
         if (info) cupsFreeDestInfo(info);
@@ -176,8 +177,7 @@ struct CupsPrinter::Session {
         if (cupsStartDestDocument(http, dest, info, jobId, jobName.c_str(), CUPS_FORMAT_TEXT, 0, nullptr, 1) !=
             HTTP_STATUS_CONTINUE) {
             const ipp_status_t refusal = cupsLastError();
-            // A job without its document would wait on the server for nothing.
-            if (httpReconnect2(http, kAnswerBoundMs, nullptr) == 0) cupsCancelDestJob(http, dest, jobId);
+            cancelJob();
             return faultOfRefusal(refusal);
         }
         stage = Stage::Streaming;
@@ -202,7 +202,7 @@ struct CupsPrinter::Session {
     // The queue's state says why the server stopped taking the document when
     // it can; a server that no longer answers has lost the connection.
     PrinterStatus streamBroken() {
-        stage = Stage::Ended;
+        stage = Stage::Broken;
         if (timedOut) return PrinterStatus::NotReady;
         boundWaits(kAnswerBoundSeconds);
         if (httpReconnect2(http, kAnswerBoundMs, nullptr) != 0) return PrinterStatus::Other;
@@ -210,11 +210,32 @@ struct CupsPrinter::Session {
         return queue == PrinterStatus::Ok ? PrinterStatus::Other : queue;
     }
 
-    void finish() {
-        if (stage != Stage::Streaming) return;
+    // The document's end, and the server's answer to the whole of it: a
+    // server that refuses it, goes away or gives no answer within the bound
+    // has not taken the job.
+    PrinterStatus finish() {
+        if (stage == Stage::Broken) {
+            // Its fault was reported when the stream broke.
+            stage = Stage::Ended;
+            cancelJob();
+            return PrinterStatus::Ok;
+        }
+        if (stage != Stage::Streaming) return PrinterStatus::Ok;
         stage = Stage::Ended;
         boundWaits(kAnswerBoundSeconds);
-        cupsFinishDestDocument(http, dest, info);
+        // The status is the last one libcups kept when the document's answer
+        // never came; the connection's own status tells whether it came.
+        const ipp_status_t finished = cupsFinishDestDocument(http, dest, info);
+        if (timedOut) return PrinterStatus::NotReady;
+        if (finished > IPP_STATUS_OK_EVENTS_COMPLETE) return statusOfRefusal(finished);
+        return httpGetStatus(http) == HTTP_STATUS_OK ? PrinterStatus::Ok : PrinterStatus::Other;
+    }
+
+    // A job without its whole document would be held on the server for
+    // nothing: what was sent of it never prints.
+    void cancelJob() {
+        boundWaits(kAnswerBoundSeconds);
+        if (httpReconnect2(http, kAnswerBoundMs, nullptr) == 0) cupsCancelDestJob(http, dest, jobId);
     }
 
     http_t* http = nullptr;
@@ -251,7 +272,7 @@ PrinterStatus CupsPrinter::open(std::string_view jobTitle) {
 PrinterStatus CupsPrinter::writeByte(std::uint8_t byte) {
     if (!session_) return PrinterStatus::NoDevice;
     Session& session = *session_;
-    if (session.stage == Session::Stage::Ended) return PrinterStatus::Other;
+    if (session.stage == Session::Stage::Broken || session.stage == Session::Stage::Ended) return PrinterStatus::Other;
     if (session.stage == Session::Stage::Found) {
         if (const PrinterStatus started = session.startJob(); started != PrinterStatus::Ok) {
             session.stage = Session::Stage::Ended;
@@ -263,10 +284,11 @@ PrinterStatus CupsPrinter::writeByte(std::uint8_t byte) {
     return PrinterStatus::Ok;
 }
 
-void CupsPrinter::close() {
-    if (!session_) return;
-    session_->finish();
+PrinterStatus CupsPrinter::close() {
+    if (!session_) return PrinterStatus::Ok;
+    const PrinterStatus finished = session_->finish();
     session_.reset();
+    return finished;
 }
 
 int CupsPrinter::jobId() const { return session_ ? session_->jobId : 0; }

@@ -37,8 +37,9 @@ public:
     // line feed (or at a form feed, or when the 2 KB send buffer is full).
     PrinterStatus writeByte(std::uint8_t byte) override;
     // Ends the document, so that the job prints what was sent, even when the
-    // run failed after the job started; then lets the destination go.
-    void close() override;
+    // run failed after the job started; then lets the destination go. The
+    // fault when the server did not take the document's end.
+    PrinterStatus close() override;
 
     // The job the first byte created, 0 before.
     int jobId() const;

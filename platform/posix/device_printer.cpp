@@ -68,8 +68,8 @@ PrinterStatus DevicePrinter::writeByte(std::uint8_t byte) {
     }
 }
 
-void DevicePrinter::close() {
-    if (fd_ < 0) return;
+PrinterStatus DevicePrinter::close() {
+    if (fd_ < 0) return PrinterStatus::Ok;
     // The bytes written have passed the output processing already, so the modes may change at once.
     if (terminalModesSaved_) {
         signals::detachPrinterTerminal();
@@ -79,6 +79,8 @@ void DevicePrinter::close() {
     fd_ = -1;
     hasStatus_ = false;
     terminalModesSaved_ = false;
+    // Every byte left at its write: nothing is held back for the close.
+    return PrinterStatus::Ok;
 }
 
 }  // namespace tallyvox::platform::posix

@@ -25,7 +25,7 @@ public:
     // One write of one byte.
     PrinterStatus writeByte(std::uint8_t byte) override;
     // A terminal gets its output modes back.
-    void close() override;
+    PrinterStatus close() override;
 
 private:
     std::string path_;

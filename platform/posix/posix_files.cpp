@@ -18,8 +18,10 @@ namespace tallyvox::platform::posix {
 namespace {
 
 // What is read from the system at once for a regular file; the callers' blocks
-// are handed out of it. Fixed, so the memory stays the same whatever the file's size.
-constexpr std::size_t kReadAheadBytes = 64 * 1024;
+// are handed out of it. Fixed, so the memory stays the same whatever the file's
+// size; small enough to stay in the processor's second-level cache while its
+// blocks are handed out, large enough that the system calls cost next to nothing.
+constexpr std::size_t kReadAheadBytes = 256 * 1024;
 
 // Opened without waiting: a FIFO that no one writes to (or a serial line
 // without carrier) would hold open() up for good, and with the terminal's
@@ -90,7 +92,10 @@ OpenResult PosixFiles::openForReading(const std::string& path) {
     }
     try {
         auto file = std::make_unique<OpenFile>();
-        if (S_ISREG(status.st_mode)) file->readAhead.resize(kReadAheadBytes);
+        if (S_ISREG(status.st_mode)) {
+            file->readAhead.resize(kReadAheadBytes);
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // read once, front to back: read ahead further
+        }
         open_[fd] = std::move(file);
     } catch (...) {
         ::close(fd);  // out of memory: nothing stays open

@@ -23,10 +23,11 @@ PrinterStatus PosixPrinter::writeByte(std::uint8_t byte) {
     return chosen_ ? chosen_->writeByte(byte) : PrinterStatus::NoDevice;
 }
 
-void PosixPrinter::close() {
-    if (!chosen_) return;
-    chosen_->close();
+PrinterStatus PosixPrinter::close() {
+    if (!chosen_) return PrinterStatus::Ok;
+    const PrinterStatus closed = chosen_->close();
     chosen_.reset();
+    return closed;
 }
 
 }  // namespace tallyvox::platform::posix

@@ -14,7 +14,7 @@ class PosixPrinter : public Printer {
 public:
     PrinterStatus open(std::string_view jobTitle) override;
     PrinterStatus writeByte(std::uint8_t byte) override;
-    void close() override;
+    PrinterStatus close() override;
 
 private:
     KernelLinePrinterControl lineControl_;

@@ -132,13 +132,17 @@ class SimPrinter : public Printer {
 public:
     PrinterStatus open(std::string_view jobTitle) override;
     PrinterStatus writeByte(std::uint8_t byte) override;
-    void close() override { ++closes; }
+    PrinterStatus close() override {
+        ++closes;
+        return closeStatus;
+    }
 
     // Faults on demand: the open fails with this status, or the write of byte
     // number failAtByte (counted from 0) fails with it.
     PrinterStatus openStatus = PrinterStatus::Ok;
     std::size_t failAtByte = SIZE_MAX;
     PrinterStatus writeFault = PrinterStatus::OutOfPaper;
+    PrinterStatus closeStatus = PrinterStatus::Ok;  // what the close answers
 
     std::string printed;
     std::string jobTitle;  // as given to the last open

@@ -212,6 +212,18 @@ TEST(RunEnding, EachWayARunEndsLeavesWhatItMust) {
              EXPECT_TRUE(screenShows(run, "Permission denied in module"));
              EXPECT_EQ(run.sim.files_.openHandles, 0);
          }},
+        {"the printer's close refused in the ending after a normal scan",
+         [](ProgramRun& run) {
+             // A print server that does not take the job's end has not printed the report.
+             run.sim.printer_.closeStatus = platform::PrinterStatus::Other;
+             return run.runWithFile(entries(2), "08-01-90", "P");
+         },
+         1, true,
+         [](const ProgramRun& run) {
+             EXPECT_TRUE(screenShows(run, "Device I/O error in module TALLYVX3 at address 5456:"));
+             EXPECT_EQ(run.sim.printer_.closes, 1) << "closed once: the ending's second round finds it closed";
+             EXPECT_EQ(run.sim.files_.openHandles, 0);
+         }},
         {"the console's tone queue refused at the start",
          [](ProgramRun& run) {
              // The first allocation of a tone queue's block; nothing of the run stands yet.
@@ -278,6 +290,40 @@ TEST(RunEnding, TheClosingWaitDropsKeysTypedBeforeAndDuringItsPause) {
     run.answerClosingWait();
     EXPECT_EQ(scan::runProgram(run.sim), 1);
     EXPECT_TRUE(run.tookClosingKey()) << "y or z ended the wait";
+}
+
+// Memory that runs out while the program makes a text of its own (here the
+// layout's time stamp, the clock's first use in the run), outside every
+// operation that turns a lack of memory into its failure.
+class SimPlatformOutOfTextMemory : public platform::sim::SimPlatform {
+public:
+    platform::Clock& clock() override { return withoutMemory_; }
+
+private:
+    class Clock : public platform::Clock {
+    public:
+        explicit Clock(platform::Clock& real) : real_(real) {}
+        platform::LocalTime localTime() override { throw std::bad_alloc(); }
+        std::int64_t monotonicNs() override { return real_.monotonicNs(); }
+        void sleepUntilNs(std::int64_t deadlineNs) override { real_.sleepUntilNs(deadlineNs); }
+
+    private:
+        platform::Clock& real_;
+    };
+    Clock withoutMemory_{clock_};
+};
+
+TEST(RunEnding, TextMemoryRunningOutAnywhereIsReportedAndEndsThroughTheEnding) {
+    SimPlatformOutOfTextMemory sim;
+    sim.keyboard_.press(platform::PcKey{'x', 0, false}, ProgramRun::kClosingKeyNs);
+    EXPECT_EQ(scan::runProgram(sim), 1);
+    bool reported = false;
+    for (const platform::Frame& frame : sim.display_.frames)
+        for (int row = 1; row <= platform::kScreenRows; ++row)
+            reported = reported || rowOf(frame, row).starts_with("Out of string space in module TALLYVX3 at address 5456:");
+    EXPECT_TRUE(reported);
+    EXPECT_GE(sim.time.nowNs(), ProgramRun::kClosingKeyNs) << "through the closing key wait";
+    EXPECT_EQ(sim.display_.lastFrame().cursorShape, platform::CursorShape::AsFound) << "the console restored";
 }
 
 // The second group of a report's address.

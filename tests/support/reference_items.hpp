@@ -1,12 +1,17 @@
 // The item rules of the answer file channel taken one byte at a time, as plainly
 // as they read, over the bytes of a disk file: the yardstick for the channel's
-// faster way of reading.
+// faster way of reading. It also counts the platform reads the rules make: a
+// block of up to 512 bytes (or what the read's cut allows) whenever a character
+// is taken with the block used up.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "support/cut_reads.hpp"
 
 namespace tallyvox::testing {
 
@@ -14,7 +19,9 @@ class ReferenceItems {
 public:
     using Result = std::variant<std::string, int>;  // an item, or the error number
 
-    explicit ReferenceItems(std::string_view bytes) : bytes_(bytes) {}
+    explicit ReferenceItems(std::string_view bytes, ReadCut cut = kWholeReads) : bytes_(bytes), cut_(std::move(cut)) {}
+
+    std::size_t reads() const { return reads_; }
 
     std::int16_t atEnd() {
         if (!data_) return -1;
@@ -69,9 +76,13 @@ private:
 
     int take() {
         if (!data_) return kEnd;
-        if (position_ == bytes_.size()) {
-            data_ = false;
-            return kEnd;
+        if (position_ == blockEnd_) {
+            const std::size_t delivered = std::min({std::size_t{512}, cut_(reads_++), bytes_.size() - position_});
+            if (delivered == 0) {
+                data_ = false;
+                return kEnd;
+            }
+            blockEnd_ += delivered;
         }
         const auto byte = static_cast<std::uint8_t>(bytes_[position_++]);
         if (byte == 26) {
@@ -97,6 +108,9 @@ private:
     }
 
     std::string_view bytes_;
+    ReadCut cut_;
+    std::size_t reads_ = 0;
+    std::size_t blockEnd_ = 0;
     std::size_t position_ = 0;
     bool data_ = true;
 };

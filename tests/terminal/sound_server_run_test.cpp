@@ -112,12 +112,14 @@ TEST(SoundServerRun, TheTwelveStartTonesAreHeardWholeAndJoinedThroughPulseAudio)
         const auto heard = bursts(run.heard, kSinkRateHz);
         ASSERT_FALSE(heard.empty()) << "nothing was heard\n" << server.log();
         const double amplitude = peakOf(heard[0]);
-        ASSERT_TRUE(soundsOnlyStartTonesInOrder(heard[0], kSinkRateHz, amplitude))
-            << "the first sound heard is not the start tones in their order";
 
-        // What a busy machine can upset: each start tone whole, 17.16 ms, straight after the one before.
+        // What a busy machine can upset: an underrun of the sound server cuts a
+        // half cycle short, which reads as a stray pitch; and each start tone
+        // whole, 17.16 ms, straight after the one before.
+        const bool inOrder = soundsOnlyStartTonesInOrder(heard[0], kSinkRateHz, amplitude);
         const bool last = attempt == kAttempts;
-        if (holdsTheStartTones(heard[0], kSinkRateHz, amplitude, 0.25, false) || last) {
+        if ((inOrder && holdsTheStartTones(heard[0], kSinkRateHz, amplitude, 0.25, false)) || last) {
+            EXPECT_TRUE(inOrder) << "the first sound heard is not the start tones in their order";
             holdsTheStartTones(heard[0], kSinkRateHz, amplitude, 0.25, true);
             return;
         }

@@ -64,7 +64,7 @@ TEST(CallSite, EveryProgramSourceHasAPlaceAndLinesThatFit) {
 TEST(CallSite, NoLineHoldsTwoCallsThatCanFail) {
     const std::regex call(
         "(^|[^A-Za-z0-9_])(moveCursor|setColors|writeNumber|charText|blankText|playTone|readEntry|openAnswerFile|"
-        "atEnd|readItem|readItemInto|closeFile|closeAllFiles|printItem|printLineEnd|askUntilNotEmpty|setColours|"
+        "atEnd|readItem|readItemInto|closeFile|closeAllFiles|printItem|printLineEnd|closePrinter|askUntilNotEmpty|setColours|"
         "writeCode|writeCodes|writeBlanks|writeCodeLine)\\(");
     for (const std::string_view file : callSiteFiles()) {
         std::ifstream source(std::filesystem::path(TALLYVOX_SOURCE_DIR) / std::string(file));

@@ -33,8 +33,8 @@ int printOnce(const std::string& destination, std::string_view bytes) {
     if (printer.open(kTitle) != PrinterStatus::Ok) return 0;
     const bool sent = writeAll(printer, bytes) == PrinterStatus::Ok;
     const int job = printer.jobId();
-    printer.close();
-    return sent ? job : 0;
+    const bool finished = printer.close() == PrinterStatus::Ok;
+    return sent && finished ? job : 0;
 }
 
 // Ignores SIGPIPE for a test, as the program does for its whole run.
@@ -174,6 +174,29 @@ TEST_F(CupsPrinterTest, ALostServerEndsTheStreamAsOther) {
     printer.close();
 }
 
+// Every line was taken, but the job's end was not: nothing prints, and the
+// close says so rather than letting the run end as if it had.
+TEST_F(CupsPrinterTest, AServerGoneOrHungAtTheJobsEndFailsTheClose) {
+    const IgnoringBrokenPipes ignoringBrokenPipes;
+    {
+        CupsPrinter printer("report");
+        ASSERT_EQ(printer.open(kTitle), PrinterStatus::Ok);
+        ASSERT_EQ(writeAll(printer, "first line\r\nsecond line\r\n"), PrinterStatus::Ok);
+        server.pause();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(printer.close(), PrinterStatus::NotReady) << "a server that gives no answer";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, CupsPrinter::kAnswerBound * 2 + std::chrono::seconds(1));
+        server.resume();
+    }
+    {
+        CupsPrinter printer("report");
+        ASSERT_EQ(printer.open(kTitle), PrinterStatus::Ok);
+        ASSERT_EQ(writeAll(printer, "first line\r\nsecond line\r\n"), PrinterStatus::Ok);
+        server.kill();
+        EXPECT_EQ(printer.close(), PrinterStatus::Other) << "a server that went away";
+    }
+}
+
 TEST(CupsPrinterRefusal, DataTheServerRefusesEndsTheStreamAsOther) {
     PrivateCupsServer server("MaxRequestSize 4096");
     ASSERT_TRUE(server.ready()) << server.problem();
@@ -190,7 +213,11 @@ TEST(CupsPrinterRefusal, DataTheServerRefusesEndsTheStreamAsOther) {
         status = writeAll(printer, std::string(78, 'x') + "\r\n");
     }
     EXPECT_EQ(status, PrinterStatus::Other);
+    const int job = printer.jobId();
     printer.close();
+    const auto ended = server.waitForJobEnd(job);
+    ASSERT_TRUE(ended) << "the job with its document cut off is still held on the server";
+    EXPECT_EQ(ended->state, IPP_JSTATE_CANCELED);
 }
 
 TEST_F(CupsPrinterTest, AServerThatStopsTakingDataIsNotReadyOnceTheStallBoundPasses) {
@@ -206,7 +233,11 @@ TEST_F(CupsPrinterTest, AServerThatStopsTakingDataIsNotReadyOnceTheStallBoundPas
     while (status == PrinterStatus::Ok && std::chrono::steady_clock::now() < deadline) status = writeAll(printer, line);
     EXPECT_EQ(status, PrinterStatus::NotReady);
     server.resume();
+    const int job = printer.jobId();
     printer.close();
+    const auto ended = server.waitForJobEnd(job);
+    ASSERT_TRUE(ended) << "the job with its document cut off is still held on the server";
+    EXPECT_EQ(ended->state, IPP_JSTATE_CANCELED);
 }
 
 TEST(CupsPrinterBound, NoServerOrAHungOneIsNoDeviceWithinTheBound) {

@@ -1,0 +1,61 @@
+// Every way of marking the line stops that this machine runs gives the marks of
+// the plain byte-by-byte way, and the plain way marks exactly the five stops.
+#include "devices/line_stops.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <vector>
+
+namespace tallyvox::devices {
+namespace {
+
+constexpr std::size_t kChunks = 64;
+
+TEST(LineStops, ThePlainWayMarksTheFiveStopsAndNothingElse) {
+    const std::vector<LineStopMarking> ways = availableLineStopMarkings();
+    ASSERT_STREQ(ways.front().name, "plain");
+    // Every byte value in each place of a chunk: 256 chunks, byte b at place b % 64.
+    std::vector<std::uint8_t> bytes(256 * kMarkChunkBytes, 'a');
+    for (std::size_t value = 0; value < 256; ++value) bytes[value * kMarkChunkBytes + value % kMarkChunkBytes] = std::uint8_t(value);
+    std::vector<std::uint64_t> marks(256);
+    ways.front().mark(bytes.data(), 0, 256, marks.data());
+    for (std::size_t value = 0; value < 256; ++value) {
+        const bool stop = value == 13 || value == ',' || value == 10 || value == 0 || value == 26;
+        const std::uint64_t expected = stop ? std::uint64_t{1} << (value % kMarkChunkBytes) : 0;
+        EXPECT_EQ(marks[value], expected) << "byte " << value;
+    }
+}
+
+TEST(LineStops, EveryWayAgreesWithThePlainOne) {
+    std::mt19937 random(1990);
+    const std::array<std::uint8_t, 9> common = {13, ',', 10, 0, 26, 'a', ' ', 9, 255};
+    const std::vector<LineStopMarking> ways = availableLineStopMarkings();
+    for (int round = 0; round < 50; ++round) {
+        std::vector<std::uint8_t> bytes(kChunks * kMarkChunkBytes);
+        for (auto& byte : bytes)
+            byte = random() % 2 ? std::uint8_t(random()) : common[random() % common.size()];
+        const std::size_t first = random() % kChunks;
+        const std::size_t end = first + random() % (kChunks - first + 1);
+        std::vector<std::uint64_t> expected(kChunks, 0x5a5a), got(kChunks, 0x5a5a);
+        ways.front().mark(bytes.data(), first, end, expected.data());
+        for (const auto& way : ways) {
+            std::fill(got.begin(), got.end(), 0x5a5a);
+            way.mark(bytes.data(), first, end, got.data());
+            EXPECT_EQ(got, expected) << way.name << ", chunks " << first << " to " << end;
+        }
+    }
+}
+
+TEST(LineStops, TheChosenWayMarksEveryChunkTouchedByTheRange) {
+    std::vector<std::uint8_t> bytes(4 * kMarkChunkBytes, 13);
+    std::vector<std::uint64_t> marks(4, 0);
+    markLineStops(bytes.data(), 70, 130, marks.data());  // chunks 1 and 2
+    EXPECT_EQ(marks, (std::vector<std::uint64_t>{0, ~std::uint64_t{0}, ~std::uint64_t{0}, 0}));
+    markLineStops(bytes.data(), 200, 200, marks.data());  // an empty range marks nothing
+    EXPECT_EQ(marks[3], 0u);
+}
+
+}  // namespace
+}  // namespace tallyvox::devices
