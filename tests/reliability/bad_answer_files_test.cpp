@@ -126,12 +126,10 @@ TEST(BadAnswerFiles, ALineWithoutEndFailsAtItsLimitAtOnceWithMemoryFlat) {
     }
 }
 
-// Every carriage return is an item, and after every item the scan writes its
-// searching text: 128 MB take a few seconds here, the whole gigabyte is the
-// long run of the benchmarks (scripts/long-runs).
-TEST(BadAnswerFiles, CarriageReturnsAloneAreReadToTheirEndWithMemoryFlat) {
+// Every carriage return is an item: a gigabyte of them is a billion items.
+TEST(BadAnswerFiles, AGigabyteOfCarriageReturnsIsReadToItsEndWithMemoryFlat) {
     TempDirectory folder;
-    const std::uint64_t size = kSanitized ? 32u << 20 : 128u << 20;
+    const std::uint64_t size = kSanitized ? 32u << 20 : 1u << 30;
     writeRepeated((folder.path() / "CR.TXT").string(), "\r", size);
     const ProgramResult run = runOn(folder, "CR.TXT");
     std::filesystem::remove(folder.path() / "CR.TXT");
