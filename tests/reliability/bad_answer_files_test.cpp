@@ -150,13 +150,14 @@ TerminalScript onceReading(const std::string& path, std::function<void()> action
     };
 }
 
-// 40 MB of entries before the scan date, then what the test adds or cuts while the program reads.
+// 40 MB of empty lines (the slowest bytes to scan, so the reader is surely still far from the
+// end when the test acts), then what the test adds or cuts while the program reads.
 constexpr std::uint64_t kUnselectedBytes = 40u << 20;
 
 TEST(BadAnswerFiles, AFileGrowingWhileReadIsReadToWhereverItEnds) {
     TempDirectory folder;
     const std::string path = (folder.path() / "GROWING.TXT").string();
-    writeRepeated(path, entry32(1, "07-31-90"), kUnselectedBytes);
+    writeRepeated(path, "\r", kUnselectedBytes);
     // Once the reading has begun, ten pages are added, each with one selected entry:
     // the reader is far behind the end, so it meets every one of them.
     bool added = false;
@@ -174,7 +175,7 @@ TEST(BadAnswerFiles, AFileTruncatedWhileReadEndsWhereItWasCut) {
     const std::string path = (folder.path() / "CUT.TXT").string();
     // Five selected entries before 8 MB and five after it; the file is cut at 8 MB
     // while the reader is still in its first megabytes.
-    writeRepeated(path, entry32(1, "07-31-90"), kUnselectedBytes);
+    writeRepeated(path, "\r", kUnselectedBytes);
     {
         std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
         for (const int megabyte : {2, 3, 4, 5, 6, 10, 12, 14, 16, 18}) {

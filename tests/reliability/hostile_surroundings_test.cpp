@@ -88,7 +88,8 @@ TEST(HostileSurroundings, RandomBytesTypedIntoEveryField) {
 TEST(HostileSurroundings, ATerminalResizedAHundredTimesDuringTheScan) {
     TempDirectory folder;
     const std::string path = (folder.path() / "RESIZED.TXT").string();
-    writeRepeated(path, entry32(1, "07-31-90"), 40u << 20);
+    // Carriage returns are the slowest bytes to scan: the storm falls well within the scan.
+    writeRepeated(path, "\r", kSanitized ? 32u << 20 : 128u << 20);
     {
         std::ofstream file(path, std::ios::binary | std::ios::app);
         file << entry32(2, "08-15-90") << entry32(3, "09-15-90") << entry32(4, "10-15-90");
