@@ -6,7 +6,7 @@ DESTDIR ?=
 
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build run test bench fuzz install package clean
+.PHONY: all deps configure build run test test-asan test-tsan bench fuzz fuzz-run install package clean
 
 all: build
 
@@ -26,14 +26,36 @@ test: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# threaded parts (tone timer, change queue, audio, signals, the device opened in
+# the background, the real binary) under ThreadSanitizer, each in its own folder.
+SANITIZE_CONFIGURE = cmake -S . --log-level=WARNING -DCMAKE_BUILD_TYPE=Debug -DTALLYVOX_BENCH=OFF
+TSAN_TESTS = PosixToneTimer|TonesOnTheRealClock|PosixSpeaker|SquareWaveRenderer|PosixStreams|TerminalRun|HostileSurroundings
+
+test-asan: deps
+	@$(SANITIZE_CONFIGURE) -B $(BUILD_DIR)-asan -DTALLYVOX_SANITIZE=address,undefined
+	@cmake --build $(BUILD_DIR)-asan -j $(JOBS)
+	@scripts/sanitizers/run-tests $(BUILD_DIR)-asan $(JOBS)
+
+test-tsan: deps
+	@$(SANITIZE_CONFIGURE) -B $(BUILD_DIR)-tsan -DTALLYVOX_SANITIZE=thread
+	@cmake --build $(BUILD_DIR)-tsan -j $(JOBS)
+	@scripts/sanitizers/run-tests $(BUILD_DIR)-tsan $(JOBS) '$(TSAN_TESTS)'
+
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
 
 fuzz:
 	@scripts/install-deps --fuzz
-	@cmake -S . -B $(BUILD_DIR)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTALLYVOX_FUZZ=ON
+	@cmake -S . -B $(BUILD_DIR)-fuzz --log-level=WARNING -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-16 \
+		-DTALLYVOX_FUZZ=ON -DTALLYVOX_TESTS=OFF -DTALLYVOX_BENCH=OFF
 	@cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target fuzzers
+
+# Every fuzz target at once, one core each, for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz-run: fuzz
+	@scripts/fuzz-run $(BUILD_DIR)-fuzz $(FUZZ_SECONDS)
 
 install: build
 	@DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR)
@@ -43,4 +65,4 @@ package: build
 	@cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-fuzz
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-fuzz $(BUILD_DIR)-asan $(BUILD_DIR)-tsan

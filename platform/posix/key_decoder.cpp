@@ -1,5 +1,6 @@
 #include "platform/posix/key_decoder.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <vector>
@@ -115,14 +116,33 @@ void KeyDecoder::feed(std::span<const std::uint8_t> bytes, std::deque<PcKey>& ke
     feed(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), keys);
 }
 
-void KeyDecoder::timeOut(std::deque<PcKey>& keys) { drain(keys, true); }
+void KeyDecoder::timeOut(std::deque<PcKey>& keys) {
+    drain(keys, true);
+    skippingLongSequence_ = false;  // the wait ends a sequence as it ends an unfinished one
+}
 
 void KeyDecoder::drain(std::deque<PcKey>& keys, bool finalBytes) {
     std::size_t done = 0;
     while (done < pending_.size()) {
+        if (skippingLongSequence_) {
+            // The rest of a sequence too long for any key, up to and with its final byte,
+            // however the reads split it.
+            const auto byte = std::uint8_t(pending_[done]);
+            const bool ends = byte == '$' || isFinalByte(byte);  // '$' ends rxvt's shifted keys
+            if (!ends && (isParameterByte(byte) || isIntermediateByte(byte))) {
+                ++done;
+                continue;
+            }
+            skippingLongSequence_ = false;
+            if (ends) {
+                ++done;
+                continue;
+            }
+        }
         const Parsed parsed = parse(std::string_view(pending_).substr(done), finalBytes);
         if (parsed.length == 0) break;
         if (parsed.key) keys.push_back(*parsed.key);
+        skippingLongSequence_ = parsed.tooLong;
         done += parsed.length;
     }
     pending_.erase(0, done);
@@ -174,14 +194,14 @@ KeyDecoder::Parsed KeyDecoder::parseCsi(std::string_view bytes, std::size_t star
         if (!key) return Parsed{at + 2, std::nullopt};
         return Parsed{at + 2, namedPcKey(*key, withAlt({}, alt))};
     }
-    while (at < bytes.size() && isParameterByte(std::uint8_t(bytes[at]))) ++at;
+    // Only the first kLongestSequence bytes are looked at, so that a long
+    // sequence is read alike however it is split.
+    const std::size_t limit = std::min(bytes.size(), kLongestSequence);
+    while (at < limit && isParameterByte(std::uint8_t(bytes[at]))) ++at;
     const std::size_t parametersEnd = at;
     // '$' ends rxvt's shifted keys (CSI n $); other intermediates are kept for the final byte.
-    while (at < bytes.size() && bytes[at] != '$' && isIntermediateByte(std::uint8_t(bytes[at]))) ++at;
-    if (at >= bytes.size()) {
-        if (finalBytes || bytes.size() >= kLongestSequence) return Parsed{bytes.size(), std::nullopt};
-        return Parsed{};
-    }
+    while (at < limit && bytes[at] != '$' && isIntermediateByte(std::uint8_t(bytes[at]))) ++at;
+    if (at >= limit) return unfinished(bytes, finalBytes);
     const auto finalByte = std::uint8_t(bytes[at]);
     if (finalByte != '$' && !isFinalByte(finalByte)) return Parsed{at, std::nullopt};  // broken off: dropped up to here
     const Parsed dropped{at + 1, std::nullopt};
@@ -211,11 +231,9 @@ KeyDecoder::Parsed KeyDecoder::parseCsi(std::string_view bytes, std::size_t star
 
 KeyDecoder::Parsed KeyDecoder::parseSs3(std::string_view bytes, std::size_t start, bool alt, bool finalBytes) const {
     std::size_t at = start;
-    while (at < bytes.size() && isParameterByte(std::uint8_t(bytes[at]))) ++at;
-    if (at >= bytes.size()) {
-        if (finalBytes || bytes.size() >= kLongestSequence) return Parsed{bytes.size(), std::nullopt};
-        return Parsed{};
-    }
+    const std::size_t limit = std::min(bytes.size(), kLongestSequence);
+    while (at < limit && isParameterByte(std::uint8_t(bytes[at]))) ++at;
+    if (at >= limit) return unfinished(bytes, finalBytes);
     const auto finalByte = std::uint8_t(bytes[at]);
     if (!isFinalByte(finalByte)) return Parsed{at, std::nullopt};
     const Parsed dropped{at + 1, std::nullopt};
@@ -231,26 +249,40 @@ KeyDecoder::Parsed KeyDecoder::parseSs3(std::string_view bytes, std::size_t star
     return dropped;
 }
 
+KeyDecoder::Parsed KeyDecoder::unfinished(std::string_view bytes, bool finalBytes) {
+    if (bytes.size() >= kLongestSequence) return Parsed{kLongestSequence, std::nullopt, true};  // no key is this long
+    if (finalBytes) return Parsed{bytes.size(), std::nullopt};  // the wait is over: dropped
+    return Parsed{};                                             // more bytes are needed
+}
+
 KeyDecoder::Parsed KeyDecoder::parseUtf8(std::string_view bytes, bool finalBytes) const {
     const auto lead = std::uint8_t(bytes[0]);
     std::size_t length = 0;
     char32_t character = 0;
+    // Well-formed UTF-8 only: the second byte's range shuts out overlong forms
+    // (an Esc or a "/" in disguise), surrogates and anything above U+10FFFF.
+    std::uint8_t secondLow = 0x80, secondHigh = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
         character = lead & 0x1F;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
         character = lead & 0x0F;
+        if (lead == 0xE0) secondLow = 0xA0;
+        if (lead == 0xED) secondHigh = 0x9F;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
         character = lead & 0x07;
+        if (lead == 0xF0) secondLow = 0x90;
+        if (lead == 0xF4) secondHigh = 0x8F;
     } else {
         return Parsed{1, std::nullopt};  // not the start of a character
     }
     for (std::size_t i = 1; i < length; ++i) {
         if (i >= bytes.size()) return finalBytes ? Parsed{bytes.size(), std::nullopt} : Parsed{};
         const auto next = std::uint8_t(bytes[i]);
-        if ((next & 0xC0) != 0x80) return Parsed{i, std::nullopt};  // broken off: dropped
+        const bool continues = i == 1 ? next >= secondLow && next <= secondHigh : (next & 0xC0) == 0x80;
+        if (!continues) return Parsed{i, std::nullopt};  // broken off: dropped
         character = (character << 6) | (next & 0x3F);
     }
     const auto code = codeOfCharacter(character);

@@ -39,30 +39,38 @@ public:
     void feed(std::span<const std::uint8_t> bytes, std::deque<PcKey>& keys);
     void feed(std::string_view bytes, std::deque<PcKey>& keys);
 
-    // True when bytes wait that a later byte could still make part of a sequence.
-    bool waiting() const { return !pending_.empty(); }
+    // True when bytes wait that a later byte could still make part of a sequence,
+    // or the rest of a sequence too long for any key is still being passed over.
+    bool waiting() const { return !pending_.empty() || skippingLongSequence_; }
 
     // The short wait is over: a lone Esc is the Esc key, an unfinished sequence is dropped.
     void timeOut(std::deque<PcKey>& keys);
 
-    void clear() { pending_.clear(); }
+    void clear() {
+        pending_.clear();
+        skippingLongSequence_ = false;
+    }
 
 private:
     struct Parsed {
         std::size_t length = 0;      // 0: more bytes are needed
         std::optional<PcKey> key;    // nothing: the bytes are dropped
+        bool tooLong = false;        // the sequence goes on past its first bytes: pass over its rest
     };
     Parsed parse(std::string_view bytes, bool finalBytes) const;
     Parsed parseEscape(std::string_view bytes, bool finalBytes) const;
     Parsed parseCsi(std::string_view bytes, std::size_t start, bool alt, bool finalBytes) const;
     Parsed parseSs3(std::string_view bytes, std::size_t start, bool alt, bool finalBytes) const;
     Parsed parseUtf8(std::string_view bytes, bool finalBytes) const;
+    // A CSI or SS3 sequence whose end is not among the bytes looked at.
+    static Parsed unfinished(std::string_view bytes, bool finalBytes);
     std::optional<PcKey> plainByte(std::uint8_t byte) const;
     void drain(std::deque<PcKey>& keys, bool finalBytes);
 
     KeyFamily family_;
     std::uint8_t eraseCharacter_;
     std::string pending_;
+    bool skippingLongSequence_ = false;
 };
 
 }  // namespace tallyvox::platform::posix

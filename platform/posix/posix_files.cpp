@@ -23,10 +23,24 @@ namespace {
 // blocks are handed out, large enough that the system calls cost next to nothing.
 constexpr std::size_t kReadAheadBytes = 256 * 1024;
 
+// Opened without waiting: a FIFO that no one writes to (or a serial line
+// without carrier) would hold open() up for good, and with the terminal's
+// signal keys off nothing could end the run. Reads wait again as usual, and a
+// FIFO without a writer reads as empty.
 int openRetrying(const std::string& path) {
     for (;;) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd >= 0 || errno != EINTR) return fd;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0 && errno == EINTR) continue;
+        if (fd >= 0) {
+            const int flags = ::fcntl(fd, F_GETFL);
+            if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+                const int error = errno;
+                ::close(fd);
+                errno = error;
+                return -1;
+            }
+        }
+        return fd;
     }
 }
 

@@ -5,36 +5,13 @@
 
 #include <random>
 
-#include "platform/posix/code_page_437.hpp"
 #include "platform/posix/screen_renderer.hpp"
-#include "platform/posix/sgr.hpp"
+#include "vterm_frame.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {
 
-// The first cell where the terminal and the frame differ, or "".
-std::string firstDifference(VTermScreen* screen, const Frame& frame) {
-    for (int row = 0; row < kScreenRows; ++row) {
-        for (int column = 0; column < kScreenColumns; ++column) {
-            VTermScreenCell shown{};
-            vterm_screen_get_cell(screen, VTermPos{row, column}, &shown);
-            const Cell wanted = frame.cells[std::size_t(row)][std::size_t(column)];
-            const bool same = char32_t(shown.chars[0]) == kCodePage437[wanted.code] &&
-                              VTERM_COLOR_IS_INDEXED(&shown.fg) && VTERM_COLOR_IS_INDEXED(&shown.bg) &&
-                              shown.fg.indexed.idx == kAnsiOfPcColour[wanted.colour & 7] + (wanted.colour & 8) &&
-                              shown.bg.indexed.idx == kAnsiOfPcColour[(wanted.colour >> 4) & 7] &&
-                              bool(shown.attrs.blink) == blinks(wanted.colour);
-            if (!same) {
-                std::string where = "row ";
-                where += std::to_string(row + 1);
-                where += " column ";
-                where += std::to_string(column + 1);
-                return where;
-            }
-        }
-    }
-    return "";
-}
+using tallyvox::testing::firstDifference;
 
 TEST(RendererInATerminal, ShowsEveryFrameOfRandomChangesExactly) {
     VTerm* vterm = vterm_new(kScreenRows, kScreenColumns);

@@ -108,10 +108,12 @@ TEST(TerminalRun, EndsABreakWithItsReportTheClosingWaitAndExitCode130) {
         << terminal.rowText(17);
     EXPECT_TRUE(terminal.rowText(16).find("08-0*Break*") != std::string::npos) << terminal.rowText(16);
     // Ctrl-C answers the wait like any key; one typed during the wait's short
-    // pause is dropped, so it is typed until one comes after it.
+    // pause is dropped, so it is typed until one comes after it. Once the run has
+    // given the terminal back its own modes, a Ctrl-C would be the shell's
+    // interrupt: none is typed then (a slow exit, as under a sanitizer, would meet it).
     std::optional<int> status;
     for (int tries = 0; tries < 50 && !status; ++tries) {
-        terminal.send("\x03");
+        if (modesDifference(terminal.modesBefore(), terminal.modesNow()) != "") terminal.send("\x03");
         status = terminal.waitExit(std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(status);

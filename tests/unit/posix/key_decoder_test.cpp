@@ -162,6 +162,8 @@ TEST(KeyDecoder, DropsUnknownSequencesWholeAndNeverTypesThem) {
         "\x1b[I",          "\x1b[1 q",     "\x1b[[Z",       "\x1bOz",      "\x1b[12;34;56;78R",
         "\x1b\x1b[99~",    "\x1b\t",       "\x1b\xc3\xa9",  "\xe2\x82\xac",  // the euro sign has no code
         "\xff",            "\x1b[11$",
+        // Malformed UTF-8: overlong forms of Esc, "8" and "/", a surrogate, beyond U+10FFFF.
+        "\xe0\x80\x9b",    "\xf0\x80\x80\xb8", "\xc0\xaf",     "\xed\xa0\x80", "\xf4\x90\x80\x80",
     };
     for (const std::string_view bytes : unknown) {
         if (bytes == "\x1b[11$") continue;  // rxvt Shift-F1 is a key; checked in the table above
@@ -188,6 +190,34 @@ TEST(KeyDecoder, KeepsASequenceSplitAcrossReads) {
             EXPECT_FALSE(decoder.waiting());
         }
     }
+}
+
+TEST(KeyDecoder, PassesOverASequenceTooLongForAnyKeyHoweverItIsSplit) {
+    // Each is followed by x, which must come through alone, read whole or a byte at a time.
+    const std::string longParameters(40, '5');
+    const std::string sequences[] = {
+        "\x1b[" + longParameters + "A", "\x1b[" + longParameters + ";" + longParameters + "~",
+        "\x1bO" + longParameters + "P", "\x1b[" + longParameters + "$",
+    };
+    const std::deque<PcKey> expected{PcKey{'x', 45}};
+    for (const std::string& sequence : sequences) {
+        const std::string bytes = sequence + "x";
+        EXPECT_EQ(describe(decodeAll(bytes)), describe(expected)) << printable(bytes) << " whole";
+        KeyDecoder decoder;
+        std::deque<PcKey> keys;
+        for (const char byte : bytes) decoder.feed(std::string_view(&byte, 1), keys);
+        decoder.timeOut(keys);
+        EXPECT_EQ(describe(keys), describe(expected)) << printable(bytes) << " byte by byte";
+    }
+    // The wait ends the passing over: what comes after it is read afresh.
+    KeyDecoder decoder;
+    std::deque<PcKey> keys;
+    decoder.feed("\x1b[" + longParameters, keys);
+    EXPECT_TRUE(decoder.waiting());
+    decoder.timeOut(keys);
+    EXPECT_FALSE(decoder.waiting());
+    decoder.feed("5", keys);
+    EXPECT_EQ(describe(keys), describe({PcKey{'5', 6}}));
 }
 
 TEST(KeyDecoder, TellsALoneEscByTheTimeout) {

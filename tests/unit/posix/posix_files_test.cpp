@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <variant>
 
 #include "platform/posix/case_insensitive_path.hpp"
@@ -157,6 +159,28 @@ TEST_F(PosixFilesTest, ADeviceIsACharacterDevice) {
     std::uint8_t byte = 0;
     EXPECT_EQ(std::get<std::size_t>(files.read(handle, std::span(&byte, 1))), 0u);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(files.close(handle)));
+}
+
+TEST_F(PosixFilesTest, AFifoOpensAtOnceAndItsReadsWaitForTheWriter) {
+    const std::string path = (directory.path() / "FIFO").string();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    // No one writes: the open does not wait for a writer, and the FIFO reads as empty.
+    EXPECT_EQ(contentsOf(path), (std::variant<std::string, Outcome>(std::string())));
+
+    // A writer that is slow to write: the reads wait for its bytes, up to its end.
+    const OpenResult result = files.openForReading(path);
+    ASSERT_TRUE(std::holds_alternative<FileHandle>(result));
+    std::thread writer([&] {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(::write(fd, "From: A", 7), 7);
+        ::close(fd);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the writer has opened its end
+    const std::string bytes = readWhole(files, std::get<FileHandle>(result));
+    writer.join();
+    EXPECT_EQ(bytes, "From: A");
+    files.close(std::get<FileHandle>(result));
 }
 
 TEST_F(PosixFilesTest, ATerminalIsMadeRawAndRestoredOnClose) {

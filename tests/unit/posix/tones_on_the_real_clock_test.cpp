@@ -76,9 +76,10 @@ TEST(TonesOnTheRealClock, TwelveStartTonesTake120PeriodsAndEachWaitEndsWithOnePe
             EXPECT_GE(returnedNs[k], onePeriodLeftNs - 100'000) << "call " << k << " did not wait";
             onTime = onTime && returnedNs[k] - onePeriodLeftNs < kOnTimeNs;
         }
-        const double totalMs = double(silentNs - returnedNs[0]) / kMsNs;
-        EXPECT_GE(totalMs, periodsToMs(120) - 0.1);
-        return onTime && totalMs < periodsToMs(120) + double(kOnTimeNs) / kMsNs;
+        // The wait ends once the silence after the last tone has come, never before it.
+        const std::int64_t silenceNs = changes.back().stampNs;
+        EXPECT_GE(silentNs, silenceNs);
+        return onTime && silentNs - silenceNs < kOnTimeNs;
     }));
 }
 

@@ -1,0 +1,182 @@
+#include "program_process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+
+#include "support/temp_directory.hpp"
+
+namespace tallyvox::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string readWhole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Closes a descriptor at the end of its scope.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+[[noreturn]] void childFails(const char* what) {
+    [[maybe_unused]] const auto written = ::write(2, what, std::char_traits<char>::length(what));
+    ::_exit(127);
+}
+
+// Reads what the terminal and the output pipe have (each -1 when there is
+// none), waiting up to waitMs for something; true when anything was read.
+bool readAvailable(int terminal, int output, ProgramResult& result, int waitMs) {
+    pollfd ready[2] = {{terminal, POLLIN, 0}, {output, POLLIN, 0}};
+    if (terminal < 0 && output < 0) {
+        ::usleep(useconds_t(waitMs) * 1000);
+        return false;
+    }
+    if (::poll(ready, 2, waitMs) <= 0) return false;
+    bool any = false;
+    char buffer[65536];
+    if (ready[0].revents & POLLIN) {
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got > 0) result.terminal.append(buffer, std::size_t(got)), any = true;
+    }
+    if (ready[1].revents & POLLIN) {
+        const ssize_t got = ::read(output, buffer, sizeof buffer);
+        if (got > 0) {
+            result.output.append(buffer, std::size_t(got));
+            if (result.output.size() > 2 * kTailBytes) result.output.erase(0, result.output.size() - kTailBytes);
+            any = true;
+        }
+    }
+    return any;
+}
+
+}  // namespace
+
+bool ProgramResult::exitedWith(int code) const { return finished && WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+bool ProgramResult::says(const std::string& text) const {
+    return output.find(text) != std::string::npos || terminal.find(text) != std::string::npos;
+}
+
+ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScript& script) {
+    TempDirectory scratch;
+    const std::string inputPath = (scratch.path() / "input").string();
+    if (options.inputBytes) scratch.write("input", *options.inputBytes);
+    const std::string outputPath = options.outputPath.empty() ? (scratch.path() / "output").string() : options.outputPath;
+
+    Descriptor master, slave, pipeRead, pipeWrite;
+    if (options.terminal) {
+        winsize size{};
+        size.ws_row = static_cast<unsigned short>(options.rows);
+        size.ws_col = static_cast<unsigned short>(options.columns);
+        if (::openpty(&master.fd, &slave.fd, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+        ::fcntl(master.fd, F_SETFD, FD_CLOEXEC);
+        ::fcntl(slave.fd, F_SETFD, FD_CLOEXEC);
+    }
+    if (options.output == StandardOutput::ClosedPipe || options.output == StandardOutput::Tail) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        pipeRead.fd = ends[0];
+        pipeWrite.fd = ends[1];
+        if (options.output == StandardOutput::ClosedPipe) {
+            ::close(pipeRead.fd);  // nobody will ever read
+            pipeRead.fd = -1;
+        }
+    }
+    std::vector<std::string> argv = options.wrapper;
+    argv.emplace_back(TALLYVOX_BINARY);
+    std::vector<char*> args;
+    for (std::string& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+
+    const auto started = Clock::now();
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        ::setsid();  // its own session and process group: no controlling terminal unless we give one
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::signal(SIGPIPE, SIG_DFL);
+        if (options.terminal && ::ioctl(slave.fd, TIOCSCTTY, 0) != 0) childFails("no controlling terminal\n");
+        int in = options.terminal ? slave.fd : ::open("/dev/null", O_RDONLY);
+        if (options.inputBytes) in = ::open(inputPath.c_str(), O_RDONLY);
+        int out = -1;
+        switch (options.output) {
+            case StandardOutput::File: out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); break;
+            case StandardOutput::Terminal: out = slave.fd; break;
+            case StandardOutput::ClosedPipe:
+            case StandardOutput::Tail: out = pipeWrite.fd; break;
+            case StandardOutput::DevFull: out = ::open("/dev/full", O_WRONLY); break;
+            case StandardOutput::DevNull: out = ::open("/dev/null", O_WRONLY); break;
+        }
+        if (in < 0 || out < 0) childFails("standard streams not set up\n");
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        const int err = ::open("/dev/null", O_WRONLY);
+        ::dup2(err, 2);
+        if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) childFails("no directory\n");
+        for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
+        ::execvp(args[0], args.data());
+        childFails("exec failed\n");
+    }
+    slave = {};
+    pipeWrite = {};
+
+    ProgramResult result;
+    const auto deadline = started + options.timeout;
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::wait4(child, &status, WNOHANG, &result.usage);
+        if (done == child) {
+            result.finished = true;
+            break;
+        }
+        if (Clock::now() >= deadline) break;
+        readAvailable(master.fd, pipeRead.fd, result, 5);
+        if (script) {
+            const std::string keys = script(RunningProgram{child, master.fd, result.terminal});
+            if (!keys.empty() && master.fd >= 0) {
+                [[maybe_unused]] const auto sent = ::write(master.fd, keys.data(), keys.size());
+            }
+        }
+    }
+    if (!result.finished) {
+        ::kill(-child, SIGKILL);
+        ::wait4(child, &status, 0, &result.usage);
+    }
+    // Whatever the run started in its process group goes with it.
+    ::kill(-child, SIGKILL);
+    while (readAvailable(master.fd, pipeRead.fd, result, 0)) {
+    }
+    result.status = status;
+    result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    if (options.output == StandardOutput::File) result.output = readWhole(outputPath);
+    return result;
+}
+
+TerminalScript typeWhenShown(std::vector<std::pair<std::string, std::string>> steps) {
+    auto next = std::make_shared<std::size_t>(0);
+    return [steps = std::move(steps), next](const RunningProgram& running) -> std::string {
+        if (*next >= steps.size() || running.terminalBytes.find(steps[*next].first) == std::string::npos) return "";
+        return steps[(*next)++].second;
+    };
+}
+
+}  // namespace tallyvox::testing
