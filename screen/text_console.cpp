@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kLastRow = platform::kScreenRows;
 constexpr int kOutputWidth = 80;  // of a redirected standard output, for the new-row test
+constexpr std::uint8_t kOutputLineEnd[] = {13, 10};  // a redirected standard output's line end
 
 [[noreturn]] void illegalFunctionCall() { throw failures::FatalError(failures::message::kIllegalFunctionCall); }
 
@@ -83,8 +84,7 @@ void TextConsole::writeText(std::string_view text) {
 void TextConsole::endLine() {
     ++stateVersion_;
     if (!routing_.outputIsConsole) {
-        static constexpr std::uint8_t kLineEnd[] = {13, 10};
-        streams_.writeOutput(kLineEnd);
+        streams_.writeOutput(kOutputLineEnd);
         outputColumn_ = 1;
         if (std::exchange(repeatable_.textPending, false)) {
             repeatable_.line.assign(repeatable_.text).append("\r\n");
@@ -126,10 +126,9 @@ bool TextConsole::repeatLine() {
 void TextConsole::writeToStandardOutput(std::string_view text) {
     repeatable_.textPending = false;
     if (text.empty()) return;
-    static constexpr std::uint8_t kLineEnd[] = {13, 10};
     const int length = int(text.size());
     if (length > kOutputWidth + 1 - outputColumn_ && outputColumn_ != 1) {
-        streams_.writeOutput(kLineEnd);
+        streams_.writeOutput(kOutputLineEnd);
         outputColumn_ = 1;
     }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
