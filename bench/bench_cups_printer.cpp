@@ -9,7 +9,7 @@
 #include <string>
 
 #include "../tests/support/private_cups_server.hpp"
-#include "platform/posix/cups_printer.hpp"
+#include "platform/posix/printer/cups_printer.hpp"
 
 namespace {
 

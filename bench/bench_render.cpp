@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/screen_renderer.hpp"
+#include "platform/posix/terminal/screen_renderer.hpp"
 #include "platform/sim/sim_platform.hpp"
 #include "scan/run_program.hpp"
 

@@ -20,7 +20,7 @@
 #include "bench/answer_file_generator.hpp"
 #include "devices/answer_file_channel.hpp"
 #include "devices/line_stops.hpp"
-#include "platform/posix/posix_files.hpp"
+#include "platform/posix/files/posix_files.hpp"
 #include "platform/sim/sim_platform.hpp"
 #include "scan/run_program.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "platform/posix/square_wave_renderer.hpp"
+#include "platform/posix/sound/square_wave_renderer.hpp"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
-#include "platform/posix/code_page_437.hpp"
-#include "platform/posix/key_decoder.hpp"
-#include "platform/posix/pc_key_codes.hpp"
+#include "platform/posix/terminal/code_page_437.hpp"
+#include "platform/posix/keys/key_decoder.hpp"
+#include "platform/posix/keys/pc_key_codes.hpp"
 
 namespace {
 

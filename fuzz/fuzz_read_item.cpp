@@ -12,7 +12,7 @@
 
 #include "devices/answer_file_channel.hpp"
 #include "failures/fatal_error.hpp"
-#include "platform/posix/posix_files.hpp"
+#include "platform/posix/files/posix_files.hpp"
 #include "support/cut_reads.hpp"
 #include "support/reference_items.hpp"
 

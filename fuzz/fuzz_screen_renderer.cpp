@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz_input.hpp"
-#include "platform/posix/screen_renderer.hpp"
+#include "platform/posix/terminal/screen_renderer.hpp"
 #include "terminal/vterm_frame.hpp"
 
 namespace {

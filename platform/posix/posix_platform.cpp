@@ -1,15 +1,15 @@
 #include "platform/posix/posix_platform.hpp"
 
-#include "platform/posix/posix_clock.hpp"
-#include "platform/posix/posix_display.hpp"
-#include "platform/posix/posix_files.hpp"
-#include "platform/posix/posix_keyboard.hpp"
-#include "platform/posix/posix_printer.hpp"
-#include "platform/posix/posix_signals.hpp"
-#include "platform/posix/posix_speaker.hpp"
-#include "platform/posix/posix_streams.hpp"
-#include "platform/posix/posix_terminal.hpp"
-#include "platform/posix/posix_tone_timer.hpp"
+#include "platform/posix/process/posix_clock.hpp"
+#include "platform/posix/terminal/posix_display.hpp"
+#include "platform/posix/files/posix_files.hpp"
+#include "platform/posix/keys/posix_keyboard.hpp"
+#include "platform/posix/printer/posix_printer.hpp"
+#include "platform/posix/process/posix_signals.hpp"
+#include "platform/posix/sound/posix_speaker.hpp"
+#include "platform/posix/process/posix_streams.hpp"
+#include "platform/posix/terminal/posix_terminal.hpp"
+#include "platform/posix/sound/posix_tone_timer.hpp"
 
 namespace tallyvox::platform::posix {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
-#include "platform/posix/posix_files.hpp"
+#include "platform/posix/files/posix_files.hpp"
 
 namespace tallyvox::platform::sim {
 

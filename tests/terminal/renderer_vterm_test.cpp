@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "platform/posix/screen_renderer.hpp"
+#include "platform/posix/terminal/screen_renderer.hpp"
 #include "vterm_frame.hpp"
 
 namespace tallyvox::platform::posix {

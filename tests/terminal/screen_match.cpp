@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/posix/code_page_437.hpp"
-#include "platform/posix/sgr.hpp"
+#include "platform/posix/terminal/code_page_437.hpp"
+#include "platform/posix/terminal/sgr.hpp"
 #include "platform/sim/sim_platform.hpp"
 #include "scan/run_program.hpp"
 #include "../support/key_script.hpp"

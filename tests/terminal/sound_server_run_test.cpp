@@ -12,7 +12,7 @@
 
 #include "../unit/posix/start_tones_check.hpp"
 #include "child_process.hpp"
-#include "platform/posix/square_wave_renderer.hpp"
+#include "platform/posix/sound/square_wave_renderer.hpp"
 #include "private_pulseaudio.hpp"
 
 namespace tallyvox::testing {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/platform.hpp"
-#include "platform/posix/code_page_437.hpp"
-#include "platform/posix/sgr.hpp"
+#include "platform/posix/terminal/code_page_437.hpp"
+#include "platform/posix/terminal/sgr.hpp"
 
 namespace tallyvox::testing {
 

@@ -1,6 +1,6 @@
 // The printer behind a real print server: a private cupsd per test, its
 // queues' jobs captured byte for byte.
-#include "platform/posix/cups_printer.hpp"
+#include "platform/posix/printer/cups_printer.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,9 +1,9 @@
 // What a print server's queue states and refusals mean for the printer.
-#include "platform/posix/cups_queue_state.hpp"
+#include "platform/posix/printer/cups_queue_state.hpp"
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/printed_text.hpp"
+#include "platform/posix/printer/printed_text.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {

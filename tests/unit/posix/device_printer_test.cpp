@@ -1,7 +1,7 @@
 // The device printer on real devices: a pseudo-terminal, /dev/null, /dev/full,
 // and paths that are no character device at all. The line printer calls are
 // stood in for where a parallel port would be needed.
-#include "platform/posix/device_printer.hpp"
+#include "platform/posix/printer/device_printer.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/posix/printer_faults.hpp"
+#include "platform/posix/printer/printer_faults.hpp"
 #include "support/temp_directory.hpp"
 
 namespace tallyvox::platform::posix {

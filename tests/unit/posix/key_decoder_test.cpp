@@ -1,6 +1,6 @@
-#include "platform/posix/key_decoder.hpp"
+#include "platform/posix/keys/key_decoder.hpp"
 
-#include "platform/posix/pc_key_codes.hpp"
+#include "platform/posix/keys/pc_key_codes.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_files.hpp"
+#include "platform/posix/files/posix_files.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <thread>
 #include <variant>
 
-#include "platform/posix/case_insensitive_path.hpp"
-#include "platform/posix/file_errors.hpp"
+#include "platform/posix/files/case_insensitive_path.hpp"
+#include "platform/posix/files/file_errors.hpp"
 #include "support/temp_directory.hpp"
 
 namespace tallyvox::platform::posix {

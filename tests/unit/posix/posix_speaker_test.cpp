@@ -1,4 +1,4 @@
-#include "platform/posix/posix_speaker.hpp"
+#include "platform/posix/sound/posix_speaker.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix/posix_tone_timer.hpp"
-#include "platform/posix/sdl_audio_output.hpp"
-#include "platform/posix/tone_change_time.hpp"
+#include "platform/posix/sound/posix_tone_timer.hpp"
+#include "platform/posix/sound/sdl_audio_output.hpp"
+#include "platform/posix/sound/tone_change_time.hpp"
 #include "real_clock.hpp"
 #include "screen/tone_engine.hpp"
 #include "start_tones_check.hpp"

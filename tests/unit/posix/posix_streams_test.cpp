@@ -1,4 +1,4 @@
-#include "platform/posix/posix_streams.hpp"
+#include "platform/posix/process/posix_streams.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/posix_signals.hpp"
+#include "platform/posix/process/posix_signals.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {

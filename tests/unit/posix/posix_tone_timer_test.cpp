@@ -1,4 +1,4 @@
-#include "platform/posix/posix_tone_timer.hpp"
+#include "platform/posix/sound/posix_tone_timer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix/tone_change_time.hpp"
+#include "platform/posix/sound/tone_change_time.hpp"
 #include "real_clock.hpp"
 
 namespace tallyvox::platform::posix {

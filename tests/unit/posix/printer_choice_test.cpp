@@ -1,4 +1,4 @@
-#include "platform/posix/printer_choice.hpp"
+#include "platform/posix/printer/printer_choice.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/printer_faults.hpp"
+#include "platform/posix/printer/printer_faults.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/posix/posix_tone_timer.hpp"
+#include "platform/posix/sound/posix_tone_timer.hpp"
 
 namespace tallyvox::platform::posix::testing {
 

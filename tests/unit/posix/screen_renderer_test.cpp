@@ -1,10 +1,10 @@
-#include "platform/posix/screen_renderer.hpp"
+#include "platform/posix/terminal/screen_renderer.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "platform/posix/code_page_437.hpp"
+#include "platform/posix/terminal/code_page_437.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {

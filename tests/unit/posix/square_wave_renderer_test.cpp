@@ -1,4 +1,4 @@
-#include "platform/posix/square_wave_renderer.hpp"
+#include "platform/posix/sound/square_wave_renderer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/posix_tone_timer.hpp"
+#include "platform/posix/sound/posix_tone_timer.hpp"
 #include "start_tones_check.hpp"
 #include "wave_analysis.hpp"
 

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/posix/posix_tone_timer.hpp"
-#include "platform/posix/tone_change_time.hpp"
+#include "platform/posix/sound/posix_tone_timer.hpp"
+#include "platform/posix/sound/tone_change_time.hpp"
 #include "platform/sim/sim_platform.hpp"
 #include "real_clock.hpp"
 #include "screen/text_console.hpp"

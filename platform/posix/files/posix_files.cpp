@@ -1,0 +1,171 @@
+#include "platform/posix/files/posix_files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "platform/posix/files/case_insensitive_path.hpp"
+#include "platform/posix/files/file_errors.hpp"
+
+namespace tallyvox::platform::posix {
+namespace {
+
+// What is read from the system at once for a regular file; the callers' blocks
+// are handed out of it. Fixed, so the memory stays the same whatever the file's
+// size; small enough to stay in the processor's second-level cache while its
+// blocks are handed out, large enough that the system calls cost next to nothing.
+constexpr std::size_t kReadAheadBytes = 256 * 1024;
+
+// Opened without waiting: a FIFO that no one writes to (or a serial line
+// without carrier) would hold open() up for good, and with the terminal's
+// signal keys off nothing could end the run. Reads wait again as usual, and a
+// FIFO without a writer reads as empty.
+int openRetrying(const std::string& path) {
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0 && errno == EINTR) continue;
+        if (fd >= 0) {
+            const int flags = ::fcntl(fd, F_GETFL);
+            if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+                const int error = errno;
+                ::close(fd);
+                errno = error;
+                return -1;
+            }
+        }
+        return fd;
+    }
+}
+
+ssize_t readRetrying(int fd, std::uint8_t* into, std::size_t bytes) {
+    for (;;) {
+        const ssize_t got = ::read(fd, into, bytes);
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
+}  // namespace
+
+struct PosixFiles::OpenFile {
+    std::vector<std::uint8_t> readAhead;  // empty: reads go straight to the system
+    std::size_t aheadFill = 0;
+    std::size_t aheadPosition = 0;
+    bool terminalSaved = false;
+    termios savedTerminal{};
+
+    void restoreTerminal(int fd) {
+        if (terminalSaved) ::tcsetattr(fd, TCSANOW, &savedTerminal);
+        terminalSaved = false;
+    }
+};
+
+PosixFiles::PosixFiles() = default;
+
+PosixFiles::~PosixFiles() {
+    for (auto& [fd, file] : open_) {
+        file->restoreTerminal(fd);
+        ::close(fd);
+    }
+}
+
+OpenResult PosixFiles::openForReading(const std::string& path) {
+    int fd = openRetrying(path);
+    if (fd < 0 && errno == ENOENT) {
+        const PathMatch match = matchIgnoringCase(path);
+        if (match.status == PathMatch::Status::MissingDirectory) return OpenRefused{OpenRefusal::PathNotFound};
+        if (match.status == PathMatch::Status::MissingFile) return OpenRefused{OpenRefusal::FileNotFound};
+        fd = openRetrying(match.path);
+    }
+    if (fd < 0) return openFailureOf(errno);
+
+    struct stat status{};
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        ::close(fd);  // a directory opens on POSIX, but it is no file to read
+        return OpenRefused{OpenRefusal::AccessDenied};
+    }
+    try {
+        auto file = std::make_unique<OpenFile>();
+        if (S_ISREG(status.st_mode)) {
+            file->readAhead.resize(kReadAheadBytes);
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // read once, front to back: read ahead further
+        }
+        open_[fd] = std::move(file);
+    } catch (...) {
+        ::close(fd);  // out of memory: nothing stays open
+        throw;
+    }
+    return FileHandle{fd};
+}
+
+ReadResult PosixFiles::read(FileHandle handle, std::span<std::uint8_t> buffer) {
+    const auto found = open_.find(handle);
+    OpenFile* file = found == open_.end() ? nullptr : found->second.get();
+    if (file == nullptr || file->readAhead.empty()) {
+        const ssize_t got = readRetrying(handle, buffer.data(), buffer.size());
+        if (got < 0) return readFailureOf(errno);
+        return std::size_t(got);
+    }
+    if (file->aheadPosition == file->aheadFill) {
+        const ssize_t got = readRetrying(handle, file->readAhead.data(), file->readAhead.size());
+        if (got < 0) return readFailureOf(errno);
+        file->aheadFill = std::size_t(got);
+        file->aheadPosition = 0;
+        if (got == 0) return std::size_t{0};
+    }
+    const std::size_t bytes = std::min(buffer.size(), file->aheadFill - file->aheadPosition);
+    std::memcpy(buffer.data(), file->readAhead.data() + file->aheadPosition, bytes);
+    file->aheadPosition += bytes;
+    return bytes;
+}
+
+bool PosixFiles::isCharacterDevice(FileHandle handle) {
+    struct stat status{};
+    return ::fstat(handle, &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+// A terminal's input side is made raw: no line editing, no echo, no signals,
+// no translation of carriage returns, no end-of-file character. Other character
+// devices pass their bytes unchanged already.
+bool PosixFiles::setRawTransfer(FileHandle handle) {
+    if (!::isatty(handle)) return true;
+    termios settings{};
+    if (::tcgetattr(handle, &settings) != 0) return false;
+    const termios saved = settings;
+    settings.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    settings.c_lflag &= ~tcflag_t(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    if (::tcsetattr(handle, TCSANOW, &settings) != 0) return false;
+    const auto found = open_.find(handle);
+    if (found != open_.end() && !found->second->terminalSaved) {
+        found->second->savedTerminal = saved;
+        found->second->terminalSaved = true;
+    }
+    return true;
+}
+
+CloseResult PosixFiles::close(FileHandle handle) {
+    const auto found = open_.find(handle);
+    if (found != open_.end()) {
+        found->second->restoreTerminal(handle);
+        open_.erase(found);
+    }
+    // Linux frees the descriptor even when close is interrupted: it is closed.
+    if (::close(handle) == 0 || errno == EINTR) return std::monostate{};
+    return closeFailureOf(errno);
+}
+
+std::optional<std::string> PosixFiles::currentDirectory() {
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer) == nullptr) return std::nullopt;
+    return std::string(buffer);
+}
+
+}  // namespace tallyvox::platform::posix

@@ -1,0 +1,296 @@
+#include "platform/posix/printer/cups_printer.hpp"
+
+#include <cups/cups.h>
+#include <sys/socket.h>
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "platform/posix/terminal/code_page_437.hpp"
+#include "platform/posix/printer/cups_queue_state.hpp"
+#include "platform/posix/printer/printed_text.hpp"
+
+namespace tallyvox::platform::posix {
+namespace {
+
+constexpr int kAnswerBoundMs = static_cast<int>(CupsPrinter::kAnswerBound.count());
+constexpr double kAnswerBoundSeconds = kAnswerBoundMs / 1000.0;
+// A job name longer than this is refused by the server.
+constexpr std::size_t kMaxJobNameBytes = 255;
+constexpr std::uint8_t kLineFeed = 10, kFormFeed = 12;
+
+bool isPrinterUri(std::string_view destination) {
+    return destination.starts_with("ipp://") || destination.starts_with("ipps://");
+}
+
+// The job's name in UTF-8, cut at a character boundary to the length a server takes.
+std::string jobNameOf(std::string_view title) {
+    std::string name;
+    for (const char byte : title) {
+        const std::string_view glyph = glyphUtf8(static_cast<std::uint8_t>(byte));
+        if (name.size() + glyph.size() > kMaxJobNameBytes) break;
+        name += glyph;
+    }
+    return name;
+}
+
+struct UriParts {
+    std::string scheme;
+    std::string host;
+    int port = 0;
+    std::string resource;
+};
+
+std::optional<UriParts> partsOf(const char* uri) {
+    std::array<char, 32> scheme{};
+    std::array<char, 256> user{}, host{};
+    std::array<char, 1024> resource{};
+    int port = 0;
+    if (httpSeparateURI(HTTP_URI_CODING_ALL, uri, scheme.data(), scheme.size(), user.data(), user.size(), host.data(),
+                        host.size(), &port, resource.data(), resource.size()) < HTTP_URI_STATUS_OK) {
+        return std::nullopt;
+    }
+    return UriParts{scheme.data(), host.data(), port, resource.data()};
+}
+
+// The operator answers no password prompt: the screen belongs to the report.
+const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
+struct IppResponse {
+    explicit IppResponse(ipp_t* response) : ipp(response) {}
+    ~IppResponse() { ippDelete(ipp); }
+    IppResponse(const IppResponse&) = delete;
+    IppResponse& operator=(const IppResponse&) = delete;
+    ipp_t* ipp;
+};
+
+CupsQueueState queueStateOf(ipp_t* response) {
+    CupsQueueState state;
+    if (ipp_attribute_t* attribute = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
+        state.stopped = ippGetInteger(attribute, 0) == IPP_PSTATE_STOPPED;
+    }
+    if (ipp_attribute_t* attribute = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
+        state.acceptingJobs = ippGetBoolean(attribute, 0) != 0;
+    }
+    if (ipp_attribute_t* attribute = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
+        for (int i = 0; i < ippGetCount(attribute); ++i) {
+            if (const char* reason = ippGetString(attribute, i, nullptr)) state.reasons.emplace_back(reason);
+        }
+    }
+    return state;
+}
+
+}  // namespace
+
+struct CupsPrinter::Session {
+    // Broken: the job stands on the server, its document cut off.
+    enum class Stage { Found, Streaming, Broken, Ended };
+
+    ~Session() {
+        if (info) cupsFreeDestInfo(info);
+        if (dest) cupsFreeDests(1, dest);
+        if (http) httpClose(http);
+    }
+
+    // A wait that passes its bound gives up rather than waiting on.
+    static int giveUp(http_t*, void* self) {
+        static_cast<Session*>(self)->timedOut = true;
+        return 0;
+    }
+    void boundWaits(double seconds) { httpSetTimeout(http, seconds, giveUp, this); }
+
+    bool connect(const char* host, int port, http_encryption_t encryption) {
+        http = httpConnect2(host, port, nullptr, AF_UNSPEC, encryption, 1, kAnswerBoundMs, nullptr);
+        if (http) boundWaits(kAnswerBoundSeconds);
+        return http != nullptr;
+    }
+
+    // A printer by its own URI, which proves nothing until the printer answers to it.
+    bool findPrinter(const std::string& uri) {
+        const std::optional<UriParts> parts = partsOf(uri.c_str());
+        if (!parts) return false;
+        const http_encryption_t encryption = parts->scheme == "ipps" ? HTTP_ENCRYPTION_ALWAYS : cupsEncryption();
+        if (!connect(parts->host.c_str(), parts->port, encryption)) return false;
+        dest = cupsGetDestWithURI(nullptr, uri.c_str());
+        if (!dest) return false;
+        printerUri = uri;
+        resource = parts->resource;
+        const PrinterStatus answer = checkQueue();
+        return answer != PrinterStatus::NoDevice && answer != PrinterStatus::Other;
+    }
+
+    // A destination of the print server: a name (an instance after a slash) or, when empty, the default.
+    bool findOnServer(const std::string& destination) {
+        if (!connect(cupsServer(), ippPort(), cupsEncryption()) || !serverAnswers()) return false;
+        const std::size_t slash = destination.find('/');
+        const std::string name = destination.substr(0, slash);
+        const std::string instance = slash == std::string::npos ? "" : destination.substr(slash + 1);
+        dest = cupsGetNamedDest(http, name.empty() ? nullptr : name.c_str(),
+                                instance.empty() ? nullptr : instance.c_str());
+        if (!dest) return false;
+        const char* uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
+        const std::optional<UriParts> parts = uri ? partsOf(uri) : std::nullopt;
+        if (!parts) return false;
+        printerUri = uri;
+        resource = parts->resource;
+        return true;
+    }
+
+    // True when the server answers a request within the bound. The lookup of
+    // a name the server does not know goes on to other connections of its
+    // own, with no bound: it must not start on a server that is hung.
+    bool serverAnswers() {
+        const IppResponse response(cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
+        return response.ipp != nullptr;
+    }
+
+    // The queue's state now; NoDevice when the server has no such queue,
+    // Other when it gives no answer.
+    PrinterStatus checkQueue() {
+        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.c_str());
+        static constexpr std::array<const char*, 3> kWanted{"printer-state", "printer-state-reasons",
+                                                            "printer-is-accepting-jobs"};
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", kWanted.size(), nullptr,
+                      kWanted.data());
+        const IppResponse response(cupsDoRequest(http, request, resource.c_str()));
+        if (!response.ipp) return PrinterStatus::Other;
+        if (ippGetStatusCode(response.ipp) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+            return statusOfRefusal(ippGetStatusCode(response.ipp));
+        }
+        return statusOfQueueState(queueStateOf(response.ipp));
+    }
+
+    // A refused request: the queue's state says why when it can, else the refusal does.
+    PrinterStatus faultOfRefusal(ipp_status_t refusal) {
+        const PrinterStatus queue = checkQueue();
+        return queue == PrinterStatus::Ok || queue == PrinterStatus::Other ? statusOfRefusal(refusal) : queue;
+    }
+
+    PrinterStatus startJob() {
+        if (const PrinterStatus queue = checkQueue(); queue != PrinterStatus::Ok) return queue;
+        info = cupsCopyDestInfo(http, dest);
+        if (!info) return faultOfRefusal(cupsLastError());
+        const ipp_status_t created = cupsCreateDestJob(http, dest, info, &jobId, jobName.c_str(), 0, nullptr);
+        if (created > IPP_STATUS_OK_EVENTS_COMPLETE || jobId == 0) return faultOfRefusal(created);
+        if (cupsStartDestDocument(http, dest, info, jobId, jobName.c_str(), CUPS_FORMAT_TEXT, 0, nullptr, 1) !=
+            HTTP_STATUS_CONTINUE) {
+            const ipp_status_t refusal = cupsLastError();
+            cancelJob();
+            return faultOfRefusal(refusal);
+        }
+        stage = Stage::Streaming;
+        boundWaits(stallBoundSeconds);
+        return PrinterStatus::Ok;
+    }
+
+    PrinterStatus send(std::string_view bytes) {
+        if (cupsWriteRequestData(http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) return streamBroken();
+        return PrinterStatus::Ok;
+    }
+
+    // Sends what waits in the buffer. An answer before the document's end,
+    // other than the go-ahead for the document, is the server refusing the
+    // data or going away.
+    PrinterStatus flush() {
+        if (httpFlushWrite(http) < 0) return streamBroken();
+        if (httpWait(http, 0) && httpUpdate(http) != HTTP_STATUS_CONTINUE) return streamBroken();
+        return PrinterStatus::Ok;
+    }
+
+    // The queue's state says why the server stopped taking the document when
+    // it can; a server that no longer answers has lost the connection.
+    PrinterStatus streamBroken() {
+        stage = Stage::Broken;
+        if (timedOut) return PrinterStatus::NotReady;
+        boundWaits(kAnswerBoundSeconds);
+        if (httpReconnect2(http, kAnswerBoundMs, nullptr) != 0) return PrinterStatus::Other;
+        const PrinterStatus queue = checkQueue();
+        return queue == PrinterStatus::Ok ? PrinterStatus::Other : queue;
+    }
+
+    // The document's end, and the server's answer to the whole of it: a
+    // server that refuses it, goes away or gives no answer within the bound
+    // has not taken the job.
+    PrinterStatus finish() {
+        if (stage == Stage::Broken) {
+            // Its fault was reported when the stream broke.
+            stage = Stage::Ended;
+            cancelJob();
+            return PrinterStatus::Ok;
+        }
+        if (stage != Stage::Streaming) return PrinterStatus::Ok;
+        stage = Stage::Ended;
+        boundWaits(kAnswerBoundSeconds);
+        // The status is the last one libcups kept when the document's answer
+        // never came; the connection's own status tells whether it came.
+        const ipp_status_t finished = cupsFinishDestDocument(http, dest, info);
+        if (timedOut) return PrinterStatus::NotReady;
+        if (finished > IPP_STATUS_OK_EVENTS_COMPLETE) return statusOfRefusal(finished);
+        return httpGetStatus(http) == HTTP_STATUS_OK ? PrinterStatus::Ok : PrinterStatus::Other;
+    }
+
+    // A job without its whole document would be held on the server for
+    // nothing: what was sent of it never prints.
+    void cancelJob() {
+        boundWaits(kAnswerBoundSeconds);
+        if (httpReconnect2(http, kAnswerBoundMs, nullptr) == 0) cupsCancelDestJob(http, dest, jobId);
+    }
+
+    http_t* http = nullptr;
+    cups_dest_t* dest = nullptr;
+    cups_dinfo_t* info = nullptr;
+    std::string printerUri;
+    std::string resource;
+    std::string jobName;
+    int jobId = 0;
+    Stage stage = Stage::Found;
+    double stallBoundSeconds = 0;
+    bool timedOut = false;
+};
+
+CupsPrinter::CupsPrinter(std::string destination, std::chrono::milliseconds stallBound)
+    : destination_(std::move(destination)), stallBound_(stallBound) {}
+
+CupsPrinter::~CupsPrinter() { close(); }
+
+PrinterStatus CupsPrinter::open(std::string_view jobTitle) {
+    close();
+    auto session = std::make_unique<Session>();
+    session->jobName = jobNameOf(jobTitle);
+    session->stallBoundSeconds = std::chrono::duration<double>(stallBound_).count();
+    cupsSetPasswordCB2(noPassword, nullptr);
+
+    const bool found = isPrinterUri(destination_) ? session->findPrinter(destination_)
+                                                  : session->findOnServer(destination_);
+    if (!found) return PrinterStatus::NoDevice;
+    session_ = std::move(session);
+    return PrinterStatus::Ok;
+}
+
+PrinterStatus CupsPrinter::writeByte(std::uint8_t byte) {
+    if (!session_) return PrinterStatus::NoDevice;
+    Session& session = *session_;
+    if (session.stage == Session::Stage::Broken || session.stage == Session::Stage::Ended) return PrinterStatus::Other;
+    if (session.stage == Session::Stage::Found) {
+        if (const PrinterStatus started = session.startJob(); started != PrinterStatus::Ok) {
+            session.stage = Session::Stage::Ended;
+            return started;
+        }
+    }
+    if (const PrinterStatus sent = session.send(printedUtf8(byte)); sent != PrinterStatus::Ok) return sent;
+    if (byte == kLineFeed || byte == kFormFeed) return session.flush();
+    return PrinterStatus::Ok;
+}
+
+PrinterStatus CupsPrinter::close() {
+    if (!session_) return PrinterStatus::Ok;
+    const PrinterStatus finished = session_->finish();
+    session_.reset();
+    return finished;
+}
+
+int CupsPrinter::jobId() const { return session_ ? session_->jobId : 0; }
+
+}  // namespace tallyvox::platform::posix

@@ -1,0 +1,29 @@
+#include "platform/posix/process/posix_clock.hpp"
+
+#include <cerrno>
+#include <ctime>
+
+namespace tallyvox::platform::posix {
+
+LocalTime PosixClock::localTime() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                     local.tm_min,         local.tm_sec,     int(now.tv_nsec / 10'000'000)};
+}
+
+std::int64_t PosixClock::monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void PosixClock::sleepUntilNs(std::int64_t deadlineNs) {
+    timespec deadline{time_t(deadlineNs / 1'000'000'000), long(deadlineNs % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
+}
+
+}  // namespace tallyvox::platform::posix

@@ -1,0 +1,238 @@
+#include "platform/posix/process/posix_signals.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+
+namespace tallyvox::platform::posix::signals {
+namespace {
+
+// The signals that end the process by default, and the faults; each restores
+// the terminal and then dies of itself.
+constexpr std::array kEndingSignals{SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGUSR2, SIGALRM,
+                                    SIGSEGV, SIGABRT, SIGBUS,  SIGFPE, SIGILL,  SIGTRAP, SIGSYS};
+
+struct TerminalState {
+    std::atomic<int> fd{-1};
+    termios found{};
+    termios raw{};
+    const char* restoreBytes = nullptr;
+    std::size_t restoreLength = 0;
+};
+
+TerminalState gTerminal;
+std::atomic<int> gPrinterFd{-1};
+termios gPrinterFound{};
+std::atomic<int> gCursorRow{1};
+std::atomic<int> gCursorColumn{1};
+std::atomic<const char*> gOutputData{nullptr};
+std::atomic<const std::atomic<std::size_t>*> gOutputLength{nullptr};
+std::atomic<std::atomic<std::size_t>*> gOutputHandedOn{nullptr};
+std::atomic<bool> gResized{false};
+std::atomic<bool> gContinued{false};
+int gWakePipe[2] = {-1, -1};
+bool gInstalled = false;
+
+struct SavedAction {
+    int signal;
+    struct sigaction action;
+};
+std::array<SavedAction, kEndingSignals.size() + 4> gSaved{};
+std::size_t gSavedCount = 0;
+
+void writeAll(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t sent = ::write(fd, data, length);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return;
+        data += sent;
+        length -= std::size_t(sent);
+    }
+}
+
+// Formats a number without the library, for the handlers.
+std::size_t appendNumber(char* out, int value) {
+    char digits[12];
+    std::size_t count = 0;
+    do {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && count < sizeof digits);
+    for (std::size_t i = 0; i < count; ++i) out[i] = digits[count - 1 - i];
+    return count;
+}
+
+}  // namespace
+
+void handOnOutput() {
+    const char* data = gOutputData.load();
+    const std::atomic<std::size_t>* length = gOutputLength.load();
+    std::atomic<std::size_t>* handedOn = gOutputHandedOn.load();
+    if (data == nullptr || length == nullptr || handedOn == nullptr) return;
+    const std::size_t end = length->load();
+    const std::size_t from = handedOn->load();
+    if (from >= end) return;
+    writeAll(STDOUT_FILENO, data + from, end - from);
+    handedOn->store(end);
+}
+
+namespace {
+
+void restoreTerminalForSignal() {
+    const int fd = gTerminal.fd.load();
+    if (fd < 0) return;
+    char move[32];
+    std::size_t length = 0;
+    move[length++] = '\x18';  // CAN: ends an escape sequence a cut-off frame left open
+    move[length++] = '\x1b';  // CUP: CSI row ; column H, to the console's output position
+    move[length++] = '[';
+    length += appendNumber(move + length, gCursorRow.load());
+    move[length++] = ';';
+    length += appendNumber(move + length, gCursorColumn.load());
+    move[length++] = 'H';
+    writeAll(fd, move, length);
+    writeAll(fd, gTerminal.restoreBytes, gTerminal.restoreLength);
+    tcsetattr(fd, TCSANOW, &gTerminal.found);
+}
+
+void restorePrinterTerminalForSignal() {
+    const int fd = gPrinterFd.load();
+    if (fd >= 0) tcsetattr(fd, TCSANOW, &gPrinterFound);
+}
+
+void onEndingSignal(int signal) {
+    const int savedErrno = errno;
+    handOnOutput();
+    restoreTerminalForSignal();
+    restorePrinterTerminalForSignal();
+    // The handler was reset to the default (SA_RESETHAND); the signal is
+    // blocked until this returns, and then ends the process as it would have.
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+    errno = savedErrno;
+}
+
+void wake() {
+    if (gWakePipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t ignored = ::write(gWakePipe[1], &byte, 1);
+    }
+}
+
+void onResize(int) {
+    const int savedErrno = errno;
+    gResized = true;
+    wake();
+    errno = savedErrno;
+}
+
+void onStop(int) {
+    const int savedErrno = errno;
+    handOnOutput();
+    restoreTerminalForSignal();
+    raise(SIGSTOP);
+    // Continued: the shell may have changed the modes, and drawn on the screen.
+    const int fd = gTerminal.fd.load();
+    if (fd >= 0) tcsetattr(fd, TCSANOW, &gTerminal.raw);
+    gContinued = true;
+    wake();
+    errno = savedErrno;
+}
+
+void onContinue(int) {
+    const int savedErrno = errno;
+    const int fd = gTerminal.fd.load();
+    if (fd >= 0) tcsetattr(fd, TCSANOW, &gTerminal.raw);
+    gContinued = true;
+    wake();
+    errno = savedErrno;
+}
+
+void installOne(int signal, void (*handler)(int), int flags) {
+    struct sigaction previous {};
+    sigaction(signal, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN && signal != SIGPIPE && handler != SIG_IGN) return;  // nohup: keep it ignored
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    if (sigaction(signal, &action, &previous) == 0 && gSavedCount < gSaved.size())
+        gSaved[gSavedCount++] = SavedAction{signal, previous};
+}
+
+}  // namespace
+
+void install() {
+    if (gInstalled) return;
+    gInstalled = true;
+    if (pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) gWakePipe[0] = gWakePipe[1] = -1;
+    for (const int signal : kEndingSignals) installOne(signal, onEndingSignal, SA_RESETHAND);
+    installOne(SIGWINCH, onResize, SA_RESTART);
+    installOne(SIGTSTP, onStop, SA_RESTART);
+    installOne(SIGCONT, onContinue, SA_RESTART);
+    installOne(SIGPIPE, SIG_IGN, 0);  // a write to a closed pipe fails instead of ending the run
+}
+
+void uninstall() {
+    if (!gInstalled) return;
+    while (gSavedCount > 0) {
+        const SavedAction& saved = gSaved[--gSavedCount];
+        sigaction(saved.signal, &saved.action, nullptr);
+    }
+    for (int& fd : gWakePipe) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    gInstalled = false;
+}
+
+void attachPrinterTerminal(int fd, const termios& found) {
+    gPrinterFd.store(-1);
+    gPrinterFound = found;
+    gPrinterFd.store(fd);  // the modes are in place before a handler can see the descriptor
+}
+
+void detachPrinterTerminal() { gPrinterFd.store(-1); }
+
+void attachTerminal(int fd, const termios& found, const termios& raw, std::string_view restoreBytes) {
+    gTerminal.fd = -1;
+    gTerminal.found = found;
+    gTerminal.raw = raw;
+    gTerminal.restoreBytes = restoreBytes.data();
+    gTerminal.restoreLength = restoreBytes.size();
+    gTerminal.fd = fd;
+}
+
+void detachTerminal() { gTerminal.fd = -1; }
+
+void noteCursorPosition(int row, int column) {
+    gCursorRow = row;
+    gCursorColumn = column;
+}
+
+void attachOutput(const char* data, const std::atomic<std::size_t>* length, std::atomic<std::size_t>* handedOn) {
+    gOutputHandedOn = handedOn;
+    gOutputLength = length;
+    gOutputData = data;
+}
+
+void detachOutput() {
+    gOutputData = nullptr;
+    gOutputLength = nullptr;
+    gOutputHandedOn = nullptr;
+}
+
+int wakeFd() { return gWakePipe[0]; }
+
+void drainWake() {
+    char bytes[64];
+    while (gWakePipe[0] >= 0 && ::read(gWakePipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+bool takeResized() { return gResized.exchange(false); }
+bool takeContinued() { return gContinued.exchange(false); }
+
+}  // namespace tallyvox::platform::posix::signals

@@ -1,0 +1,61 @@
+#include "platform/posix/sound/sdl_audio_output.hpp"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <span>
+
+#include "platform/posix/sound/quiet_standard_error.hpp"
+#include "platform/posix/sound/tone_change_time.hpp"
+
+namespace tallyvox::platform::posix {
+namespace {
+
+// Runs on SDL's audio thread.
+void renderCallback(void* userdata, Uint8* stream, int lengthBytes) {
+    auto* renderer = static_cast<SquareWaveRenderer*>(userdata);
+    const std::span samples(reinterpret_cast<std::int16_t*>(stream), std::size_t(lengthBytes) / sizeof(std::int16_t));
+    renderer->render(samples, monotonicNowNs());
+}
+
+class SdlAudioOutput : public AudioOutput {
+public:
+    explicit SdlAudioOutput(SDL_AudioDeviceID device) : device_(device) {}
+    ~SdlAudioOutput() override {
+        QuietStandardError quiet;
+        SDL_CloseAudioDevice(device_);  // waits for a callback in progress
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+private:
+    SDL_AudioDeviceID device_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioOutput> openSdlAudioOutput(SquareWaveRenderer& renderer) {
+    QuietStandardError quiet;
+    // The terminal's own handlers deal with SIGINT and SIGTERM.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "TALLYVOX");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "PC speaker");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+
+    SDL_AudioSpec wanted{};
+    wanted.freq = kAudioSampleRateHz;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = kAudioBufferSamples;
+    wanted.callback = renderCallback;
+    wanted.userdata = &renderer;
+    SDL_AudioSpec obtained{};
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    SDL_PauseAudioDevice(device, 0);
+    return std::make_unique<SdlAudioOutput>(device);
+}
+
+}  // namespace tallyvox::platform::posix

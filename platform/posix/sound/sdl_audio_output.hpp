@@ -1,0 +1,19 @@
+// The sound card through SDL2's audio subsystem (no video, no events of our
+// own): one device, mono, 48 kHz, signed 16-bit, SDL converting when the
+// hardware differs.
+#pragma once
+
+#include <memory>
+
+#include "platform/posix/sound/audio_output.hpp"
+
+namespace tallyvox::platform::posix {
+
+// The samples of one callback: 240 at 48 kHz is 5 ms, a whole number of
+// milliseconds so that SDL's disk driver paces it exactly in the tests.
+inline constexpr int kAudioBufferSamples = 240;
+
+// Nothing when the audio subsystem or the device cannot be had.
+std::unique_ptr<AudioOutput> openSdlAudioOutput(SquareWaveRenderer& renderer);
+
+}  // namespace tallyvox::platform::posix

@@ -1,0 +1,33 @@
+// The console's cells on the controlling terminal, through the diff renderer:
+// one write per frame, nothing when nothing changed.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.hpp"
+#include "platform/posix/terminal/posix_terminal.hpp"
+#include "platform/posix/terminal/screen_renderer.hpp"
+
+namespace tallyvox::platform::posix {
+
+class PosixDisplay : public Display {
+public:
+    explicit PosixDisplay(PosixTerminal& terminal);
+    void present(const Frame& frame) override;
+    void ringBell() override;
+
+    // Takes in a resize or a return from suspension: the last frame is drawn again whole.
+    void takeTerminalChanges();
+
+private:
+    void draw();
+
+    PosixTerminal& terminal_;
+    ScreenRenderer renderer_;
+    TerminalSize size_;
+    Frame last_{};
+    bool hasFrame_ = false;
+    std::string out_;
+};
+
+}  // namespace tallyvox::platform::posix

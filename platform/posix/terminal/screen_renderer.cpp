@@ -1,0 +1,182 @@
+#include "platform/posix/terminal/screen_renderer.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/posix/terminal/code_page_437.hpp"
+#include "platform/posix/terminal/sgr.hpp"
+
+namespace tallyvox::platform::posix {
+namespace {
+
+constexpr int kPendingWrapColumn = kScreenColumns + 1;  // after a write in column 80
+
+std::string cursorPosition(int row, int column) {
+    // CUP: CSI row ; column H, with the parts that are 1 left out.
+    if (row == 1 && column == 1) return std::string(esc::kCursorHome);
+    if (column == 1) return "\x1b[" + std::to_string(row) + "H";
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+std::string cursorForward(int columns) {
+    // CUF: CSI n C, n left out when 1.
+    return columns == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(columns) + "C";
+}
+
+std::string cursorBack(int columns) {
+    // CUB: CSI n D, n left out when 1.
+    return columns == 1 ? std::string("\x1b[D") : "\x1b[" + std::to_string(columns) + "D";
+}
+
+std::string noticeText(TerminalSize size) {
+    return "TALLYVOX needs 80x25 or more; this terminal is " + std::to_string(size.columns) + "x" +
+           std::to_string(size.rows) + ".";
+}
+
+}  // namespace
+
+void ScreenRenderer::render(const Frame& frame, TerminalSize size, std::string& out) {
+    const std::size_t start = out.size();
+    out += esc::kBeginSynchronized;
+    const std::size_t bodyStart = out.size();
+    if (holdsPicture(size)) {
+        noticeShownFor_.reset();
+        renderCells(frame, out);
+    } else {
+        renderNotice(frame, size, out);
+    }
+    renderCursor(frame, size, out);
+    if (out.size() == bodyStart) {
+        out.resize(start);  // nothing changed: nothing is sent
+        return;
+    }
+    out += esc::kEndSynchronized;
+}
+
+void ScreenRenderer::renderNotice(const Frame&, TerminalSize size, std::string& body) {
+    if (noticeShownFor_ == size) return;
+    body += esc::kResetSgr;
+    body += esc::kCursorHome;
+    body += esc::kEraseDisplay;
+    std::string notice = noticeText(size);
+    // One column is kept free, so no wrap is left pending and nothing scrolls.
+    notice.resize(std::min<std::size_t>(notice.size(), std::size_t(std::max(size.columns - 1, 0))));
+    body += notice;
+    sgr_.reset();
+    cursorRow_ = 1;
+    cursorColumn_ = int(notice.size()) + 1;
+    cursorPositionKnown_ = true;
+    screenKnown_ = false;
+    noticeShownFor_ = size;
+}
+
+void ScreenRenderer::renderCells(const Frame& frame, std::string& body) {
+    if (screenKnown_ && frame.cells == shown_) return;
+    if (!screenKnown_) {
+        body += esc::kResetSgr;
+        body += esc::kCursorHome;
+        body += esc::kEraseDisplay;
+        sgr_.reset();
+        cursorRow_ = 1;
+        cursorColumn_ = 1;
+        cursorPositionKnown_ = true;
+    }
+    const bool everyCell = !screenKnown_;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        const auto& wanted = frame.cells[std::size_t(row - 1)];
+        auto& shown = shown_[std::size_t(row - 1)];
+        if (!everyCell && wanted == shown) continue;
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const Cell cell = wanted[std::size_t(column - 1)];
+            if (!everyCell && cell == shown[std::size_t(column - 1)]) continue;
+            putCell(row, column, cell, body);
+        }
+    }
+    screenKnown_ = true;
+}
+
+void ScreenRenderer::putCell(int row, int column, Cell cell, std::string& body) {
+    moveTo(row, column, body);
+    appendSgrChange(body, sgr_, cell.colour);
+    sgr_ = cell.colour;
+    // Every code goes out as its glyph: text of the answer file never reaches the terminal as a control byte.
+    body += glyphUtf8(cell.code);
+    shown_[std::size_t(row - 1)][std::size_t(column - 1)] = cell;
+    ++cursorColumn_;
+}
+
+void ScreenRenderer::appendForward(int row, int fromColumn, int toColumn, std::string& body) const {
+    if (fromColumn == toColumn) return;
+    std::string move = cursorForward(toColumn - fromColumn);
+    // Writing the cells again costs their glyphs, and is possible only while they take the colours in force.
+    if (screenKnown_ && sgr_) {
+        std::string again;
+        const auto& shown = shown_[std::size_t(row - 1)];
+        for (int column = fromColumn; column < toColumn; ++column) {
+            const Cell cell = shown[std::size_t(column - 1)];
+            if (cell.colour != *sgr_ || again.size() >= move.size()) {
+                again.clear();
+                break;
+            }
+            again += glyphUtf8(cell.code);
+        }
+        if (!again.empty() && again.size() < move.size()) move = std::move(again);
+    }
+    body += move;
+}
+
+void ScreenRenderer::moveTo(int row, int column, std::string& body) {
+    if (cursorPositionKnown_ && cursorRow_ == row && cursorColumn_ == column) return;
+    std::string best = cursorPosition(row, column);
+    if (cursorPositionKnown_) {
+        const bool wrapPending = cursorColumn_ >= kPendingWrapColumn;
+        std::string candidate;
+        if (row == cursorRow_ && column > cursorColumn_ && !wrapPending) {
+            appendForward(row, cursorColumn_, column, candidate);
+        } else if (row == cursorRow_ && column < cursorColumn_ && !wrapPending && column > 1) {
+            candidate = cursorBack(cursorColumn_ - column);
+            std::string fromLeft(esc::kCarriageReturn);
+            appendForward(row, 1, column, fromLeft);
+            if (fromLeft.size() < candidate.size()) candidate = std::move(fromLeft);
+        } else if (row >= cursorRow_) {
+            // A carriage return also ends a pending wrap; each line feed is one row down.
+            candidate = esc::kCarriageReturn;
+            for (int down = cursorRow_; down < row; ++down) candidate += esc::kLineFeed;
+            appendForward(row, 1, column, candidate);
+        }
+        if (!candidate.empty() && candidate.size() < best.size()) best = std::move(candidate);
+    }
+    body += best;
+    cursorRow_ = row;
+    cursorColumn_ = column;
+    cursorPositionKnown_ = true;
+}
+
+void ScreenRenderer::renderCursor(const Frame& frame, TerminalSize size, std::string& body) {
+    CursorShape shape = frame.cursorShape;
+    int row = frame.cursorRow;
+    int column = std::clamp(frame.cursorColumn, 1, kScreenColumns);
+    if (!holdsPicture(size)) {
+        // Over a notice the cursor shows only at the end, below the notice.
+        if (shape != CursorShape::AsFound) shape = CursorShape::Hidden;
+        row = std::min(2, size.rows);
+        column = 1;
+    }
+    if (shape == CursorShape::Hidden) {
+        if (cursorVisible_ != false) body += esc::kHideCursor;
+        cursorVisible_ = false;
+        return;
+    }
+    moveTo(row, column, body);
+    if (cursorShape_ != shape) {
+        const esc::CursorShapeSequences& shapes = esc::shapesFor(styles_);
+        body += shape == CursorShape::Underline   ? shapes.underline
+                : shape == CursorShape::HalfBlock ? shapes.block
+                                                  : shapes.asFound;
+        cursorShape_ = shape;
+    }
+    if (cursorVisible_ != true) body += esc::kShowCursor;
+    cursorVisible_ = true;
+}
+
+}  // namespace tallyvox::platform::posix
