@@ -33,24 +33,43 @@ std::string noticeText(TerminalSize size) {
            std::to_string(size.rows) + ".";
 }
 
+constexpr std::uint8_t kFullBlock = 219;
+
+// What goes to the terminal for a cell: a full block in colour c on b looks
+// exactly like a blank on c, and a terminal's cursor shows over a blank (it is
+// drawn in the cell's foreground colour, which over a block would hide it).
+struct SentCell {
+    std::uint8_t code;
+    Pen pen;
+};
+SentCell sentCellOf(Cell cell) {
+    Pen pen = penOfColour(cell.colour);
+    if (cell.code != kFullBlock) return {cell.code, pen};
+    pen.background = pen.foreground;
+    return {' ', pen};
+}
+
 }  // namespace
 
 void ScreenRenderer::render(const Frame& frame, TerminalSize size, std::string& out) {
-    const std::size_t start = out.size();
-    out += esc::kBeginSynchronized;
-    const std::size_t bodyStart = out.size();
+    std::string& body = body_;
+    body.clear();
+    cellMoves_ = 0;
+    bool cleared = false;
     if (holdsPicture(size)) {
         noticeShownFor_.reset();
-        renderCells(frame, out);
+        cleared = !screenKnown_;
+        renderCells(frame, body);
     } else {
-        renderNotice(frame, size, out);
+        cleared = noticeShownFor_ != size;
+        renderNotice(frame, size, body);
     }
-    renderCursor(frame, size, out);
-    if (out.size() == bodyStart) {
-        out.resize(start);  // nothing changed: nothing is sent
-        return;
-    }
-    out += esc::kEndSynchronized;
+    renderCursor(frame, size, body);
+    if (body.empty()) return;  // nothing changed: nothing is sent
+    const bool synchronized = cleared || cellMoves_ > 1;
+    if (synchronized) out += esc::kBeginSynchronized;
+    out += body;
+    if (synchronized) out += esc::kEndSynchronized;  // always with its begin mark
 }
 
 void ScreenRenderer::renderNotice(const Frame&, TerminalSize size, std::string& body) {
@@ -96,11 +115,17 @@ void ScreenRenderer::renderCells(const Frame& frame, std::string& body) {
 }
 
 void ScreenRenderer::putCell(int row, int column, Cell cell, std::string& body) {
+    // A few cells passed over on the row still make one place of change.
+    constexpr int kGapOfOnePlace = 4;
+    const bool samePlace = cursorPositionKnown_ && row == cursorRow_ && column >= cursorColumn_ &&
+                           column - cursorColumn_ <= kGapOfOnePlace;
+    if (!samePlace) ++cellMoves_;
     moveTo(row, column, body);
-    appendSgrChange(body, sgr_, cell.colour);
-    sgr_ = cell.colour;
+    const SentCell sent = sentCellOf(cell);
+    appendSgrChange(body, sgr_, sent.pen, depth_);
+    sgr_ = sent.pen;
     // Every code goes out as its glyph: text of the answer file never reaches the terminal as a control byte.
-    body += glyphUtf8(cell.code);
+    body += glyphUtf8(sent.code);
     shown_[std::size_t(row - 1)][std::size_t(column - 1)] = cell;
     ++cursorColumn_;
 }
@@ -113,12 +138,12 @@ void ScreenRenderer::appendForward(int row, int fromColumn, int toColumn, std::s
         std::string again;
         const auto& shown = shown_[std::size_t(row - 1)];
         for (int column = fromColumn; column < toColumn; ++column) {
-            const Cell cell = shown[std::size_t(column - 1)];
-            if (cell.colour != *sgr_ || again.size() >= move.size()) {
+            const SentCell sent = sentCellOf(shown[std::size_t(column - 1)]);
+            if (sent.pen != *sgr_ || again.size() >= move.size()) {
                 again.clear();
                 break;
             }
-            again += glyphUtf8(cell.code);
+            again += glyphUtf8(sent.code);
         }
         if (!again.empty() && again.size() < move.size()) move = std::move(again);
     }
@@ -172,7 +197,7 @@ void ScreenRenderer::renderCursor(const Frame& frame, TerminalSize size, std::st
         const esc::CursorShapeSequences& shapes = esc::shapesFor(styles_);
         body += shape == CursorShape::Underline   ? shapes.underline
                 : shape == CursorShape::HalfBlock ? shapes.block
-                                                  : shapes.asFound;
+                                                  : std::string_view(cursorAsFound_);
         cursorShape_ = shape;
     }
     if (cursorVisible_ != true) body += esc::kShowCursor;
