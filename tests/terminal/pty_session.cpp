@@ -67,6 +67,7 @@ PtySession::PtySession(const PtyOptions& options) {
     callbacks_.settermprop = &PtySession::onTermProp;
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
     vterm_screen_reset(screen_, 1);
+    if (options.answersQuestions) vterm_output_set_callback(vterm_, &PtySession::onAnswer, this);
 
     child_ = fork();
     if (child_ < 0) throw std::runtime_error("fork failed");
@@ -105,6 +106,10 @@ int PtySession::onTermProp(VTermProp prop, VTermValue* value, void* self) {
     if (prop == VTERM_PROP_CURSORVISIBLE) session->cursorVisible_ = value->boolean != 0;
     if (prop == VTERM_PROP_CURSORSHAPE) session->cursorShape_ = value->number;
     return 1;
+}
+
+void PtySession::onAnswer(const char* bytes, std::size_t length, void* self) {
+    static_cast<PtySession*>(self)->send(std::string_view(bytes, length));
 }
 
 bool PtySession::readOnce(int timeoutMs) {

@@ -26,6 +26,7 @@ struct PtyOptions {
     std::string stdoutPath;  // standard output redirected to this file, when set
     std::string stdinPath;   // standard input redirected from this file, when set
     std::vector<std::pair<std::string, std::string>> environment;  // set in the program's environment
+    bool answersQuestions = true;  // libvterm's answers (cursor style, status) go back to the program
 };
 
 class PtySession {
@@ -65,6 +66,7 @@ public:
 private:
     bool readOnce(int timeoutMs);
     static int onTermProp(VTermProp prop, VTermValue* value, void* self);
+    static void onAnswer(const char* bytes, std::size_t length, void* self);
 
     int master_ = -1;
     int slave_ = -1;

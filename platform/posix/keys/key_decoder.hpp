@@ -14,17 +14,30 @@
 
 namespace tallyvox::platform::posix {
 
-// The terminals disagree only on CSI 25~ to 34~: Shift-F1 and on for xterm,
+// The terminals disagree on CSI 25~ to 34~: Shift-F1 and on for xterm,
 // Shift-F3 and on for rxvt and the Linux console. Both of these send Shift-F1
 // to Shift-F10 as F11 to F20 (the console's default keymap shifts F1 to F11),
 // so their Shift-F1 and Shift-F2 cannot be told from F11 and F12.
-enum class KeyFamily { Xterm, Rxvt };
+// PuTTY tells Ctrl with an arrow by the other form of the arrow: with the
+// cursor keys in application mode (as the run keeps them) SS3 A to D are the
+// arrows and CSI A to D Ctrl with them. Only a TERM of "putty..." tells that
+// it is PuTTY (it calls itself "xterm" unless told otherwise), and from any
+// other terminal CSI A to D are the arrows.
+enum class KeyFamily { Xterm, Rxvt, Putty };
 
 // The Linux console calls itself "linux" (or "linux-..." in some setups).
 constexpr KeyFamily keyFamilyForTerm(std::string_view term) {
+    if (term.starts_with("putty")) return KeyFamily::Putty;
     const bool shiftsToF11 = term.starts_with("rxvt") || term == "linux" || term.starts_with("linux-");
     return shiftsToF11 ? KeyFamily::Rxvt : KeyFamily::Xterm;
 }
+
+// What the terminal answered to the program's questions, met among the keys
+// and kept out of them.
+struct TerminalAnswers {
+    std::optional<int> cursorStyle;  // DECRQSS for DECSCUSR: the Ps of CSI Ps SP q in force
+    bool statusReported = false;     // DSR 5 ("CSI 0 n"), which every terminal answers, after any other answer
+};
 
 // How long an Esc waits for the rest of a sequence before it counts as the Esc key.
 inline constexpr int kLoneEscTimeoutMs = 40;
@@ -43,6 +56,8 @@ public:
     // or the rest of a sequence too long for any key is still being passed over.
     bool waiting() const { return !pending_.empty() || skippingLongSequence_; }
 
+    const TerminalAnswers& answers() const { return answers_; }
+
     // The short wait is over: a lone Esc is the Esc key, an unfinished sequence is dropped.
     void timeOut(std::deque<PcKey>& keys);
 
@@ -52,14 +67,18 @@ public:
     }
 
 private:
+    enum class Answer { None, CursorStyle, StatusReport };
     struct Parsed {
         std::size_t length = 0;      // 0: more bytes are needed
         std::optional<PcKey> key;    // nothing: the bytes are dropped
         bool tooLong = false;        // the sequence goes on past its first bytes: pass over its rest
+        Answer answer = Answer::None;
+        int answerValue = 0;
     };
     Parsed parse(std::string_view bytes, bool finalBytes) const;
     Parsed parseEscape(std::string_view bytes, bool finalBytes) const;
     Parsed parseCsi(std::string_view bytes, std::size_t start, bool alt, bool finalBytes) const;
+    static std::optional<Parsed> parseStatusReport(std::string_view bytes, bool finalBytes);
     Parsed parseSs3(std::string_view bytes, std::size_t start, bool alt, bool finalBytes) const;
     Parsed parseUtf8(std::string_view bytes, bool finalBytes) const;
     // A CSI or SS3 sequence whose end is not among the bytes looked at.
@@ -71,6 +90,7 @@ private:
     std::uint8_t eraseCharacter_;
     std::string pending_;
     bool skippingLongSequence_ = false;
+    TerminalAnswers answers_;
 };
 
 }  // namespace tallyvox::platform::posix

@@ -2,6 +2,7 @@
 // The renderer and the terminal's restore path send nothing else (the bell aside).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace tallyvox::platform::posix::esc {
@@ -16,6 +17,14 @@ inline constexpr std::string_view kShowCursor = "\x1b[?25h";           // DECTCE
 inline constexpr std::string_view kCarriageReturn = "\r";              // column 1, ends a pending wrap
 inline constexpr std::string_view kLineFeed = "\n";                    // one row down, same column (OPOST off)
 inline constexpr std::string_view kBell = "\a";                        // the terminal's bell
+// The keys' own modes, as curses programs set them (smkx, rmkx): DECCKM sets the
+// cursor keys to application mode (SS3 A to D), DECKPAM the keypad; st sends
+// its Ins and Del as the common CSI 2 ~ and CSI 3 ~ only in these modes.
+inline constexpr std::string_view kKeypadTransmitOn = "\x1b[?1h\x1b=";   // DECCKM on, DECKPAM
+inline constexpr std::string_view kKeypadTransmitOff = "\x1b[?1l\x1b>";  // DECCKM off, DECKPNM
+// Questions the terminal answers among the typed bytes.
+inline constexpr std::string_view kAskCursorStyle = "\x1b" "P$q q\x1b\\";  // DECRQSS for DECSCUSR: DCS 1 $ r Ps SP q ST
+inline constexpr std::string_view kAskStatus = "\x1b[5n";  // DSR 5: CSI 0 n, after the answers to what was asked before
 // Built with numbers where they are sent: CSI row ; column H moves the cursor,
 // CSI n C moves it n columns right, CSI n D n columns left, CSI ... m sets colours.
 
@@ -26,7 +35,7 @@ enum class CursorStyles { Decscusr, LinuxConsole };
 struct CursorShapeSequences {
     std::string_view underline;  // overwrite mode
     std::string_view block;      // insert mode
-    std::string_view asFound;    // the terminal's default shape
+    std::string_view asFound;    // the terminal's default shape (when it did not say which is in force)
 };
 
 inline constexpr CursorShapeSequences kDecscusrShapes{
@@ -45,6 +54,9 @@ constexpr const CursorShapeSequences& shapesFor(CursorStyles styles) {
 }
 
 // The Linux console calls itself "linux" (or "linux-..." in some setups).
+// DECSCUSR Ps: the cursor style a terminal reported, given back.
+inline std::string cursorStyleSequence(int style) { return "\x1b[" + std::to_string(style) + " q"; }
+
 constexpr CursorStyles cursorStylesForTerm(std::string_view term) {
     return term == "linux" || term.starts_with("linux-") ? CursorStyles::LinuxConsole : CursorStyles::Decscusr;
 }

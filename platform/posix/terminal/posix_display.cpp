@@ -1,6 +1,9 @@
 #include "platform/posix/terminal/posix_display.hpp"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/posix/terminal/escape_sequences.hpp"
 #include "platform/posix/process/posix_signals.hpp"
@@ -8,7 +11,7 @@
 namespace tallyvox::platform::posix {
 
 PosixDisplay::PosixDisplay(PosixTerminal& terminal)
-    : terminal_(terminal), renderer_(terminal.cursorStyles()), size_(terminal.size()) {
+    : terminal_(terminal), renderer_(terminal.cursorStyles(), terminal.colourDepth()), size_(terminal.size()) {
     out_.reserve(16 * 1024);
 }
 
@@ -16,31 +19,48 @@ void PosixDisplay::present(const Frame& frame) {
     if (!terminal_.present()) return;
     last_ = frame;
     hasFrame_ = true;
-    bool changed = false;
-    if (signals::takeResized()) {
-        size_ = terminal_.size();
-        changed = true;
-    }
-    if (signals::takeContinued()) changed = true;
-    if (changed) renderer_.forget();
+    if (takeSignalledChanges()) renderer_.forget();
     draw();
 }
 
 void PosixDisplay::takeTerminalChanges() {
     signals::drainWake();
+    if (!takeSignalledChanges() || !hasFrame_) return;
+    renderer_.forget();
+    draw();
+}
+
+bool PosixDisplay::takeSignalledChanges() {
     bool changed = false;
     if (signals::takeResized()) {
         size_ = terminal_.size();
         changed = true;
     }
-    if (signals::takeContinued()) changed = true;
-    if (!changed || !hasFrame_) return;
-    renderer_.forget();
-    draw();
+    if (signals::takeContinued()) {
+        terminal_.enterRunModes();  // the stop gave the shell the terminal's own modes
+        changed = true;
+    }
+    return changed;
+}
+
+void PosixDisplay::waitUntilShown() {
+    takeTerminalChanges();
+    while (hasFrame_ && showsNotice()) {
+        // The terminal's own descriptor only for its end: what is typed stays in its input.
+        pollfd ready[2] = {{terminal_.fd(), 0, 0}, {signals::wakeFd(), POLLIN, 0}};
+        if (ready[1].fd < 0) return;  // no resize can be noted
+        if (::poll(ready, 2, -1) < 0 && errno != EINTR) return;
+        if (ready[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            terminal_.lose();
+            return;
+        }
+        takeTerminalChanges();
+    }
 }
 
 void PosixDisplay::draw() {
     out_.clear();
+    renderer_.setCursorAsFound(terminal_.cursorAsFound());
     renderer_.render(last_, size_, out_);
     // Noted before the write: a signal that comes once the frame is on the
     // terminal must leave the cursor where this frame put it.

@@ -18,9 +18,16 @@ public:
 
     // Takes in a resize or a return from suspension: the last frame is drawn again whole.
     void takeTerminalChanges();
+    // True while the terminal is too small for the picture and shows the notice instead.
+    bool showsNotice() const { return terminal_.present() && !holdsPicture(size_); }
+    // Waits, however long, until the terminal is large enough to show the last
+    // frame, and shows it: a run does not end unseen.
+    void waitUntilShown();
 
 private:
     void draw();
+    // A resize or a return from suspension: true when the terminal must be drawn again.
+    bool takeSignalledChanges();
 
     PosixTerminal& terminal_;
     ScreenRenderer renderer_;

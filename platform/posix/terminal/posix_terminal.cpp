@@ -7,15 +7,27 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/posix/process/posix_signals.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {
 
-std::string_view termName() {
-    const char* term = std::getenv("TERM");
-    return term != nullptr ? term : "";
+std::string_view environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+std::string_view termName() { return environment("TERM"); }
+
+// An answer takes a round trip to the terminal (a remote one too); past this
+// the end of the run waits no longer for one that never came.
+constexpr int kAnswerBoundMs = 300;
+
+std::int64_t nowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
 }  // namespace
@@ -30,12 +42,11 @@ PosixTerminal::PosixTerminal() {
     }
     cursorStyles_ = esc::cursorStylesForTerm(termName());
     keyFamily_ = keyFamilyForTerm(termName());
+    colourDepth_ = colourDepthFor(termName(), environment("COLORTERM"), environment("TALLYVOX_COLOURS"));
     if (found_.c_cc[VERASE] != _POSIX_VDISABLE) eraseCharacter_ = found_.c_cc[VERASE];
 
-    restoreBytes_ = esc::kEndSynchronized;
-    restoreBytes_ += esc::kResetSgr;
-    restoreBytes_ += esc::shapesFor(cursorStyles_).asFound;
-    restoreBytes_ += esc::kShowCursor;
+    cursorAsFound_ = esc::shapesFor(cursorStyles_).asFound;
+    buildRestoreBytes();
 
     raw_ = found_;
     // No echo, no line editing, no signals from keys (Ctrl-C is code 3, the
@@ -44,10 +55,56 @@ PosixTerminal::PosixTerminal() {
     cfmakeraw(&raw_);
     raw_.c_cc[VMIN] = 1;
     raw_.c_cc[VTIME] = 0;
-    signals::attachTerminal(fd_, found_, raw_, restoreBytes_);
+    signals::attachTerminal(fd_, found_, raw_, signalRestoreBytes_);
     // TCSANOW keeps keys typed before the run in the buffer.
     rawMode_ = tcsetattr(fd_, TCSANOW, &raw_) == 0;
-    write(esc::kHideCursor);
+    enterRunModes();
+    if (cursorStyles_ == esc::CursorStyles::Decscusr) {
+        // The Linux console has no such question (nor DECSCUSR); every other
+        // terminal answers the status question, so its answer ends the wait.
+        std::string questions(esc::kAskCursorStyle);
+        questions += esc::kAskStatus;
+        write(questions);
+        answered_ = false;
+        askedAtMs_ = nowMs();
+    }
+}
+
+void PosixTerminal::enterRunModes() {
+    std::string modes(esc::kKeypadTransmitOn);
+    modes += esc::kHideCursor;
+    write(modes);
+}
+
+void PosixTerminal::buildRestoreBytes() {
+    restoreBytes_ = esc::kResetSgr;
+    restoreBytes_ += cursorAsFound_;
+    restoreBytes_ += esc::kKeypadTransmitOff;
+    restoreBytes_ += esc::kShowCursor;
+    // Only a signal can cut a frame off between its marks.
+    signalRestoreBytes_ = esc::kEndSynchronized;
+    signalRestoreBytes_ += restoreBytes_;
+}
+
+void PosixTerminal::takeAnswers(const TerminalAnswers& answers) {
+    if (answered_ || (answers.cursorStyle == answers_.cursorStyle && answers.statusReported == answers_.statusReported))
+        return;
+    answers_ = answers;
+    if (answers.cursorStyle) {
+        // The handlers read the bytes: they let go of them while they change.
+        signals::detachTerminal();
+        cursorAsFound_ = esc::cursorStyleSequence(*answers.cursorStyle);
+        buildRestoreBytes();
+        signals::attachTerminal(fd_, found_, raw_, signalRestoreBytes_);
+    }
+    answered_ = answers.cursorStyle.has_value() || answers.statusReported;
+}
+
+bool PosixTerminal::awaitsAnswer() const { return fd_ >= 0 && !answered_; }
+
+int PosixTerminal::answerWaitLeftMs() const {
+    const std::int64_t left = askedAtMs_ + kAnswerBoundMs - nowMs();
+    return left > 0 ? int(left) : 0;
 }
 
 PosixTerminal::~PosixTerminal() {
