@@ -68,6 +68,7 @@ PtySession::PtySession(const PtyOptions& options) {
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
     vterm_screen_reset(screen_, 1);
     if (options.answersQuestions) vterm_output_set_callback(vterm_, &PtySession::onAnswer, this);
+    vterm_input_write(vterm_, options.shownBefore.data(), options.shownBefore.size());
 
     child_ = fork();
     if (child_ < 0) throw std::runtime_error("fork failed");
@@ -173,6 +174,11 @@ termios PtySession::modesNow() const {
     termios modes{};
     tcgetattr(slave_, &modes);
     return modes;
+}
+
+int PtySession::typedAndUnread() const {
+    int waiting = 0;
+    return ioctl(slave_, FIONREAD, &waiting) == 0 ? waiting : -1;
 }
 
 VTermScreenCell PtySession::cell(int row, int column) const {

@@ -27,6 +27,7 @@ struct PtyOptions {
     std::string stdinPath;   // standard input redirected from this file, when set
     std::vector<std::pair<std::string, std::string>> environment;  // set in the program's environment
     bool answersQuestions = true;  // libvterm's answers (cursor style, status) go back to the program
+    std::string shownBefore;       // bytes the terminal reads before the program starts (a cursor style...)
 };
 
 class PtySession {
@@ -49,6 +50,9 @@ public:
     // The terminal's modes now (the pseudo-terminal's line discipline) and as they were before the run.
     termios modesNow() const;
     const termios& modesBefore() const { return modesBefore_; }
+
+    // Bytes typed that the program has not read yet.
+    int typedAndUnread() const;
 
     // Rows and columns from 1.
     VTermScreenCell cell(int row, int column) const;
