@@ -52,24 +52,31 @@ SentCell sentCellOf(Cell cell) {
 }  // namespace
 
 void ScreenRenderer::render(const Frame& frame, TerminalSize size, std::string& out) {
-    std::string& body = body_;
-    body.clear();
+    // The begin mark goes in front at once and comes out again when the frame
+    // does not need it: the frames that need it are the large ones.
+    const std::size_t start = out.size();
+    out += esc::kBeginSynchronized;
+    const std::size_t bodyStart = out.size();
     cellMoves_ = 0;
     bool cleared = false;
     if (holdsPicture(size)) {
         noticeShownFor_.reset();
         cleared = !screenKnown_;
-        renderCells(frame, body);
+        renderCells(frame, out);
     } else {
         cleared = noticeShownFor_ != size;
-        renderNotice(frame, size, body);
+        renderNotice(frame, size, out);
     }
-    renderCursor(frame, size, body);
-    if (body.empty()) return;  // nothing changed: nothing is sent
-    const bool synchronized = cleared || cellMoves_ > 1;
-    if (synchronized) out += esc::kBeginSynchronized;
-    out += body;
-    if (synchronized) out += esc::kEndSynchronized;  // always with its begin mark
+    renderCursor(frame, size, out);
+    if (out.size() == bodyStart) {
+        out.resize(start);  // nothing changed: nothing is sent
+        return;
+    }
+    if (cleared || cellMoves_ > 1) {
+        out += esc::kEndSynchronized;  // always with its begin mark
+    } else {
+        out.erase(start, esc::kBeginSynchronized.size());
+    }
 }
 
 void ScreenRenderer::renderNotice(const Frame&, TerminalSize size, std::string& body) {

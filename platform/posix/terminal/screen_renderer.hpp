@@ -76,7 +76,6 @@ private:
     bool cursorPositionKnown_ = false;
     std::optional<bool> cursorVisible_;        // unknown at the start
     std::optional<CursorShape> cursorShape_;   // the shape last set (Underline, HalfBlock or AsFound)
-    std::string body_;                         // the bytes of one render, before its marks
 };
 
 }  // namespace tallyvox::platform::posix
