@@ -1,6 +1,8 @@
 // Bytes typed on a terminal as PC keys with their BIOS scan codes: the escape
-// sequences of xterm, VTE, konsole, tmux, rxvt and the Linux console, Alt as an
-// Esc prefix, UTF-8 characters as code page 437 codes. No operating system here.
+// sequences of xterm, VTE, konsole, tmux, rxvt, st, PuTTY and the Linux console
+// in both forms of keypad-transmit mode, Alt as an Esc prefix, UTF-8 characters
+// as code page 437 codes; the terminal's answers to the program's questions
+// are kept apart. No operating system here.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Every escape sequence the program sends to the terminal, with what it does.
-// The renderer and the terminal's restore path send nothing else (the bell aside).
+// The renderer and the terminal (its modes, its questions, its restore path)
+// send nothing else, the bell aside.
 #pragma once
 
 #include <string>

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 
 #include "platform/posix/process/posix_signals.hpp"
 
@@ -22,13 +21,7 @@ std::string_view termName() { return environment("TERM"); }
 
 // An answer takes a round trip to the terminal (a remote one too); past this
 // the end of the run waits no longer for one that never came.
-constexpr int kAnswerBoundMs = 300;
-
-std::int64_t nowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
+constexpr std::chrono::milliseconds kAnswerBound{300};
 
 }  // namespace
 
@@ -66,7 +59,7 @@ PosixTerminal::PosixTerminal() {
         questions += esc::kAskStatus;
         write(questions);
         answered_ = false;
-        askedAtMs_ = nowMs();
+        askedAt_ = std::chrono::steady_clock::now();
     }
 }
 
@@ -103,8 +96,9 @@ void PosixTerminal::takeAnswers(const TerminalAnswers& answers) {
 bool PosixTerminal::awaitsAnswer() const { return fd_ >= 0 && !answered_; }
 
 int PosixTerminal::answerWaitLeftMs() const {
-    const std::int64_t left = askedAtMs_ + kAnswerBoundMs - nowMs();
-    return left > 0 ? int(left) : 0;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(askedAt_ + kAnswerBound -
+                                                                            std::chrono::steady_clock::now());
+    return left.count() > 0 ? int(left.count()) : 0;
 }
 
 PosixTerminal::~PosixTerminal() {

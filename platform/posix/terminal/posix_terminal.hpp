@@ -4,6 +4,7 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -68,7 +69,7 @@ private:
 
     std::string cursorAsFound_;
     bool answered_ = true;          // false from the question to its answer
-    std::int64_t askedAtMs_ = 0;    // when the cursor style was asked for (monotonic)
+    std::chrono::steady_clock::time_point askedAt_;  // when the cursor style was asked for
     TerminalAnswers answers_;
     std::string restoreBytes_;       // the normal end
     std::string signalRestoreBytes_; // a signal: a frame may have been cut off in synchronized output
