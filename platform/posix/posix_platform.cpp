@@ -35,8 +35,7 @@ PosixPlatform::PosixPlatform() : parts_(std::make_unique<Parts>()) { signals::in
 PosixPlatform::~PosixPlatform() {
     // A run that ends on a terminal too small for the picture waits until its
     // last picture is seen; the terminal's answers are not left to the shell.
-    parts_->display.waitUntilShown();
-    parts_->keyboard.readTerminalAnswers();
+    parts_->keyboard.finishRun();
     parts_.reset();
     signals::uninstall();
 }

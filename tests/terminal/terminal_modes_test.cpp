@@ -167,17 +167,25 @@ TEST(TerminalModes, ARunThatEndsWhileTheTerminalIsTooSmallWaitsUntilItIsSeen) {
     const std::string input =
         (std::filesystem::temp_directory_path() / ("tallyvox-small-" + std::to_string(::getpid()) + ".txt")).string();
     std::ofstream(input, std::ios::binary) << kNormalRun;
-    PtyOptions options = inFixtures();
-    options.rows = 24;
-    options.stdinPath = input;
-    PtySession terminal(options);
-    EXPECT_FALSE(terminal.waitExit(std::chrono::milliseconds(800))) << "it ended unseen";
-    EXPECT_NE(terminal.rowText(1).find("needs 80x25"), std::string::npos) << terminal.rowText(1);
-    terminal.resize(25, 80);
-    const auto status = terminal.waitExit();
-    ASSERT_TRUE(status) << "it did not end once the terminal grew";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    EXPECT_EQ(differencesFromFrame(terminal, simulatedFrame(kFixtures, kNormalRun)), "") << "its last picture";
+    for (const bool grows : {true, false}) {
+        SCOPED_TRACE(grows ? "the terminal grows" : "Ctrl-C gives up the wait");
+        PtyOptions options = inFixtures();
+        options.rows = 24;
+        options.stdinPath = input;
+        PtySession terminal(options);
+        EXPECT_FALSE(terminal.waitExit(std::chrono::milliseconds(800))) << "it ended unseen";
+        EXPECT_NE(terminal.rowText(1).find("needs 80x25"), std::string::npos) << terminal.rowText(1);
+        if (grows) terminal.resize(25, 80);
+        else terminal.send("x\x03");
+        const auto status = terminal.waitExit();
+        ASSERT_TRUE(status) << "it did not end";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        if (grows) {
+            EXPECT_EQ(differencesFromFrame(terminal, simulatedFrame(kFixtures, kNormalRun)), "") << "its last picture";
+        }
+        EXPECT_EQ(terminal.typedAndUnread(), 0) << "nothing typed then is left to the shell";
+        EXPECT_TRUE(terminal.cursorVisible());
+    }
     std::filesystem::remove(input);
 }
 

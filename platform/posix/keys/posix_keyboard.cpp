@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -54,12 +55,21 @@ void PosixKeyboard::readBytes() {
     }
 }
 
-void PosixKeyboard::readTerminalAnswers() {
-    // What is still in the terminal's input goes, so that an answer never
-    // reaches the shell; the wait for one that has not come yet is bounded.
+void PosixKeyboard::finishRun() {
+    const auto ctrlC = [](const PcKey& key) { return key.charCode == 3; };
+    buffer_.clear();
+    while (terminal_.present() && display_.showsNotice() && std::none_of(buffer_.begin(), buffer_.end(), ctrlC)) {
+        pollfd ready[2] = {{terminal_.fd(), POLLIN, 0}, {signals::wakeFd(), POLLIN, 0}};
+        if (ready[1].fd < 0) break;  // no resize can be noted
+        if (::poll(ready, 2, -1) <= 0) continue;
+        if (ready[1].revents & POLLIN) display_.takeTerminalChanges();
+        if (ready[0].revents & (POLLIN | POLLHUP | POLLERR)) readBytes();
+    }
+    // What is still in the terminal's input goes; the wait for an answer that
+    // has not come yet is bounded.
     while (terminal_.present() && terminal_.awaitsAnswer()) {
         pollfd ready{terminal_.fd(), POLLIN, 0};
-        if (::poll(&ready, 1, terminal_.answerWaitLeftMs()) <= 0) return;
+        if (::poll(&ready, 1, terminal_.answerWaitLeftMs()) <= 0) break;
         readBytes();
     }
 }

@@ -20,9 +20,14 @@ public:
     bool keyWaiting() override;
     void flush() override;
 
-    // At the end of the run: reads the terminal's answer to the cursor style
-    // question if it has not come yet (waiting for it no longer than its bound).
-    void readTerminalAnswers();
+    // The end of the run. On a terminal too small for the picture it waits
+    // until the terminal is large enough and the last picture shows, so a run
+    // never ends unseen; Ctrl-C typed then gives up the wait, for a terminal
+    // that cannot grow (what else is typed then is dropped: the run is over).
+    // Then it reads the terminal's answer to the cursor style question, if it
+    // has not come yet, so that it never reaches the shell (waiting for it no
+    // longer than its bound).
+    void finishRun();
 
 private:
     // Moves what the terminal has into the buffer, waiting up to timeoutMs for

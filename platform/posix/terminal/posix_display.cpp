@@ -1,9 +1,6 @@
 #include "platform/posix/terminal/posix_display.hpp"
 
-#include <poll.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "platform/posix/terminal/escape_sequences.hpp"
 #include "platform/posix/process/posix_signals.hpp"
@@ -41,21 +38,6 @@ bool PosixDisplay::takeSignalledChanges() {
         changed = true;
     }
     return changed;
-}
-
-void PosixDisplay::waitUntilShown() {
-    takeTerminalChanges();
-    while (hasFrame_ && showsNotice()) {
-        // The terminal's own descriptor only for its end: what is typed stays in its input.
-        pollfd ready[2] = {{terminal_.fd(), 0, 0}, {signals::wakeFd(), POLLIN, 0}};
-        if (ready[1].fd < 0) return;  // no resize can be noted
-        if (::poll(ready, 2, -1) < 0 && errno != EINTR) return;
-        if (ready[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            terminal_.lose();
-            return;
-        }
-        takeTerminalChanges();
-    }
 }
 
 void PosixDisplay::draw() {

@@ -20,9 +20,6 @@ public:
     void takeTerminalChanges();
     // True while the terminal is too small for the picture and shows the notice instead.
     bool showsNotice() const { return terminal_.present() && !holdsPicture(size_); }
-    // Waits, however long, until the terminal is large enough to show the last
-    // frame, and shows it: a run does not end unseen.
-    void waitUntilShown();
 
 private:
     void draw();
