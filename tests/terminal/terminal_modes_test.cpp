@@ -4,8 +4,9 @@
 // terminal too small for the picture, which takes no key until it grows.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -142,6 +143,26 @@ TEST(TerminalModes, TurnsKeypadTransmitModeOnForTheRunAndOffAtItsEnd) {
     const std::size_t off = bytes.rfind("\x1b[?1l\x1b>");
     ASSERT_NE(off, std::string::npos);
     EXPECT_GT(off, bytes.rfind("\x1b[?1h\x1b="));
+    EXPECT_EQ(differencesFromFrame(terminal, simulatedFrame(kFixtures, kNormalRun)), "");
+}
+
+TEST(TerminalModes, TurnsKeypadTransmitModeOnAgainAfterAStop) {
+    constexpr std::string_view kOn = "\x1b[?1h\x1b=", kOff = "\x1b[?1l\x1b>";
+    PtySession terminal(inFixtures());
+    ASSERT_TRUE(terminal.waitUntil([&] { return waitsAtThePrompt(terminal); }));
+    terminal.settle();
+    const std::size_t before = terminal.received().size();
+    terminal.signal(SIGTSTP);
+    ASSERT_TRUE(terminal.waitUntil([&] { return terminal.received().find(kOff, before) != std::string::npos; }))
+        << "the stop gives the shell the terminal's own keys";
+    const std::size_t stopped = terminal.received().find(kOff, before);
+    terminal.signal(SIGCONT);
+    ASSERT_TRUE(terminal.waitUntil([&] { return terminal.received().find(kOn, stopped) != std::string::npos; }))
+        << "the run's keys again";
+    terminal.send("ALLERS.TXT\x1bOH\x1b[2~C\r08-01-90\rV\r");  // Home and Ins in their application forms
+    const auto status = terminal.waitExit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     EXPECT_EQ(differencesFromFrame(terminal, simulatedFrame(kFixtures, kNormalRun)), "");
 }
 
