@@ -129,8 +129,10 @@ void ScreenRenderer::putCell(int row, int column, Cell cell, std::string& body) 
     if (!samePlace) ++cellMoves_;
     moveTo(row, column, body);
     const SentCell sent = sentCellOf(cell);
-    appendSgrChange(body, sgr_, sent.pen, depth_);
-    sgr_ = sent.pen;
+    if (sgr_ != sent.pen) {  // most cells take the colours of the one before
+        appendSgrChange(body, sgr_, sent.pen, depth_);
+        sgr_ = sent.pen;
+    }
     // Every code goes out as its glyph: text of the answer file never reaches the terminal as a control byte.
     body += glyphUtf8(sent.code);
     shown_[std::size_t(row - 1)][std::size_t(column - 1)] = cell;
