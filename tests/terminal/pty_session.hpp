@@ -28,6 +28,7 @@ struct PtyOptions {
     std::vector<std::pair<std::string, std::string>> environment;  // set in the program's environment
     bool answersQuestions = true;  // libvterm's answers (cursor style, status) go back to the program
     std::string shownBefore;       // bytes the terminal reads before the program starts (a cursor style...)
+    bool knowsSynchronizedOutput = false;  // answers that it takes mode 2026, which libvterm does not
 };
 
 class PtySession {
@@ -81,6 +82,7 @@ private:
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
     VTermScreenCallbacks callbacks_{};
+    bool knowsSynchronizedOutput_ = false;
     bool cursorVisible_ = true;
     int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
     std::string received_;

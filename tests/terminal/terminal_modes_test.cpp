@@ -1,7 +1,8 @@
 // The real program in a pseudo-terminal, about the terminal itself: the
 // picture's colours at each colour depth, the cursor over an empty field,
-// the cursor style asked for and given back, keypad-transmit mode, and a
-// terminal too small for the picture, which takes no key until it grows.
+// the cursor style asked for and given back, synchronized output,
+// keypad-transmit mode, and a terminal too small for the picture, which
+// takes no key until it grows.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,6 +126,35 @@ TEST(TerminalModes, GivesBackTheCursorStyleTheTerminalReported) {
         EXPECT_EQ(terminal.cursorShape(), c.shape);
         EXPECT_EQ(differencesFromFrame(terminal, simulatedFrame(kFixtures, kNormalRun)), "")
             << "the answer is kept out of the keys";
+    }
+}
+
+TEST(TerminalModes, SendsSynchronizedOutputMarksOnlyInPairsToATerminalThatKnowsThem) {
+    for (const bool knows : {true, false}) {
+        SCOPED_TRACE(knows ? "a terminal that knows mode 2026" : "one that does not");
+        PtyOptions options = inFixtures();
+        options.knowsSynchronizedOutput = knows;
+        PtySession terminal(options);
+        ASSERT_TRUE(terminal.waitUntil([&] { return waitsAtThePrompt(terminal); }));
+        terminal.send(kNormalRun);
+        const auto status = terminal.waitExit();
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        const std::string& bytes = terminal.received();
+        const std::size_t begins = countOf(bytes, "\x1b[?2026h"), ends = countOf(bytes, "\x1b[?2026l");
+        EXPECT_EQ(begins, ends);
+        if (knows) {
+            EXPECT_GT(begins, 0u) << "the list's pages are drawn in synchronized updates";
+        } else {
+            EXPECT_EQ(begins, 0u);
+        }
+        for (std::size_t begin = bytes.find("\x1b[?2026h"); begin != std::string::npos;
+             begin = bytes.find("\x1b[?2026h", begin + 1)) {
+            const std::size_t end = bytes.find("\x1b[?2026l", begin);
+            ASSERT_NE(end, std::string::npos) << "a begin mark without its end";
+            EXPECT_GT(bytes.find("\x1b[?2026h", begin + 1), end) << "a begin mark inside an update";
+        }
+        EXPECT_EQ(differencesFromFrame(terminal, simulatedFrame(kFixtures, kNormalRun)), "");
     }
 }
 

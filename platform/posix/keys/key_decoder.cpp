@@ -13,6 +13,7 @@ namespace {
 
 constexpr char kEsc = '\x1b';
 constexpr std::size_t kLongestSequence = 32;  // longer is no key: dropped
+constexpr int kSynchronizedOutputMode = 2026;
 
 // CSI n ~ (and rxvt's CSI n $, n ^, n @): the key of each number.
 struct TildeKey {
@@ -161,6 +162,7 @@ void KeyDecoder::drain(std::deque<PcKey>& keys, bool finalBytes) {
         if (parsed.length == 0) break;
         if (parsed.key) keys.push_back(*parsed.key);
         if (parsed.answer == Answer::CursorStyle) answers_.cursorStyle = parsed.answerValue;
+        if (parsed.answer == Answer::SynchronizedOutput) answers_.synchronizedOutput = parsed.answerValue;
         if (parsed.answer == Answer::StatusReport) answers_.statusReported = true;
         skippingLongSequence_ = parsed.tooLong;
         done += parsed.length;
@@ -255,6 +257,18 @@ KeyDecoder::Parsed KeyDecoder::parseCsi(std::string_view bytes, std::size_t star
     const std::size_t limit = std::min(bytes.size(), kLongestSequence);
     while (at < limit && isParameterByte(std::uint8_t(bytes[at]))) ++at;
     const std::size_t parametersEnd = at;
+    if (bytes.substr(start, 1) == "?" && at < limit && bytes[at] == '$') {
+        // The answer to DECRQM: CSI ? mode ; Ps $ y (no key has a private marker).
+        if (at + 1 >= bytes.size()) return finalBytes ? Parsed{bytes.size(), std::nullopt} : Parsed{};
+        Parsed report{at + 2, std::nullopt};
+        const std::string_view parameters = bytes.substr(start + 1, parametersEnd - start - 1);
+        const auto numbers = numbersOf(parameters);
+        if (bytes[at + 1] == 'y' && numbers && numbers->size() == 2 && (*numbers)[0] == kSynchronizedOutputMode) {
+            report.answer = Answer::SynchronizedOutput;
+            report.answerValue = (*numbers)[1];
+        }
+        return report;
+    }
     // '$' ends rxvt's shifted keys (CSI n $); other intermediates are kept for the final byte.
     while (at < limit && bytes[at] != '$' && isIntermediateByte(std::uint8_t(bytes[at]))) ++at;
     if (at >= limit) return unfinished(bytes, finalBytes);

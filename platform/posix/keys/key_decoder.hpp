@@ -38,7 +38,9 @@ constexpr KeyFamily keyFamilyForTerm(std::string_view term) {
 // and kept out of them.
 struct TerminalAnswers {
     std::optional<int> cursorStyle;  // DECRQSS for DECSCUSR: the Ps of CSI Ps SP q in force
+    std::optional<int> synchronizedOutput;  // DECRQM for mode 2026: 0 unknown to it, 1 or 2 set or reset, 3 and 4 fixed
     bool statusReported = false;     // DSR 5 ("CSI 0 n"), which every terminal answers, after any other answer
+    friend bool operator==(const TerminalAnswers&, const TerminalAnswers&) = default;
 };
 
 // How long an Esc waits for the rest of a sequence before it counts as the Esc key.
@@ -69,7 +71,7 @@ public:
     }
 
 private:
-    enum class Answer { None, CursorStyle, StatusReport };
+    enum class Answer { None, CursorStyle, SynchronizedOutput, StatusReport };
     struct Parsed {
         std::size_t length = 0;      // 0: more bytes are needed
         std::optional<PcKey> key;    // nothing: the bytes are dropped

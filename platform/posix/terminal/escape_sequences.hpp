@@ -25,6 +25,7 @@ inline constexpr std::string_view kKeypadTransmitOn = "\x1b[?1h\x1b=";   // DECC
 inline constexpr std::string_view kKeypadTransmitOff = "\x1b[?1l\x1b>";  // DECCKM off, DECKPNM
 // Questions the terminal answers among the typed bytes.
 inline constexpr std::string_view kAskCursorStyle = "\x1b" "P$q q\x1b\\";  // DECRQSS for DECSCUSR: DCS 1 $ r Ps SP q ST
+inline constexpr std::string_view kAskSynchronizedOutput = "\x1b[?2026$p";  // DECRQM for mode 2026: CSI ? 2026 ; Ps $ y
 inline constexpr std::string_view kAskStatus = "\x1b[5n";  // DSR 5: CSI 0 n, after the answers to what was asked before
 // Built with numbers where they are sent: CSI row ; column H moves the cursor,
 // CSI n C moves it n columns right, CSI n D n columns left, CSI ... m sets colours.

@@ -43,6 +43,7 @@ bool PosixDisplay::takeSignalledChanges() {
 void PosixDisplay::draw() {
     out_.clear();
     renderer_.setCursorAsFound(terminal_.cursorAsFound());
+    renderer_.setSynchronizedOutput(terminal_.synchronizedOutput());
     renderer_.render(last_, size_, out_);
     // Noted before the write: a signal that comes once the frame is on the
     // terminal must leave the cursor where this frame put it.

@@ -53,9 +53,11 @@ PosixTerminal::PosixTerminal() {
     rawMode_ = tcsetattr(fd_, TCSANOW, &raw_) == 0;
     enterRunModes();
     if (cursorStyles_ == esc::CursorStyles::Decscusr) {
-        // The Linux console has no such question (nor DECSCUSR); every other
-        // terminal answers the status question, so its answer ends the wait.
+        // The Linux console knows none of these questions (nor DECSCUSR, nor
+        // synchronized output); the answer to the status question comes after
+        // the others, so it ends the wait.
         std::string questions(esc::kAskCursorStyle);
+        questions += esc::kAskSynchronizedOutput;
         questions += esc::kAskStatus;
         write(questions);
         answered_ = false;
@@ -75,22 +77,24 @@ void PosixTerminal::buildRestoreBytes() {
     restoreBytes_ += esc::kKeypadTransmitOff;
     restoreBytes_ += esc::kShowCursor;
     // Only a signal can cut a frame off between its marks.
-    signalRestoreBytes_ = esc::kEndSynchronized;
+    signalRestoreBytes_ = synchronizedOutput() ? esc::kEndSynchronized : "";
     signalRestoreBytes_ += restoreBytes_;
 }
 
 void PosixTerminal::takeAnswers(const TerminalAnswers& answers) {
-    if (answered_ || (answers.cursorStyle == answers_.cursorStyle && answers.statusReported == answers_.statusReported))
-        return;
+    if (answered_ || answers == answers_) return;
+    // The handlers read the bytes: they let go of them while they change.
+    signals::detachTerminal();
     answers_ = answers;
-    if (answers.cursorStyle) {
-        // The handlers read the bytes: they let go of them while they change.
-        signals::detachTerminal();
-        cursorAsFound_ = esc::cursorStyleSequence(*answers.cursorStyle);
-        buildRestoreBytes();
-        signals::attachTerminal(fd_, found_, raw_, signalRestoreBytes_);
-    }
-    answered_ = answers.cursorStyle.has_value() || answers.statusReported;
+    if (answers.cursorStyle) cursorAsFound_ = esc::cursorStyleSequence(*answers.cursorStyle);
+    buildRestoreBytes();
+    signals::attachTerminal(fd_, found_, raw_, signalRestoreBytes_);
+    answered_ = answers.statusReported;
+}
+
+bool PosixTerminal::synchronizedOutput() const {
+    // DECRQM: 1 set, 2 reset, 3 permanently set; 0 not known, 4 permanently reset.
+    return answers_.synchronizedOutput >= 1 && answers_.synchronizedOutput <= 3;
 }
 
 bool PosixTerminal::awaitsAnswer() const { return fd_ >= 0 && !answered_; }

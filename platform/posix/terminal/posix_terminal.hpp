@@ -55,6 +55,9 @@ public:
     int answerWaitLeftMs() const;
     // The sequence that gives the cursor the style it had before the run.
     std::string_view cursorAsFound() const { return cursorAsFound_; }
+    // True once the terminal has said that it knows synchronized output (mode
+    // 2026): to any other the marks are of no help (some log each one).
+    bool synchronizedOutput() const;
 
 private:
     int fd_ = -1;

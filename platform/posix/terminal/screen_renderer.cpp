@@ -72,7 +72,7 @@ void ScreenRenderer::render(const Frame& frame, TerminalSize size, std::string& 
         out.resize(start);  // nothing changed: nothing is sent
         return;
     }
-    if (cleared || cellMoves_ > 1) {
+    if (synchronizedOutput_ && (cleared || cellMoves_ > 1)) {
         out += esc::kEndSynchronized;  // always with its begin mark
     } else {
         out.erase(start, esc::kBeginSynchronized.size());

@@ -49,6 +49,10 @@ public:
         if (cursorShape_ == CursorShape::AsFound) cursorShape_.reset();
     }
 
+    // Whether the terminal takes synchronized output at all; where it does not,
+    // no marks are sent.
+    void setSynchronizedOutput(bool taken) { synchronizedOutput_ = taken; }
+
     // Where the terminal's cursor stands after the last render (1-based; the
     // column is 81 while a wrap is pending after column 80).
     int cursorRow() const { return cursorRow_; }
@@ -66,6 +70,7 @@ private:
     esc::CursorStyles styles_;
     ColourDepth depth_;
     std::string cursorAsFound_;
+    bool synchronizedOutput_ = true;
     int cellMoves_ = 0;  // places on the screen where this render writes cells
     bool screenKnown_ = false;
     std::optional<TerminalSize> noticeShownFor_;  // the size a notice was drawn for

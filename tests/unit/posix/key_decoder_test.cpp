@@ -199,6 +199,7 @@ TEST(KeyDecoder, KeepsTheTerminalsAnswersOutOfTheKeys) {
         std::string_view bytes;
         std::optional<int> cursorStyle;
         bool statusReported;
+        std::optional<int> synchronizedOutput = std::nullopt;
     };
     // Each between an a and a b, which must come through alone.
     const AnswerCase cases[] = {
@@ -208,6 +209,10 @@ TEST(KeyDecoder, KeepsTheTerminalsAnswersOutOfTheKeys) {
         {"\x1bP0$r\x1b\\", std::nullopt, false},  // no such setting
         {"\x1bP1$r9 q\x1b\\", std::nullopt, false},  // no style of DECSCUSR
         {"\x1b[0n", std::nullopt, true},
+        {"\x1b[?2026;2$y", std::nullopt, false, 2},  // DECRQM: synchronized output known
+        {"\x1b[?2026;0$y", std::nullopt, false, 0},  // not known
+        {"\x1b[?25;1$y", std::nullopt, false},       // another mode
+        {"\x1bP1$r2 q\x1b\\\x1b[?2026;1$y\x1b[0n", 2, true, 1},
         {"\x1bP1$r1 q\x1b\\\x1b[0n", 1, true},
     };
     for (const AnswerCase& c : cases) {
@@ -223,6 +228,7 @@ TEST(KeyDecoder, KeepsTheTerminalsAnswersOutOfTheKeys) {
             EXPECT_EQ(describe(keys), describe({PcKey{'a', 30}, PcKey{'b', 48}})) << printable(bytes) << " at " << split;
             EXPECT_EQ(decoder.answers().cursorStyle, c.cursorStyle) << printable(bytes);
             EXPECT_EQ(decoder.answers().statusReported, c.statusReported) << printable(bytes);
+            EXPECT_EQ(decoder.answers().synchronizedOutput, c.synchronizedOutput) << printable(bytes);
         }
     }
     // Alt-P typed, alone or before other keys, is still Alt-P.
