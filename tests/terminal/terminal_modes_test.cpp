@@ -61,7 +61,8 @@ TEST(TerminalModes, ShowsThePicturesColoursAtTheDepthTheTerminalHas) {
         options.environment = {{"COLORTERM", c.colorterm}, {"TALLYVOX_COLOURS", c.override}};
         PtySession terminal(options);
         ASSERT_TRUE(terminal.waitUntil([&] { return waitsAtThePrompt(terminal); }));
-        terminal.settle();
+        // The whole picture, however slow a loaded machine makes its drawing.
+        terminal.waitUntil([&] { return differencesFromFrame(terminal, prompt).empty(); });
         EXPECT_EQ(differencesFromFrame(terminal, prompt), "") << "each cell in the picture's own colour";
         int otherForms = 0;
         for (int row = 1; row <= platform::kScreenRows; ++row)
@@ -76,9 +77,9 @@ TEST(TerminalModes, ShowsThePicturesColoursAtTheDepthTheTerminalHas) {
 
 TEST(TerminalModes, DrawsAnEmptyFieldAsBlanksOnRedSoTheCursorShows) {
     PtySession terminal(inFixtures());
-    ASSERT_TRUE(terminal.waitUntil([&] { return waitsAtThePrompt(terminal); }));
-    terminal.settle();
     const platform::Frame prompt = simulatedFrame(kFixtures, "");
+    ASSERT_TRUE(terminal.waitUntil([&] { return waitsAtThePrompt(terminal); }));
+    terminal.waitUntil([&] { return differencesFromFrame(terminal, prompt).empty(); });
     const platform::Cell held = prompt.cells[kPromptRow - 1][kPromptColumn - 1];
     ASSERT_EQ(held.code, 219) << "the console holds a full block in the empty field";
     ASSERT_EQ(held.colour & 15, 4) << "in red";
@@ -86,6 +87,7 @@ TEST(TerminalModes, DrawsAnEmptyFieldAsBlanksOnRedSoTheCursorShows) {
         const VTermScreenCell shown = terminal.cell(kPromptRow, column);
         EXPECT_EQ(terminal.glyph(kPromptRow, column), U' ') << "column " << column;
         EXPECT_EQ(pcColourOf(shown.bg), 4) << "column " << column << ": " << describeCell(shown);
+        EXPECT_EQ(pcColourOf(shown.fg), (held.colour >> 4) & 7) << "a cursor drawn in this colour shows on red";
     }
     EXPECT_EQ(terminal.received().find("\xe2\x96\x88"), std::string::npos) << "a full block was sent";
     // Typed characters take the field's cells; the rest stays blanks on red.

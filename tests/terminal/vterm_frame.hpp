@@ -4,6 +4,7 @@
 #include <vterm.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/platform.hpp"
 #include "platform/posix/terminal/code_page_437.hpp"
@@ -45,7 +46,7 @@ inline int pcColourOf(const VTermColor& colour) {
 }
 
 // True when a terminal cell shows the console's cell: its glyph in its colours
-// (a full block as a blank on the block's colour), blinking when it blinks.
+// (a full block in c on b as a blank in b on c), blinking when it blinks.
 inline bool cellShows(const VTermScreenCell& shown, platform::Cell wanted, bool anyDigit = false) {
     using namespace platform::posix;
     constexpr std::uint8_t kFullBlock = 219;
@@ -54,9 +55,10 @@ inline bool cellShows(const VTermScreenCell& shown, platform::Cell wanted, bool 
     const char32_t shownGlyph = shown.chars[0] == 0 ? U' ' : char32_t(shown.chars[0]);
     const auto isDigit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
     const bool glyphsAgree = wantedGlyph == shownGlyph || (anyDigit && isDigit(wantedGlyph) && isDigit(shownGlyph));
-    const int foreground = wanted.colour & 15;
-    const int background = block ? foreground : (wanted.colour >> 4) & 7;
-    return glyphsAgree && pcColourOf(shown.bg) == background && (block || pcColourOf(shown.fg) == foreground) &&
+    int foreground = wanted.colour & 15;
+    int background = (wanted.colour >> 4) & 7;
+    if (block) std::swap(foreground, background);
+    return glyphsAgree && pcColourOf(shown.bg) == background && pcColourOf(shown.fg) == foreground &&
            bool(shown.attrs.blink) == blinks(wanted.colour) && !shown.attrs.bold;
 }
 

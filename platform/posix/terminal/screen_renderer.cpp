@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "platform/posix/terminal/code_page_437.hpp"
 #include "platform/posix/terminal/sgr.hpp"
@@ -36,8 +37,9 @@ std::string noticeText(TerminalSize size) {
 constexpr std::uint8_t kFullBlock = 219;
 
 // What goes to the terminal for a cell: a full block in colour c on b looks
-// exactly like a blank on c, and a terminal's cursor shows over a blank (it is
-// drawn in the cell's foreground colour, which over a block would hide it).
+// exactly like a blank in b on c, and the cursor shows over that blank: many
+// terminals draw it in the cell's foreground colour, which is c over the block
+// (the cursor would not show) and b over the blank.
 struct SentCell {
     std::uint8_t code;
     Pen pen;
@@ -45,7 +47,7 @@ struct SentCell {
 SentCell sentCellOf(Cell cell) {
     Pen pen = penOfColour(cell.colour);
     if (cell.code != kFullBlock) return {cell.code, pen};
-    pen.background = pen.foreground;
+    std::swap(pen.foreground, pen.background);
     return {' ', pen};
 }
 

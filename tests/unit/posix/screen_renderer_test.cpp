@@ -178,11 +178,11 @@ TEST(ScreenRenderer, SendsThePicturesOwnColoursAtEachDepth) {
         {ColourDepth::Sixteen, {'B', 0x9F}, "\x1b[0;97;44;5mB"},
         {ColourDepth::Palette256, {'B', 0x9F}, "\x1b[0;38;5;231;48;5;19;5mB"},
         {ColourDepth::TrueColour, {'B', 0x9F}, "\x1b[0;38;2;255;255;255;48;2;0;0;170;5mB"},
-        // A full block is a blank on its colour, a bright one too.
-        {ColourDepth::Sixteen, {219, 0x04}, "\x1b[0;31;41m "},
-        {ColourDepth::Sixteen, {219, 0x0C}, "\x1b[0;91;101m "},
-        {ColourDepth::Palette256, {219, 0x04}, "\x1b[0;38;5;124;48;5;124m "},
-        {ColourDepth::TrueColour, {219, 0x04}, "\x1b[0;38;2;170;0;0;48;2;170;0;0m "},
+        // A full block in c on b is a blank in b on c, a bright c too.
+        {ColourDepth::Sixteen, {219, 0x04}, "\x1b[0;30;41m "},
+        {ColourDepth::Sixteen, {219, 0x1C}, "\x1b[0;34;101m "},
+        {ColourDepth::Palette256, {219, 0x04}, "\x1b[0;38;5;16;48;5;124m "},
+        {ColourDepth::TrueColour, {219, 0x04}, "\x1b[0;38;2;0;0;0;48;2;170;0;0m "},
     };
     for (const Case& c : cases) {
         ScreenRenderer renderer(esc::CursorStyles::Decscusr, c.depth);
@@ -201,8 +201,10 @@ TEST(ScreenRenderer, ChangesOnlyThePartOfThePenThatDiffers) {
     renderOnce(renderer, frame);
     frame.cells[0][0] = Cell{'X', 0x07};
     frame.cells[0][1] = Cell{'Y', 0x47};
-    frame.cells[0][2] = Cell{219, 0x47};  // a blank on light grey: only the background changes
-    EXPECT_EQ(renderOnce(renderer, frame), "\x1b[HX\x1b[48;2;170;0;0mY\x1b[48;2;170;170;170m ");
+    frame.cells[0][2] = Cell{219, 0x47};  // a blank in red on light grey: both change
+    frame.cells[0][3] = Cell{219, 0x07};  // a blank in black on light grey: only the foreground
+    EXPECT_EQ(renderOnce(renderer, frame),
+              "\x1b[HX\x1b[48;2;170;0;0mY\x1b[38;2;170;0;0;48;2;170;170;170m \x1b[38;2;0;0;0m ");
 }
 
 TEST(ScreenRenderer, GivesTheCursorTheStyleTheTerminalReported) {
