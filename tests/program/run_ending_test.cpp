@@ -15,6 +15,7 @@ namespace {
 
 using testing::maskAddresses;
 using testing::ProgramRun;
+using testing::rowText;
 
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 
@@ -24,26 +25,20 @@ std::string lines(std::initializer_list<std::string_view> all) {
     return bytes;
 }
 
-std::string rowOf(const platform::Frame& frame, int row, int first = 1, int last = 80) {
-    std::string text;
-    for (int column = first; column <= last; ++column) text += char(frame.cells[row - 1][column - 1].code);
-    return text;
-}
-
 std::string padded(std::string_view text) { return std::string(text) + std::string(80 - text.size(), ' '); }
 
 // The frame shown while the run waits for the closing key, or nullptr.
 const platform::Frame* closingWaitFrame(const ProgramRun& run) {
     for (const platform::Frame& frame : run.sim.display_.frames)
         for (int row = 1; row <= platform::kScreenRows; ++row)
-            if (rowOf(frame, row, 1, int(kHitAnyKey.size())) == kHitAnyKey) return &frame;
+            if (rowText(frame, row, 1, int(kHitAnyKey.size())) == kHitAnyKey) return &frame;
     return nullptr;
 }
 
 bool screenShows(const ProgramRun& run, std::string_view text) {
     for (const platform::Frame& frame : run.sim.display_.frames)
         for (int row = 1; row <= platform::kScreenRows; ++row)
-            if (rowOf(frame, row).find(text) != std::string::npos) return true;
+            if (rowText(frame, row).find(text) != std::string::npos) return true;
     return false;
 }
 
@@ -81,10 +76,10 @@ TEST(RunEnding, EachWayARunEndsLeavesWhatItMust) {
              // on row 23, an empty row follows, and the wait's text is on row 25.
              const platform::Frame& wait = *closingWaitFrame(run);
              // The report's characters take the cells they land on; the rest of the row stays.
-             EXPECT_EQ(maskAddresses(rowOf(wait, 23, 1, 54)), "File not found in module TALLYVX3 at address 5456:XXXX");
-             EXPECT_EQ(rowOf(wait, 23, 55, 55), "\xB1") << "the backdrop, scrolled up with the report";
-             EXPECT_EQ(rowOf(wait, 24), padded(""));
-             EXPECT_EQ(rowOf(wait, 25), padded(kHitAnyKey));
+             EXPECT_EQ(maskAddresses(rowText(wait, 23, 1, 54)), "File not found in module TALLYVX3 at address 5456:XXXX");
+             EXPECT_EQ(rowText(wait, 23, 55, 55), "\xB1") << "the backdrop, scrolled up with the report";
+             EXPECT_EQ(rowText(wait, 24), padded(""));
+             EXPECT_EQ(rowText(wait, 25), padded(kHitAnyKey));
              EXPECT_EQ(wait.cursorShape, platform::CursorShape::Hidden) << "the cursor keeps its look";
              // The line end after the key scrolled once more; the cursor is shown where it stands.
              EXPECT_EQ(run.rowText(24), padded(kHitAnyKey));
@@ -161,10 +156,10 @@ TEST(RunEnding, EachWayARunEndsLeavesWhatItMust) {
          [](const ProgramRun& run) {
              // The searching text's line end on row 21 was the last console output: the report is on row 23.
              const platform::Frame& wait = *closingWaitFrame(run);
-             EXPECT_TRUE(rowOf(wait, 23).starts_with("Device fault in module TALLYVX3 at address 5456:"))
-                 << rowOf(wait, 23);
-             EXPECT_EQ(rowOf(wait, 25), padded(kHitAnyKey));
-             EXPECT_EQ(rowOf(wait, 9, 3, 18), "From: A 09-01-90") << "the list keeps the entry shown";
+             EXPECT_TRUE(rowText(wait, 23).starts_with("Device fault in module TALLYVX3 at address 5456:"))
+                 << rowText(wait, 23);
+             EXPECT_EQ(rowText(wait, 25), padded(kHitAnyKey));
+             EXPECT_EQ(rowText(wait, 9, 3, 18), "From: A 09-01-90") << "the list keeps the entry shown";
          }},
         {"Ctrl-C typed after 08-0",
          [](ProgramRun& run) {
@@ -175,8 +170,8 @@ TEST(RunEnding, EachWayARunEndsLeavesWhatItMust) {
          130, true,
          [](const ProgramRun& run) {
              const platform::Frame& wait = *closingWaitFrame(run);
-             EXPECT_EQ(rowOf(wait, 16, 62, 72), "08-0*Break*") << "right after the typed text";
-             EXPECT_EQ(rowOf(wait, 17, 1, int(kHitAnyKey.size())), kHitAnyKey) << "the next row";
+             EXPECT_EQ(rowText(wait, 16, 62, 72), "08-0*Break*") << "right after the typed text";
+             EXPECT_EQ(rowText(wait, 17, 1, int(kHitAnyKey.size())), kHitAnyKey) << "the next row";
              EXPECT_TRUE(run.sim.files_.openedPaths.empty()) << "no file was opened";
              EXPECT_EQ(run.sim.printer_.opens, 0);
          }},
@@ -187,7 +182,7 @@ TEST(RunEnding, EachWayARunEndsLeavesWhatItMust) {
              return scan::runProgram(run.sim);
          },
          130, true,
-         [](const ProgramRun& run) { EXPECT_EQ(rowOf(*closingWaitFrame(run), 11, 56, 65), "ANS*Break*"); }},
+         [](const ProgramRun& run) { EXPECT_EQ(rowText(*closingWaitFrame(run), 11, 56, 65), "ANS*Break*"); }},
         {"Ctrl-C with the standard output redirected",
          [](ProgramRun& run) {
              run.sim.streams_.redirectOutput();
@@ -246,8 +241,8 @@ TEST(RunEnding, EachWayARunEndsLeavesWhatItMust) {
          [](const ProgramRun& run) {
              // Nothing was drawn yet: the report starts below the cursor's first place, (1, 1).
              const platform::Frame& wait = *closingWaitFrame(run);
-             EXPECT_EQ(rowOf(wait, 2), padded("Out of memory")) << "no location part";
-             EXPECT_EQ(rowOf(wait, 4), padded(kHitAnyKey));
+             EXPECT_EQ(rowText(wait, 2), padded("Out of memory")) << "no location part";
+             EXPECT_EQ(rowText(wait, 4), padded(kHitAnyKey));
              EXPECT_TRUE(run.sim.keyboard_.flushTimesNs.size() == 1);
          }},
         {"the normal end", [](ProgramRun& run) { return run.runWithFile(kOneEntry); }, 0, false,
@@ -320,7 +315,7 @@ TEST(RunEnding, TextMemoryRunningOutAnywhereIsReportedAndEndsThroughTheEnding) {
     bool reported = false;
     for (const platform::Frame& frame : sim.display_.frames)
         for (int row = 1; row <= platform::kScreenRows; ++row)
-            reported = reported || rowOf(frame, row).starts_with("Out of string space in module TALLYVX3 at address 5456:");
+            reported = reported || rowText(frame, row).starts_with("Out of string space in module TALLYVX3 at address 5456:");
     EXPECT_TRUE(reported);
     EXPECT_GE(sim.time.nowNs(), ProgramRun::kClosingKeyNs) << "through the closing key wait";
     EXPECT_EQ(sim.display_.lastFrame().cursorShape, platform::CursorShape::AsFound) << "the console restored";
@@ -330,7 +325,7 @@ TEST(RunEnding, TextMemoryRunningOutAnywhereIsReportedAndEndsThroughTheEnding) {
 std::string addressOf(const ProgramRun& run, std::string_view report) {
     for (const platform::Frame& frame : run.sim.display_.frames)
         for (int row = 1; row <= platform::kScreenRows; ++row) {
-            const std::string text = rowOf(frame, row);
+            const std::string text = rowText(frame, row);
             if (!text.starts_with(report)) continue;
             const std::size_t at = text.find("at address 5456:");
             if (at != std::string::npos) return text.substr(at + 16, 4);

@@ -5,6 +5,7 @@
 
 #include "platform/sim/sim_platform.hpp"
 #include "screen/text_console.hpp"
+#include "support/row_text.hpp"
 
 namespace tallyvox::testing {
 
@@ -13,9 +14,7 @@ struct ConsoleOnSim {
 
     // The characters of columns first..last of a row.
     std::string rowText(int row, int first = 1, int last = 80) const {
-        std::string text;
-        for (int column = first; column <= last; ++column) text += char(console.cells().cell(row, column).code);
-        return text;
+        return testing::rowText(console.cells(), row, first, last);
     }
     std::uint8_t colourAt(int row, int column) const { return console.cells().cell(row, column).colour; }
     std::pair<int, int> cursor() const { return {console.cells().row(), console.cells().column()}; }

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "screen/cell_screen.hpp"
+#include "support/row_text.hpp"
 #include "tests/unit/screen/layout_screen_text.hpp"
 
 namespace tallyvox::screen {
 namespace {
 
 using testing::LayoutBench;
+using tallyvox::testing::rowText;
 
 using Step = void (ScreenLayout::*)();
 
@@ -133,12 +135,6 @@ private:
     std::vector<platform::LocalTime> readings_;
 };
 
-std::string rowText(const TextConsole& console, int row, int from, int to) {
-    std::string text;
-    for (int column = from; column <= to; ++column) text += char(console.cells().cell(row, column).code);
-    return text;
-}
-
 // Across midnight the time comes from the first reading and the date from the second.
 TEST(LayoutSteps, TheTimeAndTheDateAreReadOnceEachTimeFirst) {
     LayoutBench bench;
@@ -146,8 +142,8 @@ TEST(LayoutSteps, TheTimeAndTheDateAreReadOnceEachTimeFirst) {
     ScreenLayout layout(bench.console, clock);
     layout.drawClockStamp();
     EXPECT_EQ(clock.calls, 2u);
-    EXPECT_EQ(rowText(bench.console, 1, 1, 7), " 23:59 ");
-    EXPECT_EQ(rowText(bench.console, 1, 72, 80), " 01/01/00");
+    EXPECT_EQ(rowText(bench.console.cells(), 1, 1, 7), " 23:59 ");
+    EXPECT_EQ(rowText(bench.console.cells(), 1, 72, 80), " 01/01/00");
 }
 
 // A second pass of the mode entry rewrites the label and the one-cell field and
