@@ -90,7 +90,7 @@ TEST(LayoutSteps, RedirectedOutputShowsEveryWriteOfBackdropAndStamp) {
     }
     // The first blank of the time stamp no longer fits after column 80.
     expected += "\r\n 14:38 \r\n \r\n12/25/91\r\n";
-    EXPECT_EQ(bench.platform.streams_.output, expected);
+    EXPECT_EQ(bench.sim.streams_.output, expected);
     EXPECT_EQ(bench.console.cells().cell(24, 80), (platform::Cell{32, 0x07})) << "nothing reached the screen";
 }
 
@@ -109,7 +109,7 @@ TEST(LayoutSteps, StampsShowHourMinuteAndTheYearsLastTwoDigits) {
     };
     for (const Case& c : cases) {
         LayoutBench bench;
-        bench.platform.clock_.now = c.reading;
+        bench.sim.clock_.now = c.reading;
         bench.layout.drawClockStamp();
         std::string left, right;
         for (int column = 1; column <= 7; ++column) left += char(bench.console.cells().cell(1, column).code);
