@@ -1,4 +1,4 @@
-#include "child_process.hpp"
+#include "support/child_process.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -54,7 +54,10 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
     if (options.inputFromPipe && pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     const int inFd = options.inputFromPipe ? input[0] : openOrNull("", O_RDONLY);
     const int outFd = openOrNull(options.outputPath, O_WRONLY | O_CREAT | O_TRUNC);
-    const int errFd = openOrNull(options.errorsPath, O_WRONLY | O_CREAT | O_TRUNC);
+    // Both streams into one file share one offset, so neither writes over the other.
+    const bool errorsWithOutput = !options.errorsPath.empty() && options.errorsPath == options.outputPath;
+    const int errFd = errorsWithOutput ? ::fcntl(outFd, F_DUPFD_CLOEXEC, 0)
+                                       : openOrNull(options.errorsPath, O_WRONLY | O_CREAT | O_TRUNC);
     const pid_t parent = getpid();
 
     pid_ = fork();
@@ -120,6 +123,10 @@ std::optional<int> ChildProcess::stop(int signal, std::chrono::milliseconds time
         waitExit(std::chrono::milliseconds(2000));
     }
     return status_;
+}
+
+void ChildProcess::signalGroup(int signal) const {
+    if (!status_) kill(-pid_, signal);
 }
 
 std::string describeStatus(int status) {
