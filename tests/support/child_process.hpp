@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-namespace tallyvox::testing {
+#include "support/launch.hpp"
 
-using EnvironmentChanges = std::vector<std::pair<std::string, std::string>>;
+namespace tallyvox::testing {
 
 struct ChildOptions {
     std::vector<std::string> command;  // the program, looked up on PATH, and its arguments
