@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace tallyvox::scan {
 namespace {
 
@@ -35,14 +37,21 @@ TEST(DateKey, KeysCompareByUnsignedBytesAndAPrefixIsTheLesser) {
         EXPECT_EQ(keyIsOnOrAfter(c.key, c.scanKey), c.onOrAfter) << c.key << " vs " << c.scanKey;
 }
 
-// Entry date and scan-from date as texts, through the keys the scan makes of them.
+// An entry date and a scan-from date as texts, through the keys the scan makes of them.
+struct Selection {
+    const char* date;
+    const char* scanFrom;
+    bool selected;
+};
+
+void expectSelections(std::span<const Selection> cases) {
+    for (const auto& c : cases)
+        EXPECT_EQ(keyIsOnOrAfter(makeDateKey(c.date), makeDateKey(c.scanFrom)), c.selected)
+            << c.date << " from " << c.scanFrom;
+}
+
 TEST(DateKey, TwoDigitYearsOnBothSidesCompareWithTheirCentury) {
-    struct Case {
-        const char* date;
-        const char* scanFrom;
-        bool selected;
-    };
-    const Case cases[] = {
+    const Selection cases[] = {
         // Across the century, both ways.
         {"01-02-00", "08-01-90", true},
         {"12-24-26", "08-01-90", true},
@@ -62,18 +71,11 @@ TEST(DateKey, TwoDigitYearsOnBothSidesCompareWithTheirCentury) {
         {"01-01-26", "12-24-26", false},
         {"02-01-26", "01-31-26", true},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(keyIsOnOrAfter(makeDateKey(c.date), makeDateKey(c.scanFrom)), c.selected)
-            << c.date << " from " << c.scanFrom;
+    expectSelections(cases);
 }
 
 TEST(DateKey, WithoutATwoDigitYearOnEitherSideTheKeysCompareAsTexts) {
-    struct Case {
-        const char* date;
-        const char* scanFrom;
-        bool selected;
-    };
-    const Case cases[] = {
+    const Selection cases[] = {
         {"", "01-01-00", false},        {"", "08-01-90", false},
         {"08-01", "08-01-90", false},   {"08-01", "01-01-00", true},   // key 0801: its 08 is no year
         {"JOHN", "12-31-99", true},     {"JOHN", "01-01-00", true},    // a letter is above every digit
@@ -83,9 +85,7 @@ TEST(DateKey, WithoutATwoDigitYearOnEitherSideTheKeysCompareAsTexts) {
         {"08-01-9X", "01-01-00", true}, {"01-01-00", "08-01-9X", false},
         {"01-01-00", "", true},         {"12-31-99", "JOHN", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(keyIsOnOrAfter(makeDateKey(c.date), makeDateKey(c.scanFrom)), c.selected)
-            << c.date << " from " << c.scanFrom;
+    expectSelections(cases);
 }
 
 TEST(OutputMode, TheWholeUpperCasedTextDecides) {
