@@ -140,6 +140,7 @@ TEST(MisleadingMessages, LongRunsSayWhatHappened) {
 // none free at the start to some to spare is tried: each run either ends
 // normally or says "Too many files", never that the file is not there.
 TEST(MisleadingMessages, WithNoHandleFreeAFileThatIsThereIsTooManyFiles) {
+    if (kSanitized) GTEST_SKIP() << "a sanitizer's runtime needs descriptors of its own";
     for (const std::string name : {"CALLERS.TXT", "callers.txt"}) {  // as it stands; matched without regard to case
         TempDirectory folder;
         folder.write(name, kTwoEntries);

@@ -161,6 +161,9 @@ TEST_F(PosixFilesTest, ANameOfCodePage437TextIsFoundUnderItsUtf8Spelling) {
 }
 
 TEST_F(PosixFilesTest, WithNoHandleFreeAFileThatIsThereIsNotCalledMissing) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's runtime needs descriptors of its own to check a call";
+#endif
     directory.write("ANSWERS.TXT", "upper");
     directory.write("callers.txt", "lower");
     const std::string root = directory.path().string();
