@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "platform/platform.hpp"
-#include "platform/posix/terminal/code_page_437.hpp"
 #include "platform/posix/terminal/colour_depth.hpp"
+#include "platform/posix/text/code_page_437.hpp"
 #include "platform/posix/terminal/sgr.hpp"
 
 namespace tallyvox::testing {
