@@ -5,16 +5,12 @@
 // takes no key until it grows.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 
-#include <filesystem>
-#include <fstream>
-#include <thread>
-
 #include "pty_session.hpp"
 #include "screen_match.hpp"
+#include "support/temp_directory.hpp"
 #include "vterm_frame.hpp"
 
 namespace tallyvox::testing {
@@ -217,9 +213,8 @@ TEST(TerminalModes, TakesNoKeyWhileTheTerminalIsTooSmall) {
 
 TEST(TerminalModes, ARunThatEndsWhileTheTerminalIsTooSmallWaitsUntilItIsSeen) {
     // The keys come from a file, so the whole run goes on while the notice shows.
-    const std::string input =
-        (std::filesystem::temp_directory_path() / ("tallyvox-small-" + std::to_string(::getpid()) + ".txt")).string();
-    std::ofstream(input, std::ios::binary) << kNormalRun;
+    const TempDirectory folder;
+    const std::string input = folder.write("keys.txt", kNormalRun);
     for (const bool grows : {true, false}) {
         SCOPED_TRACE(grows ? "the terminal grows" : "Ctrl-C gives up the wait");
         PtyOptions options = inFixtures();
@@ -239,7 +234,6 @@ TEST(TerminalModes, ARunThatEndsWhileTheTerminalIsTooSmallWaitsUntilItIsSeen) {
         EXPECT_EQ(terminal.typedAndUnread(), 0) << "nothing typed then is left to the shell";
         EXPECT_TRUE(terminal.cursorVisible());
     }
-    std::filesystem::remove(input);
 }
 
 }  // namespace
