@@ -223,7 +223,8 @@ std::optional<KeyDecoder::Parsed> KeyDecoder::parseStatusReport(std::string_view
         if (finalBytes) return std::nullopt;
         return Parsed{};
     }
-    const std::size_t end = bytes.find(kEnd, 2 + kValid.size());
+    // Only the first kLongestSequence bytes are looked at, as for every sequence.
+    const std::size_t end = bytes.substr(0, kLongestSequence).find(kEnd, 2 + kValid.size());
     if (end == std::string_view::npos) {
         if (bytes.size() >= kLongestSequence) return Parsed{kLongestSequence, std::nullopt, true};
         return finalBytes ? Parsed{bytes.size(), std::nullopt} : Parsed{};

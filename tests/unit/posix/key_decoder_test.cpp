@@ -231,6 +231,13 @@ TEST(KeyDecoder, KeepsTheTerminalsAnswersOutOfTheKeys) {
             EXPECT_EQ(decoder.answers().synchronizedOutput, c.synchronizedOutput) << printable(bytes);
         }
     }
+    // An answer longer than any the program asks for reads alike however it is split.
+    const std::string tooLong = "\x1bP1$r" + std::string(40, 'a') + " q\x1b\\x";
+    KeyDecoder decoder;
+    std::deque<PcKey> keys;
+    for (const char byte : tooLong) decoder.feed(std::string_view(&byte, 1), keys);
+    decoder.timeOut(keys);
+    EXPECT_EQ(describe(keys), describe(decodeAll(tooLong)));
     // Alt-P typed, alone or before other keys, is still Alt-P.
     EXPECT_EQ(describe(decodeAll("\x1bP")), describe({PcKey{0, 25}}));
     EXPECT_EQ(describe(decodeAll("\x1bPx")), describe({PcKey{0, 25}, PcKey{'x', 45}}));
@@ -260,6 +267,7 @@ TEST(KeyDecoder, PassesOverASequenceTooLongForAnyKeyHoweverItIsSplit) {
     const std::string sequences[] = {
         "\x1b[" + longParameters + "A", "\x1b[" + longParameters + ";" + longParameters + "~",
         "\x1bO" + longParameters + "P", "\x1b[" + longParameters + "$",
+        "\x1bP1$r" + longParameters + " q\x1b\\",  // an answer too long for any the program asks for
     };
     const std::deque<PcKey> expected{PcKey{'x', 45}};
     for (const std::string& sequence : sequences) {
