@@ -7,6 +7,7 @@
 
 #include "devices/printer_channel.hpp"
 #include "scan/scan_types.hpp"
+#include "screen/screen_layout.hpp"
 #include "screen/text_console.hpp"
 
 namespace tallyvox::scan {
@@ -38,7 +39,7 @@ public:
     // For every selected entry, after it was counted.
     void putEntry(const AnswerRecord& record);
 
-    int listRow = ListWindow::kEmptyRow;
+    int listRow = screen::ListWindow::kEmptyRow;
 
 private:
     bool prints() const { return request_.mode != OutputMode::View; }

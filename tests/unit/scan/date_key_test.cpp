@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ascii_text.hpp"
+
 namespace tallyvox::scan {
 namespace {
+
+using platform::upperCased;
 
 TEST(DateKey, PiecesAreTakenByPositionYearFirst) {
     struct Case {
