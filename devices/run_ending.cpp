@@ -39,7 +39,6 @@ void RunEnding::writeFatalReport(const failures::FatalError& error) {
 }
 
 int RunEnding::reportFatalError(const failures::FatalError& error) {
-    if (error.id() >= failures::kFirstLowLevelFault) return reportSystemFault(error.id());
     writeFatalReport(error);
     return endRun();
 }
@@ -55,16 +54,6 @@ int RunEnding::reportStartUpRefusal(failures::MessageId id) {
     state_.errorInForce = id;
     write(failures::fatalReportText(id, std::nullopt).view());
     return endRun();
-}
-
-int RunEnding::reportSystemFault(failures::MessageId id) {
-    write(failures::systemFaultReportText(id).view());
-    closeChannels();
-    if (console_ != nullptr) {
-        console_->stopTones();
-        console_->restoreConsole();
-    }
-    return kExitSystemFault;
 }
 
 int RunEnding::endRun() {
