@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "devices/run_ending.hpp"
+#include "run/run_ending.hpp"
 #include "failures/call_site.hpp"
 #include "support/failing_allocation.hpp"
 #include "support/program_run.hpp"
@@ -116,21 +116,21 @@ TEST(RunEnding, EachWayARunEndsLeavesWhatItMust) {
          [](ProgramRun& run) {
              run.writeFile("ANSWERS.TXT", kOneEntry);
              run.sim.streams_.redirectInput("ANSWERS.TXT\r08-0");
-             return scan::runProgram(run.sim);
+             return run::runProgram(run.sim);
          },
          1, false, [](const ProgramRun& run) { EXPECT_TRUE(screenShows(run, "Input past end of file in module")); }},
         {"a redirected input that ends after the last entry",
          [](ProgramRun& run) {
              run.writeFile("ANSWERS.TXT", kOneEntry);
              run.sim.streams_.redirectInput("ANSWERS.TXT\r08-01-90\rV\r");
-             return scan::runProgram(run.sim);
+             return run::runProgram(run.sim);
          },
          0, false, [](const ProgramRun& run) { EXPECT_EQ(run.rowText(23, 4, 28), "Game Over Man! Game Over!"); }},
         {"a redirected input that ends at the pause prompt",
          [](ProgramRun& run) {
              run.writeFile("ANSWERS.TXT", entries(13));
              run.sim.streams_.redirectInput("ANSWERS.TXT\r08-01-90\rV\r");
-             return scan::runProgram(run.sim);
+             return run::runProgram(run.sim);
          },
          0, false,
          [](const ProgramRun& run) {
@@ -170,7 +170,7 @@ TEST(RunEnding, EachWayARunEndsLeavesWhatItMust) {
          [](ProgramRun& run) {
              run.writeFile("ANSWERS.TXT", kOneEntry);
              run.sim.keyboard_.type("ANSWERS.TXT\r08-0\x03");
-             return scan::runProgram(run.sim);
+             return run::runProgram(run.sim);
          },
          130, true,
          [](const ProgramRun& run) {
@@ -184,7 +184,7 @@ TEST(RunEnding, EachWayARunEndsLeavesWhatItMust) {
          [](ProgramRun& run) {
              run.sim.keyboard_.type("ANS");
              run.sim.keyboard_.press(platform::PcKey{0, 0, true});
-             return scan::runProgram(run.sim);
+             return run::runProgram(run.sim);
          },
          130, true,
          [](const ProgramRun& run) { EXPECT_EQ(rowOf(*closingWaitFrame(run), 11, 56, 65), "ANS*Break*"); }},
@@ -192,7 +192,7 @@ TEST(RunEnding, EachWayARunEndsLeavesWhatItMust) {
          [](ProgramRun& run) {
              run.sim.streams_.redirectOutput();
              run.sim.keyboard_.type("ANS\x03");
-             return scan::runProgram(run.sim);
+             return run::runProgram(run.sim);
          },
          130, false,
          [](const ProgramRun& run) {
@@ -228,7 +228,7 @@ TEST(RunEnding, EachWayARunEndsLeavesWhatItMust) {
          [](ProgramRun& run) {
              // The first allocation of a tone queue's block; nothing of the run stands yet.
              const testing::FailingAllocation noToneQueue(512, testing::FailingAllocation::Times::Once);
-             return scan::runProgram(run.sim);
+             return run::runProgram(run.sim);
          },
          1, true,
          [](const ProgramRun& run) {
@@ -240,7 +240,7 @@ TEST(RunEnding, EachWayARunEndsLeavesWhatItMust) {
          [](ProgramRun& run) {
              // The channel table alone is 256 pointers; the console's blocks are smaller.
              const testing::FailingAllocation noWorkingMemory(1024, testing::FailingAllocation::Times::Once);
-             return scan::runProgram(run.sim);
+             return run::runProgram(run.sim);
          },
          1, true,
          [](const ProgramRun& run) {
@@ -286,9 +286,9 @@ TEST(RunEnding, TheClosingWaitDropsKeysTypedBeforeAndDuringItsPause) {
     }
     ProgramRun run;
     run.sim.keyboard_.type("NOTHERE.TXT\r08-01-90\rV\ry");  // the y typed ahead of the failure
-    run.sim.keyboard_.press(platform::PcKey{'z', 0, false}, pauseEndNs - devices::kClosingPauseNs / 2);
+    run.sim.keyboard_.press(platform::PcKey{'z', 0, false}, pauseEndNs - run::kClosingPauseNs / 2);
     run.answerClosingWait();
-    EXPECT_EQ(scan::runProgram(run.sim), 1);
+    EXPECT_EQ(run::runProgram(run.sim), 1);
     EXPECT_TRUE(run.tookClosingKey()) << "y or z ended the wait";
 }
 
@@ -316,7 +316,7 @@ private:
 TEST(RunEnding, TextMemoryRunningOutAnywhereIsReportedAndEndsThroughTheEnding) {
     SimPlatformOutOfTextMemory sim;
     sim.keyboard_.press(platform::PcKey{'x', 0, false}, ProgramRun::kClosingKeyNs);
-    EXPECT_EQ(scan::runProgram(sim), 1);
+    EXPECT_EQ(run::runProgram(sim), 1);
     bool reported = false;
     for (const platform::Frame& frame : sim.display_.frames)
         for (int row = 1; row <= platform::kScreenRows; ++row)
@@ -354,7 +354,7 @@ TEST(RunEnding, TheAddressNamesTheFailingCallAndStaysTheSameFromRunToRun) {
     const auto entryEnded = [] {
         ProgramRun run;
         run.sim.streams_.redirectInput("ANS");
-        scan::runProgram(run.sim);
+        run::runProgram(run.sim);
         return addressOf(run, "Input past end of file");
     };
     const std::string open = missingFile(), dateLine = fromLast(), entry = entryEnded();

@@ -40,7 +40,7 @@ TEST(CallSite, EveryProgramSourceHasAPlaceAndLinesThatFit) {
     const auto files = callSiteFiles();
     EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
     EXPECT_EQ(std::adjacent_find(files.begin(), files.end()), files.end());
-    for (const char* folder : {"app", "failures", "scan", "screen", "devices"})
+    for (const char* folder : {"app", "failures", "scan", "screen", "devices", "run"})
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
             const std::string extension = entry.path().extension().string();
             if (extension != ".cpp" && extension != ".hpp") continue;

@@ -1,5 +1,5 @@
 // The folders stand one above another, and every include points down:
-// scan above devices, devices above screen, screen above failures.
+// the run above scan, scan above devices, devices above screen, screen above failures.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +17,7 @@ TEST(IncludeDirection, NoFolderIncludesOneAboveIt) {
         {"screen", {"screen", "failures", "platform"}},
         {"devices", {"devices", "screen", "failures", "platform"}},
         {"scan", {"scan", "devices", "screen", "failures", "platform"}},
+        {"run", {"run", "scan", "devices", "screen", "failures", "platform"}},
     };
     const std::filesystem::path root = TALLYVOX_SOURCE_DIR;
     for (const auto& [folder, allowed] : mayInclude)

@@ -1,12 +1,12 @@
 // The ending's reports called directly, for the failures no whole run of this
 // platform can meet: ids without a text, the system failures.
-#include "devices/run_ending.hpp"
+#include "run/run_ending.hpp"
 
 #include <gtest/gtest.h>
 
 #include "platform/sim/sim_platform.hpp"
 
-namespace tallyvox::devices {
+namespace tallyvox::run {
 namespace {
 
 struct EndingOnTheConsole {
@@ -65,4 +65,4 @@ TEST(RunEndingReports, AStartUpRefusalHasNoLocationAndASystemFailureNoKeyWait) {
 }
 
 }  // namespace
-}  // namespace tallyvox::devices
+}  // namespace tallyvox::run

@@ -1,10 +1,10 @@
-#include "devices/run_ending.hpp"
+#include "run/run_ending.hpp"
 
 #include "failures/call_site.hpp"
 #include "failures/message_table.hpp"
 #include "failures/report_text.hpp"
 
-namespace tallyvox::devices {
+namespace tallyvox::run {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
@@ -103,4 +103,4 @@ int RunEnding::exitCode() const {
     return kExitFailed;
 }
 
-}  // namespace tallyvox::devices
+}  // namespace tallyvox::run

@@ -14,7 +14,7 @@
 #include "platform/platform.hpp"
 #include "screen/text_console.hpp"
 
-namespace tallyvox::devices {
+namespace tallyvox::run {
 
 // A script can tell how a run ended.
 inline constexpr int kExitNormal = 0;         // the normal end, and a redirected input ended at the pause prompt
@@ -40,7 +40,7 @@ public:
     // The parts that the ending closes, silences and restores, once they
     // stand. A part never set up is passed over.
     void attachConsole(screen::TextConsole& console) { console_ = &console; }
-    void attachChannels(AnswerFileChannel& channel, PrinterChannel& printer) {
+    void attachChannels(devices::AnswerFileChannel& channel, devices::PrinterChannel& printer) {
         channel_ = &channel;
         printer_ = &printer;
     }
@@ -75,8 +75,8 @@ private:
     platform::Platform& platform_;
     RunState state_;
     screen::TextConsole* console_ = nullptr;
-    AnswerFileChannel* channel_ = nullptr;
-    PrinterChannel* printer_ = nullptr;
+    devices::AnswerFileChannel* channel_ = nullptr;
+    devices::PrinterChannel* printer_ = nullptr;
 };
 
-}  // namespace tallyvox::devices
+}  // namespace tallyvox::run
