@@ -41,26 +41,6 @@ void ResultOutput::startReport() {
     printer_.printLineEnd();
 }
 
-void ResultOutput::noteLineRead() {
-    // The searching text leaves the same cells, cursor and colours from
-    // wherever it starts. Written again with nothing done on the console
-    // since, it would change nothing, so the scan of a large file pays one
-    // comparison per item for it. A redirected standard output gets every one,
-    // as a repeat of the line the console sent last.
-    if (console_.stateVersion() == versionAfterSearching_) {
-        if (console_.writesOnScreen()) {
-            console_.noteWorkWithoutChange();  // a change written before still gets presented
-            return;
-        }
-        if (console_.repeatLine()) return;
-    }
-    console_.moveCursor(screen::StatusLine::kRow, screen::StatusLine::kColumn);
-    console_.setColors(kBrightCyan, kBlack);
-    console_.writeText(kSearchingText);
-    console_.endLine();
-    versionAfterSearching_ = console_.stateVersion();
-}
-
 void ResultOutput::putEntry(const AnswerRecord& record) {
     switch (request_.mode) {
         case OutputMode::Print:

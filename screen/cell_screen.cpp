@@ -68,23 +68,14 @@ void CellScreen::clear() {
     column_ = 1;
 }
 
-void CellScreen::moveCursor(int row, int column) {
-    row_ = row;
-    column_ = column;
-}
-
 void CellScreen::scrollTextWindow() {
     std::memmove(&frame_.cells[0], &frame_.cells[1], sizeof(frame_.cells[0]) * (kTextWindowBottomRow - 1));
     blankRow(kTextWindowBottomRow);
 }
 
-void CellScreen::lineFeed() {
-    if (row_ >= kTextWindowBottomRow) {
-        scrollTextWindow();
-        row_ = kTextWindowBottomRow;
-    } else {
-        ++row_;
-    }
+void CellScreen::scrollingLineFeed() {
+    scrollTextWindow();
+    row_ = kTextWindowBottomRow;
     column_ = 1;
 }
 
