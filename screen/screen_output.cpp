@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "screen/lowest_byte.hpp"
+#include "platform/byte_scan.hpp"
 
 namespace tallyvox::screen {
 namespace {
@@ -14,7 +14,7 @@ constexpr int kLastRow = platform::kScreenRows;
 bool isPlainOnOneRow(std::string_view text, int column) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     return !text.empty() && column + int(text.size()) - 1 <= platform::kScreenColumns &&
-           lowestByte(bytes, text.size()) >= 32;
+           platform::bytes::lowestByte(bytes, text.size()) >= 32;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "screen/cell_screen.hpp"
 #include "screen/frame_pacer.hpp"
-#include "screen/lowest_byte.hpp"
+#include "platform/byte_scan.hpp"
 
 namespace tallyvox::screen {
 
@@ -43,7 +43,7 @@ private:
     bool isLastWriteAgain(std::string_view text) const {
         // The cursor and the colours were most likely set just before: looked at last.
         return lastWrite_.changes == pacer_.changes() && lastWrite_.text.size() == text.size() &&
-               sameBytes(lastWrite_.text.data(), text.data(), text.size()) &&
+               platform::bytes::sameBytes(lastWrite_.text.data(), text.data(), text.size()) &&
                ((lastWrite_.row ^ cells_.row()) | (lastWrite_.column ^ cells_.column()) |
                 (lastWrite_.colour ^ cells_.colour())) == 0;
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "screen/lowest_byte.hpp"
+#include "platform/byte_scan.hpp"
 
 namespace tallyvox::screen {
 namespace {
@@ -37,7 +37,7 @@ void StreamOutput::writeBytes(std::string_view text) {
     // The common case, a text with no code that moves the column its own way
     // (9 to 13), goes out as it is. Most texts have no code below 14 at all,
     // which one pass of minimums, many bytes at a time, tells.
-    if (lowestByte(bytes, text.size()) >= 14 ||
+    if (platform::bytes::lowestByte(bytes, text.size()) >= 14 ||
         std::none_of(bytes, bytes + length, [](std::uint8_t code) { return code >= 9 && code <= 13; })) {
         send(text);
         if (outputColumn_ == 1 && length <= kOutputWidth) {

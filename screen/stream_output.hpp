@@ -9,7 +9,7 @@
 
 #include "platform/platform.hpp"
 #include "screen/frame_pacer.hpp"
-#include "screen/lowest_byte.hpp"
+#include "platform/byte_scan.hpp"
 
 namespace tallyvox::screen {
 
@@ -44,7 +44,7 @@ public:
 private:
     bool isLastLine(std::string_view text) const {
         return lastLine_.complete && lastLine_.text.size() == text.size() &&
-               sameBytes(lastLine_.text.data(), text.data(), text.size());
+               platform::bytes::sameBytes(lastLine_.text.data(), text.data(), text.size());
     }
     void send(std::string_view bytes) {
         streams_.writeOutput(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
