@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/byte_scan.hpp"
 #include "screen/cell_screen.hpp"
 #include "screen/frame_pacer.hpp"
-#include "platform/byte_scan.hpp"
 
 namespace tallyvox::screen {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/byte_scan.hpp"
 #include "platform/platform.hpp"
 #include "screen/frame_pacer.hpp"
-#include "platform/byte_scan.hpp"
 
 namespace tallyvox::screen {
 
