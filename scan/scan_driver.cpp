@@ -6,6 +6,7 @@
 
 #include "platform/ascii_text.hpp"
 #include "scan/date_key.hpp"
+#include "screen/number_text.hpp"
 #include "screen/pc_colours.hpp"
 
 namespace tallyvox::scan {
@@ -104,7 +105,7 @@ void ScanDriver::writeCountLine() {
     console_.endLine();
     console_.moveCursor(screen::StatusLine::kRow, screen::StatusLine::kColumn);
     console_.setColors(kBrightWhite, kBlack);
-    console_.writeNumber(matchCount_);
+    console_.writeText(screen::countText(matchCount_));
     console_.writeText(" Users have answered since ");
     console_.writeText(request_.scanFromText);
     console_.endLine();
