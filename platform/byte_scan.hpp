@@ -111,8 +111,7 @@ void markStopsSse2(StopSet<Stops...>, const std::uint8_t* bytes, std::size_t fir
         std::uint64_t bits = 0;
         for (std::size_t lane = 0; lane < 4; ++lane) {
             const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + chunk * kMarkChunkBytes) + lane);
-            __m128i hits = _mm_setzero_si128();
-            ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(data, _mm_set1_epi8(static_cast<char>(Stops))))), ...);
+            const __m128i hits = (_mm_cmpeq_epi8(data, _mm_set1_epi8(static_cast<char>(Stops))) | ...);
             bits |= std::uint64_t(unsigned(_mm_movemask_epi8(hits))) << (16 * lane);
         }
         marks[chunk] = bits;
@@ -138,8 +137,7 @@ __attribute__((target("avx2"))) void markStopsAvx2(StopSet<Stops...>, const std:
         for (std::size_t lane = 0; lane < 2; ++lane) {
             const __m256i data =
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + chunk * kMarkChunkBytes) + lane);
-            __m256i hits = _mm256_setzero_si256();
-            ((hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(data, _mm256_set1_epi8(static_cast<char>(Stops))))), ...);
+            const __m256i hits = (_mm256_cmpeq_epi8(data, _mm256_set1_epi8(static_cast<char>(Stops))) | ...);
             bits |= std::uint64_t(unsigned(_mm256_movemask_epi8(hits))) << (32 * lane);
         }
         marks[chunk] = bits;
