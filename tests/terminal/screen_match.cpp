@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "platform/sim/sim_platform.hpp"
-#include "scan/run_program.hpp"
+#include "run/run_program.hpp"
 #include "../support/key_script.hpp"
 #include "vterm_frame.hpp"
 
@@ -38,7 +38,7 @@ platform::Frame frameOfRun(const std::string& directory, platform::sim::SimPlatf
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(directory);
     try {
-        scan::runProgram(sim);
+        run::runProgram(sim);
     } catch (const platform::sim::SimStuck&) {
         // The program waits for a key the script does not have: the frame before that wait.
     }

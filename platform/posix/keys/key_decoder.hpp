@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/platform.hpp"
+#include "platform/posix/terminal/term_names.hpp"
 
 namespace tallyvox::platform::posix {
 
@@ -27,10 +28,9 @@ namespace tallyvox::platform::posix {
 // other terminal CSI A to D are the arrows.
 enum class KeyFamily { Xterm, Rxvt, Putty };
 
-// The Linux console calls itself "linux" (or "linux-..." in some setups).
 constexpr KeyFamily keyFamilyForTerm(std::string_view term) {
-    if (term.starts_with("putty")) return KeyFamily::Putty;
-    const bool shiftsToF11 = term.starts_with("rxvt") || term == "linux" || term.starts_with("linux-");
+    if (isPutty(term)) return KeyFamily::Putty;
+    const bool shiftsToF11 = term.starts_with("rxvt") || isLinuxConsole(term);
     return shiftsToF11 ? KeyFamily::Rxvt : KeyFamily::Xterm;
 }
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/posix/terminal/term_names.hpp"
+
 namespace tallyvox::platform::posix {
 
 enum class ColourDepth { Sixteen, Palette256, TrueColour };
@@ -69,7 +71,7 @@ constexpr ColourDepth colourDepthFor(std::string_view term, std::string_view col
     if (override == "256") return ColourDepth::Palette256;
     if (override == "24bit") return ColourDepth::TrueColour;
     if (colorterm == "truecolor" || colorterm == "24bit") return ColourDepth::TrueColour;
-    if (term.find("256") != std::string_view::npos) return ColourDepth::Palette256;
+    if (names256Colours(term)) return ColourDepth::Palette256;
     return ColourDepth::Sixteen;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/terminal/term_names.hpp"
+
 namespace tallyvox::platform::posix::esc {
 
 inline constexpr std::string_view kBeginSynchronized = "\x1b[?2026h";  // hold drawing until the end mark
@@ -55,12 +57,11 @@ constexpr const CursorShapeSequences& shapesFor(CursorStyles styles) {
     return styles == CursorStyles::LinuxConsole ? kLinuxConsoleShapes : kDecscusrShapes;
 }
 
-// The Linux console calls itself "linux" (or "linux-..." in some setups).
 // DECSCUSR Ps: the cursor style a terminal reported, given back.
 inline std::string cursorStyleSequence(int style) { return "\x1b[" + std::to_string(style) + " q"; }
 
 constexpr CursorStyles cursorStylesForTerm(std::string_view term) {
-    return term == "linux" || term.starts_with("linux-") ? CursorStyles::LinuxConsole : CursorStyles::Decscusr;
+    return isLinuxConsole(term) ? CursorStyles::LinuxConsole : CursorStyles::Decscusr;
 }
 
 }  // namespace tallyvox::platform::posix::esc
