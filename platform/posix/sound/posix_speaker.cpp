@@ -1,35 +1,114 @@
 #include "platform/posix/sound/posix_speaker.hpp"
 
-#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
-#include "platform/posix/sound/sdl_audio_output.hpp"
 #include "platform/posix/process/signal_free_thread.hpp"
+#include "platform/posix/sound/bounded_close.hpp"
+#include "platform/posix/sound/quiet_standard_error.hpp"
+#include "platform/posix/sound/sdl_audio_output.hpp"
 #include "platform/posix/sound/tone_change_time.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {
 
-// At the end of the run the last change is given this long to leave the
-// device before it closes: the lag the stream may still have, the latency, a
-// device buffer or two, and room.
-constexpr std::int64_t kDrainLimitNs = RendererSettings{}.catchUpLimitNs + 100'000'000;
+// What the device still holds of the last change once the renderer is past it.
 constexpr std::int64_t kDeviceBufferNs = 20'000'000;
+
+std::int64_t toNs(std::chrono::milliseconds duration) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
+}
+
+std::chrono::steady_clock::time_point toTimePoint(std::int64_t monotonicNs) {
+    // steady_clock is CLOCK_MONOTONIC on Linux.
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(monotonicNs));
+}
 
 }  // namespace
 
+// The opening thread keeps its own reference: when it is left behind in the
+// sound library, the queue and the renderer it was handed stay valid.
+struct PosixSpeaker::Shared {
+    explicit Shared(std::int64_t openByNs) : openByNs(openByNs) {}
+
+    ToneChangeQueue changes;
+    SquareWaveRenderer renderer{changes};
+    const std::int64_t openByNs;  // a device not open by then is given up
+    QuietStandardError quiet;     // from the start of the opening to its end or the giving up
+    std::atomic<AudioState> state{AudioState::Opening};
+
+    std::mutex mutex;
+    std::condition_variable openingEnded;
+    bool openerDone = false;               // guarded by mutex
+    std::unique_ptr<AudioOutput> output;   // guarded by mutex; there while Running
+
+    // Pre: mutex held.
+    void giveUpOpening() {
+        if (openerDone) return;
+        state.store(AudioState::Unavailable, std::memory_order_release);
+        quiet.restore();
+    }
+};
+
 PosixSpeaker::PosixSpeaker() : PosixSpeaker(openSdlAudioOutput) {}
 
-PosixSpeaker::PosixSpeaker(AudioOutputOpener openOutput) {
-    opener_ = startSignalFreeThread([this, open = std::move(openOutput)] {
-        output_ = open(renderer_);
-        state_.store(output_ ? AudioState::Running : AudioState::Unavailable, std::memory_order_release);
+PosixSpeaker::PosixSpeaker(AudioOutputOpener openOutput, std::chrono::milliseconds openingLimit)
+    : shared_(std::make_shared<Shared>(monotonicNowNs() + toNs(openingLimit))) {
+    opener_ = startSignalFreeThread([shared = shared_, open = std::move(openOutput)] {
+        std::unique_ptr<AudioOutput> output = open(shared->renderer);
+        {
+            std::lock_guard guard(shared->mutex);
+            const bool inTime = monotonicNowNs() <= shared->openByNs;
+            if (output && inTime && shared->state.load(std::memory_order_acquire) == AudioState::Opening) {
+                output->start();
+                shared->output = std::move(output);
+                shared->state.store(AudioState::Running, std::memory_order_release);
+            } else {
+                shared->state.store(AudioState::Unavailable, std::memory_order_release);
+            }
+            shared->quiet.restore();
+            shared->openerDone = true;
+        }
+        shared->openingEnded.notify_all();
+        // A device that came too late goes back without ever having pulled.
+        closeWithin(std::move(output), kAudioCloseLimit);
     });
 }
 
+// The terminal is restored before this runs. The opening is waited for no
+// longer than its limit, the last change no longer than the drain limit and
+// the close no longer than its own; whatever is still inside the sound
+// library then is left there, and the process ends without it.
 PosixSpeaker::~PosixSpeaker() {
-    opener_.join();
-    if (audioState() == AudioState::Running) waitForLastChangeToPlay();
-    output_.reset();
+    std::unique_ptr<AudioOutput> output;
+    bool openerDone = false;
+    {
+        std::unique_lock held(shared_->mutex);
+        shared_->openingEnded.wait_until(held, toTimePoint(shared_->openByNs), [&] { return shared_->openerDone; });
+        shared_->giveUpOpening();
+        openerDone = shared_->openerDone;
+        output = std::move(shared_->output);
+    }
+    if (openerDone) {
+        opener_.join();  // it is past the sound library but for a bounded close
+    } else {
+        opener_.detach();
+    }
+    if (!output) return;
+    const bool flowing = waitForLastChangeToPlay();
+    output->stop();
+    if (!flowing) {
+        leaveOpen(std::move(output));
+        return;
+    }
+    QuietStandardError quiet;
+    closeWithin(std::move(output), kAudioCloseLimit);
+}
+
+AudioState PosixSpeaker::audioState() const {
+    const AudioState state = shared_->state.load(std::memory_order_acquire);
+    if (state == AudioState::Opening && monotonicNowNs() > shared_->openByNs) return AudioState::Unavailable;
+    return state;
 }
 
 void PosixSpeaker::sound(std::uint16_t divisor) { change(true, divisor); }
@@ -39,18 +118,31 @@ void PosixSpeaker::silence() { change(false, 0); }
 // Changes made while the device opens wait in the queue: the renderer plays
 // them late but whole. With no device at all there is no one to take them.
 void PosixSpeaker::change(bool on, std::uint16_t divisor) {
-    if (audioState() == AudioState::Unavailable) return;
+    if (audioState() == AudioState::Unavailable) {
+        if (shared_->state.load(std::memory_order_acquire) == AudioState::Opening) {
+            std::lock_guard guard(shared_->mutex);
+            shared_->giveUpOpening();
+        }
+        return;
+    }
     const std::int64_t timeNs = toneChangeTimeNs();
-    changes_.push(ToneChange{timeNs, divisor, on});
+    shared_->changes.push(ToneChange{timeNs, divisor, on});
     lastChangeNs_.store(timeNs, std::memory_order_relaxed);
 }
 
-void PosixSpeaker::waitForLastChangeToPlay() {
+// Until the renderer is past the last change and the device has had time to
+// play it; a stream that has stopped calling the renderer plays nothing more.
+// False when that is why the wait ended.
+bool PosixSpeaker::waitForLastChangeToPlay() const {
+    const SquareWaveRenderer& renderer = shared_->renderer;
     const std::int64_t untilNs = lastChangeNs_.load(std::memory_order_relaxed) + kDeviceBufferNs;
-    const std::int64_t giveUpNs = monotonicNowNs() + kDrainLimitNs;
-    while (renderer_.renderedUpToNs() < untilNs && monotonicNowNs() < giveUpNs) {
+    const std::int64_t giveUpNs = monotonicNowNs() + toNs(kAudioDrainLimit);
+    for (std::int64_t nowNs = monotonicNowNs(); renderer.renderedUpToNs() < untilNs && nowNs < giveUpNs;
+         nowNs = monotonicNowNs()) {
+        if (nowNs - renderer.lastCalledAtNs() > toNs(kAudioStallLimit)) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    return true;
 }
 
 }  // namespace tallyvox::platform::posix

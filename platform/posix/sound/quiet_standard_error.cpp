@@ -21,11 +21,13 @@ QuietStandardError::QuietStandardError() {
     close(nowhere);
 }
 
-QuietStandardError::~QuietStandardError() {
+void QuietStandardError::restore() {
+    std::lock_guard guard(mutex_);
     if (savedFd_ < 0) return;
     std::fflush(stderr);
     dup2(savedFd_, STDERR_FILENO);
     close(savedFd_);
+    savedFd_ = -1;
 }
 
 }  // namespace tallyvox::platform::posix
