@@ -7,6 +7,7 @@
 #include "platform/posix/sound/bounded_close.hpp"
 #include "platform/posix/sound/quiet_standard_error.hpp"
 #include "platform/posix/sound/sdl_audio_output.hpp"
+#include "platform/posix/sound/sound_server_lookup.hpp"
 #include "platform/posix/sound/tone_change_time.hpp"
 
 namespace tallyvox::platform::posix {
@@ -22,6 +23,12 @@ std::int64_t toNs(std::chrono::milliseconds duration) {
 std::chrono::steady_clock::time_point toTimePoint(std::int64_t monotonicNs) {
     // steady_clock is CLOCK_MONOTONIC on Linux.
     return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(monotonicNs));
+}
+
+// The environment is read by the opening thread: it is changed before that starts.
+AudioOutputOpener sdlOpenerOfExistingServers() {
+    nameExistingSoundServers();
+    return openSdlAudioOutput;
 }
 
 }  // namespace
@@ -50,7 +57,7 @@ struct PosixSpeaker::Shared {
     }
 };
 
-PosixSpeaker::PosixSpeaker() : PosixSpeaker(openSdlAudioOutput) {}
+PosixSpeaker::PosixSpeaker() : PosixSpeaker(sdlOpenerOfExistingServers()) {}
 
 PosixSpeaker::PosixSpeaker(AudioOutputOpener openOutput, std::chrono::milliseconds openingLimit)
     : shared_(std::make_shared<Shared>(monotonicNowNs() + toNs(openingLimit))) {
