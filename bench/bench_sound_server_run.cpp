@@ -1,11 +1,11 @@
 // A scripted run of build/tallyvox with a working sound server, against the
 // same run with no sound at all (SDL's dummy driver): the entries typed ahead
 // on a pipe, as `printf 'ANSWERS.TXT\r08-01-90\rV\r\r' | tallyvox > /dev/null`
-// in examples/. The server is a private PulseAudio whose null sink is being
-// recorded at a short latency, so it plays a stream as it comes, as a sound
-// card does. Both runs play the same tones on the same timer; the sound may
-// add to the end no more than the last tone's own length, the drain limit and
-// the close limit. Best of kRuns each, taken in turn.
+// in examples/. The servers are private PulseAudio ones with a null sink:
+// one nobody records, one recorded at a short latency, which plays a stream
+// as it comes, as a sound card does. Every run plays the same tones on the
+// same timer; the sound may add to the end no more than the last tone's own
+// length, the drain limit and the close limit. Best of kRuns each, in turn.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -51,37 +51,55 @@ Timed timeRun(const EnvironmentChanges& environment) {
     return timed;
 }
 
+struct Row {
+    const char* what;
+    EnvironmentChanges environment;
+};
+
 }  // namespace
 
 int main() {
-    PrivatePulseAudio server;
-    if (!server.answers()) {
-        std::printf("the private PulseAudio did not start\n%s", server.log().c_str());
+    // A null sink nobody records renders two seconds
+    // ahead at a time, and takes a stream that joins it only at the block's end.
+    PrivatePulseAudio idleServer;
+    PrivatePulseAudio recordedServer;
+    if (!idleServer.answers() || !recordedServer.answers()) {
+        std::printf("the private PulseAudio did not start\n%s", idleServer.log().c_str());
         return EXIT_FAILURE;
     }
-    const SinkRecording recording(server);
+    const SinkRecording recording(recordedServer);
     recording.waitForSamples(kSinkRateHz / 2, milliseconds(5000));
 
-    EnvironmentChanges withServer = server.clientEnvironment();
-    withServer.emplace_back("SDL_AUDIODRIVER", "pulseaudio");
-    EnvironmentChanges silent = server.clientEnvironment();
-    silent.emplace_back("SDL_AUDIODRIVER", "dummy");
-
-    milliseconds bestSilent = milliseconds::max(), bestSound = milliseconds::max();
+    const auto with = [](const PrivatePulseAudio& server, const char* driver) {
+        EnvironmentChanges environment = server.clientEnvironment();
+        environment.emplace_back("SDL_AUDIODRIVER", driver);
+        return environment;
+    };
+    const Row rows[] = {
+        {"no sound (SDL's dummy driver)", with(idleServer, "dummy")},
+        {"PulseAudio, a null sink nobody records", with(idleServer, "pulseaudio")},
+        {"PulseAudio, a null sink being recorded", with(recordedServer, "pulseaudio")},
+    };
+    milliseconds best[std::size(rows)];
+    std::fill(std::begin(best), std::end(best), milliseconds::max());
     bool allEnded = true;
     for (int run = 0; run < kRuns; ++run) {
-        const Timed quiet = timeRun(silent);
-        const Timed sound = timeRun(withServer);
-        allEnded &= quiet.ended && sound.ended;
-        bestSilent = std::min(bestSilent, quiet.elapsed);
-        bestSound = std::min(bestSound, sound.elapsed);
+        for (std::size_t row = 0; row < std::size(rows); ++row) {
+            const Timed timed = timeRun(rows[row].environment);
+            allEnded &= timed.ended;
+            best[row] = std::min(best[row], timed.elapsed);
+        }
     }
-    const milliseconds excess = bestSound - bestSilent;
-    std::printf("Scripted View run, best of %d: no sound %lld ms, a PulseAudio server %lld ms: %+lld ms "
-                "(allowed: last tone + drain + close = %lld ms)\n",
-                kRuns, static_cast<long long>(bestSilent.count()), static_cast<long long>(bestSound.count()),
-                static_cast<long long>(excess.count()), static_cast<long long>(kAllowed.count()));
-    if (!allEnded || excess > kAllowed) {
+    bool held = false;
+    std::printf("Scripted View run, best of %d (allowed beyond no sound: last tone + drain + close = %lld ms)\n", kRuns,
+                static_cast<long long>(kAllowed.count()));
+    for (std::size_t row = 0; row < std::size(rows); ++row) {
+        const milliseconds excess = best[row] - best[0];
+        std::printf("  %-42s %5lld ms  %+5lld ms\n", rows[row].what, static_cast<long long>(best[row].count()),
+                    static_cast<long long>(excess.count()));
+        held |= excess > kAllowed;
+    }
+    if (!allEnded || held) {
         std::printf("  a run did not end normally, or the sound server held the end\n");
         return EXIT_FAILURE;
     }
