@@ -74,16 +74,6 @@ std::vector<pid_t> processesWith(const std::string& variable) {
     return found;
 }
 
-std::string modesDifference(const termios& before, const termios& after) {
-    std::string difference;
-    if (before.c_iflag != after.c_iflag) difference += "iflag ";
-    if (before.c_oflag != after.c_oflag) difference += "oflag ";
-    if (before.c_cflag != after.c_cflag) difference += "cflag ";
-    if (before.c_lflag != after.c_lflag) difference += "lflag ";
-    if (std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) != 0) difference += "c_cc ";
-    return difference;
-}
-
 bool waitForSound(const SinkRecording& recording, std::size_t first, milliseconds timeout) {
     const auto giveUp = Clock::now() + timeout;
     while (Clock::now() < giveUp) {
