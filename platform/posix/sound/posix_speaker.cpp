@@ -80,6 +80,13 @@ PosixSpeaker::PosixSpeaker(AudioOutputOpener openOutput, std::chrono::millisecon
         // A device that came too late goes back without ever having pulled.
         closeWithin(std::move(output), kAudioCloseLimit);
     });
+    // At the limit the opening is given up, and the standard error is the
+    // program's again, whether or not the sound library ever returns.
+    givingUp_ = startSignalFreeThread([shared = shared_] {
+        std::unique_lock held(shared->mutex);
+        shared->openingEnded.wait_until(held, toTimePoint(shared->openByNs), [&] { return shared->openerDone; });
+        shared->giveUpOpening();
+    });
 }
 
 // The terminal is restored before this runs. The opening is waited for no
@@ -87,12 +94,11 @@ PosixSpeaker::PosixSpeaker(AudioOutputOpener openOutput, std::chrono::millisecon
 // the close no longer than its own; whatever is still inside the sound
 // library then is left there, and the process ends without it.
 PosixSpeaker::~PosixSpeaker() {
+    givingUp_.join();  // by the opening limit at the latest
     std::unique_ptr<AudioOutput> output;
     bool openerDone = false;
     {
-        std::unique_lock held(shared_->mutex);
-        shared_->openingEnded.wait_until(held, toTimePoint(shared_->openByNs), [&] { return shared_->openerDone; });
-        shared_->giveUpOpening();
+        std::lock_guard guard(shared_->mutex);
         openerDone = shared_->openerDone;
         output = std::move(shared_->output);
     }
@@ -112,11 +118,7 @@ PosixSpeaker::~PosixSpeaker() {
     closeWithin(std::move(output), kAudioCloseLimit);
 }
 
-AudioState PosixSpeaker::audioState() const {
-    const AudioState state = shared_->state.load(std::memory_order_acquire);
-    if (state == AudioState::Opening && monotonicNowNs() > shared_->openByNs) return AudioState::Unavailable;
-    return state;
-}
+AudioState PosixSpeaker::audioState() const { return shared_->state.load(std::memory_order_acquire); }
 
 void PosixSpeaker::sound(std::uint16_t divisor) { change(true, divisor); }
 
@@ -125,13 +127,7 @@ void PosixSpeaker::silence() { change(false, 0); }
 // Changes made while the device opens wait in the queue: the renderer plays
 // them late but whole. With no device at all there is no one to take them.
 void PosixSpeaker::change(bool on, std::uint16_t divisor) {
-    if (audioState() == AudioState::Unavailable) {
-        if (shared_->state.load(std::memory_order_acquire) == AudioState::Opening) {
-            std::lock_guard guard(shared_->mutex);
-            shared_->giveUpOpening();
-        }
-        return;
-    }
+    if (audioState() == AudioState::Unavailable) return;
     const std::int64_t timeNs = toneChangeTimeNs();
     shared_->changes.push(ToneChange{timeNs, divisor, on});
     lastChangeNs_.store(timeNs, std::memory_order_relaxed);

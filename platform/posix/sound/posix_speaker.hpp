@@ -66,6 +66,7 @@ private:
     std::shared_ptr<Shared> shared_;
     std::atomic<std::int64_t> lastChangeNs_{0};
     std::thread opener_;
+    std::thread givingUp_;  // ends the opening at its limit
 };
 
 }  // namespace tallyvox::platform::posix

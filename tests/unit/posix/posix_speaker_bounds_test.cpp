@@ -3,16 +3,22 @@
 // stalled stream is not closed at all, and a device given up is never started.
 // The sound library's calls are stood in for by gates the test opens at its
 // end, so every thread the speaker leaves behind ends with the test.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <thread>
 
 #include "platform/posix/sound/posix_speaker.hpp"
 #include "platform/posix/sound/tone_change_time.hpp"
+#include "support/temp_directory.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {
@@ -106,6 +112,38 @@ TEST(PosixSpeakerBounds, AnOpeningThatNeverEndsIsGivenUpAndTheRunEndsWithoutIt) 
     opening.open();
     ASSERT_TRUE(eventually(record->closed)) << "the late device was not given back";
     EXPECT_FALSE(record->started) << "a device given up was started";
+}
+
+// The sound library is kept quiet while it starts, but the standard error is
+// the program's again once the opening is given up, whether or not it ends.
+TEST(PosixSpeakerBounds, TheStandardErrorIsTheProgramsAgainAtTheOpeningLimit) {
+    tallyvox::testing::TempDirectory directory;
+    const std::string errorsPath = directory.write("stderr", "");
+    std::fflush(stderr);
+    const int savedFd = dup(STDERR_FILENO);
+    const int errorsFd = open(errorsPath.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(errorsFd, 0);
+    dup2(errorsFd, STDERR_FILENO);
+    Gate opening;
+    {
+        PosixSpeaker speaker(
+            [waiter = opening.waiter()](SquareWaveRenderer&) -> std::unique_ptr<AudioOutput> {
+                waiter.wait();
+                return nullptr;
+            },
+            kShortOpening);
+        std::fputs("while it opens\n", stderr);
+        std::this_thread::sleep_for(kShortOpening * 3);
+        std::fputs("once it is given up\n", stderr);
+        std::fflush(stderr);
+    }
+    std::fflush(stderr);
+    dup2(savedFd, STDERR_FILENO);
+    close(savedFd);
+    close(errorsFd);
+    std::ifstream in(errorsPath);
+    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(written, "once it is given up\n");
 }
 
 TEST(PosixSpeakerBounds, ADeviceThatOpensTooLateIsGivenBackUnstarted) {
