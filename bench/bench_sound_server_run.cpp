@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/posix/sound/posix_speaker.hpp"
-#include "terminal/child_process.hpp"
+#include "support/child_process.hpp"
 #include "terminal/private_pulseaudio.hpp"
 
 namespace {
