@@ -41,19 +41,24 @@ struct PosixSpeaker::Shared {
     ToneChangeQueue changes;
     SquareWaveRenderer renderer{changes};
     const std::int64_t openByNs;  // a device not open by then is given up
-    QuietStandardError quiet;     // from the start of the opening to its end or the giving up
     std::atomic<AudioState> state{AudioState::Opening};
 
     std::mutex mutex;
     std::condition_variable openingEnded;
-    bool openerDone = false;               // guarded by mutex
-    std::unique_ptr<AudioOutput> output;   // guarded by mutex; there while Running
+    bool openerDone = false;                     // guarded by mutex
+    std::unique_ptr<AudioOutput> output;         // guarded by mutex; there while Running
+    std::unique_ptr<QuietStandardError> quiet;   // guarded by mutex; while the library starts
+
+    // Pre: mutex held.
+    void quietWhileOpening() {
+        if (state.load(std::memory_order_acquire) == AudioState::Opening) quiet = std::make_unique<QuietStandardError>();
+    }
 
     // Pre: mutex held.
     void giveUpOpening() {
         if (openerDone) return;
         state.store(AudioState::Unavailable, std::memory_order_release);
-        quiet.restore();
+        quiet.reset();
     }
 };
 
@@ -62,6 +67,10 @@ PosixSpeaker::PosixSpeaker() : PosixSpeaker(sdlOpenerOfExistingServers()) {}
 PosixSpeaker::PosixSpeaker(AudioOutputOpener openOutput, std::chrono::milliseconds openingLimit)
     : shared_(std::make_shared<Shared>(monotonicNowNs() + toNs(openingLimit))) {
     opener_ = startSignalFreeThread([shared = shared_, open = std::move(openOutput)] {
+        {
+            std::lock_guard guard(shared->mutex);
+            shared->quietWhileOpening();
+        }
         std::unique_ptr<AudioOutput> output = open(shared->renderer);
         {
             std::lock_guard guard(shared->mutex);
@@ -73,7 +82,7 @@ PosixSpeaker::PosixSpeaker(AudioOutputOpener openOutput, std::chrono::millisecon
             } else {
                 shared->state.store(AudioState::Unavailable, std::memory_order_release);
             }
-            shared->quiet.restore();
+            shared->quiet.reset();
             shared->openerDone = true;
         }
         shared->openingEnded.notify_all();

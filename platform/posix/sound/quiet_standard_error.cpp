@@ -21,13 +21,11 @@ QuietStandardError::QuietStandardError() {
     close(nowhere);
 }
 
-void QuietStandardError::restore() {
-    std::lock_guard guard(mutex_);
+QuietStandardError::~QuietStandardError() {
     if (savedFd_ < 0) return;
     std::fflush(stderr);
     dup2(savedFd_, STDERR_FILENO);
     close(savedFd_);
-    savedFd_ = -1;
 }
 
 }  // namespace tallyvox::platform::posix

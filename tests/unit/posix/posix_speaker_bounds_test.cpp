@@ -125,13 +125,16 @@ TEST(PosixSpeakerBounds, TheStandardErrorIsTheProgramsAgainAtTheOpeningLimit) {
     ASSERT_GE(errorsFd, 0);
     dup2(errorsFd, STDERR_FILENO);
     Gate opening;
+    auto inTheLibrary = std::make_shared<std::atomic<bool>>(false);
     {
         PosixSpeaker speaker(
-            [waiter = opening.waiter()](SquareWaveRenderer&) -> std::unique_ptr<AudioOutput> {
+            [waiter = opening.waiter(), inTheLibrary](SquareWaveRenderer&) -> std::unique_ptr<AudioOutput> {
+                *inTheLibrary = true;
                 waiter.wait();
                 return nullptr;
             },
             kShortOpening);
+        EXPECT_TRUE(eventually(*inTheLibrary));
         std::fputs("while it opens\n", stderr);
         std::this_thread::sleep_for(kShortOpening * 3);
         std::fputs("once it is given up\n", stderr);
