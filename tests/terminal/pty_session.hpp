@@ -31,6 +31,9 @@ struct PtyOptions {
     bool knowsSynchronizedOutput = false;  // answers that it takes mode 2026, which libvterm does not
 };
 
+// The modes that matter to a shell, before and after, or "" when they agree.
+std::string modesDifference(const termios& before, const termios& after);
+
 class PtySession {
 public:
     explicit PtySession(const PtyOptions& options);
