@@ -33,6 +33,15 @@ std::string utf8FromCodePage437(const std::string& bytes) {
     return out;
 }
 
+// The CUPS document of a report: its line ends (13 10) become 10, the
+// rest is the report's text in UTF-8.
+std::string cupsDocumentOf(std::string report) {
+    for (std::size_t end = report.find("\r\n"); end != std::string::npos; end = report.find("\r\n", end)) {
+        report.erase(end, 1);
+    }
+    return utf8FromCodePage437(report);
+}
+
 PtyOptions printingThrough(const PrivateCupsServer& server, const std::optional<std::string>& printer) {
     PtyOptions options;
     options.directory = kPrintingFixtures;
@@ -84,12 +93,13 @@ TEST_F(CupsRun, PrintAndBothModesPutTheReportIntoOneJobByteForByte) {
         EXPECT_TRUE(showsAnywhere(terminal, "Users have answered since 08-01-90"));
         const std::string printed = simulatedPrint(keys);
         ASSERT_TRUE(printed.starts_with(std::string(32, ' ') + "* TALLYVOX * v 2.1\r\n")) << printed;
-        expected += utf8FromCodePage437(printed);
+        expected += cupsDocumentOf(printed);
         const auto ended = server.waitForJobEnd(server.newestJobId());
         ASSERT_TRUE(ended) << server.problem();
         EXPECT_EQ(ended->state, IPP_JSTATE_COMPLETED);
         EXPECT_EQ(ended->title, kTitle);
         EXPECT_EQ(server.captured("report"), expected) << "one job per run, the report exactly";
+        EXPECT_EQ(server.captured("report").find('\r'), std::string::npos) << "lines end the Unix way";
     }
 }
 
@@ -105,7 +115,7 @@ TEST_F(CupsRun, APrinterURIAndTheDefaultDestinationReachTheQueue) {
         PtySession terminal(printingThrough(server, printer));
         ASSERT_TRUE(runToTheEnd(terminal, kPrintRun));
         ASSERT_TRUE(server.waitForJobEnd(server.newestJobId()));
-        expected += utf8FromCodePage437(simulatedPrint(kPrintRun));
+        expected += cupsDocumentOf(simulatedPrint(kPrintRun));
         EXPECT_EQ(server.captured("report"), expected);
     }
 }
