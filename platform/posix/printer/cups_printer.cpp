@@ -235,12 +235,24 @@ struct CupsPrinter::Session {
         return PrinterStatus::Ok;
     }
 
-    // The paper the queue prints on when a job names none; zeros when the
-    // server does not say.
+    // The paper the queue prints on when a job names none, as the server has
+    // it (media-col-default); zeros when it does not say.
     PaperWidth defaultPaper() {
-        cups_size_t size{};
-        if (!cupsGetDestMediaDefault(http, dest, info, 0, &size)) return {};
-        return {size.width, size.left, size.right};
+        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.c_str());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                     "media-col-default");
+        const IppResponse response(cupsDoRequest(http, request, resource.c_str()));
+        ipp_attribute_t* media = ippFindAttribute(response.ipp, "media-col-default", IPP_TAG_BEGIN_COLLECTION);
+        ipp_t* collection = media ? ippGetCollection(media, 0) : nullptr;
+        ipp_attribute_t* size = collection ? ippFindAttribute(collection, "media-size", IPP_TAG_BEGIN_COLLECTION) : nullptr;
+        ipp_t* dimensions = size ? ippGetCollection(size, 0) : nullptr;
+        const auto number = [](ipp_t* in, const char* name) {
+            ipp_attribute_t* attribute = in ? ippFindAttribute(in, name, IPP_TAG_INTEGER) : nullptr;
+            return attribute ? ippGetInteger(attribute, 0) : 0;
+        };
+        return {number(dimensions, "x-dimension"), number(collection, "media-left-margin"),
+                number(collection, "media-right-margin")};
     }
 
     PrinterStatus send(std::string_view bytes) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/dripping_server.hpp"
 #include "support/private_cups_server.hpp"
 
 namespace tallyvox::platform::posix {
@@ -267,6 +268,22 @@ TEST(CupsPrinterBound, NoServerOrAHungOneIsNoDeviceWithinTheBound) {
         EXPECT_EQ(printer.open(kTitle), PrinterStatus::NoDevice);
         EXPECT_LT(std::chrono::steady_clock::now() - start, withinBound);
         server.resume();
+    }
+}
+
+// The bound is for the whole answer, however fast its bytes drip.
+TEST(CupsPrinterBound, AServerThatAnswersAByteAtATimeIsNoDeviceWithinTheBound) {
+    for (const std::chrono::milliseconds interval : {std::chrono::milliseconds(500), std::chrono::milliseconds(10)}) {
+        SCOPED_TRACE(interval.count());
+        testing::DrippingServer slow(interval);
+        ASSERT_TRUE(slow.ready());
+        const UsingCupsServer pointedAtIt(slow.address());
+        const auto start = std::chrono::steady_clock::now();
+        CupsPrinter printer("report");
+        EXPECT_EQ(printer.open(kTitle), PrinterStatus::NoDevice);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, CupsPrinter::kAnswerBound - std::chrono::milliseconds(100)) << "the server was waited for";
+        EXPECT_LT(took, CupsPrinter::kAnswerBound + std::chrono::milliseconds(500));
     }
 }
 
