@@ -28,9 +28,10 @@ test: configure
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the
 # threaded parts (tone timer, change queue, audio, signals, the device opened in
-# the background, the real binary) under ThreadSanitizer, each in its own folder.
+# the background, the print server's answer deadline, the real binary) under
+# ThreadSanitizer, each in its own folder.
 SANITIZE_CONFIGURE = cmake -S . --log-level=WARNING -DCMAKE_BUILD_TYPE=Debug -DTALLYVOX_BENCH=OFF
-TSAN_TESTS = PosixToneTimer|TonesOnTheRealClock|PosixSpeaker|SquareWaveRenderer|PosixStreams|TerminalRun|HostileSurroundings
+TSAN_TESTS = PosixToneTimer|TonesOnTheRealClock|PosixSpeaker|SquareWaveRenderer|PosixStreams|TerminalRun|HostileSurroundings|CupsPrinter|CupsRun
 
 test-asan: deps
 	@$(SANITIZE_CONFIGURE) -B $(BUILD_DIR)-asan -DTALLYVOX_SANITIZE=address,undefined
