@@ -22,7 +22,8 @@ namespace tallyvox::testing {
 class DrippingServer {
 public:
     // One byte of the answer every `interval` to each connection.
-    explicit DrippingServer(std::chrono::milliseconds interval, std::chrono::seconds runBound = std::chrono::seconds(60))
+    explicit DrippingServer(std::chrono::milliseconds interval,
+                            std::chrono::seconds runBound = std::chrono::seconds(60))
         : interval_(interval), runBound_(runBound) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};

@@ -1,8 +1,11 @@
 // The real program printing through the real filter chain of a private print
 // server: a PDF printer's queue (the Generic PDF Printer driver of
 // cups-filters) on A4 and on Letter, the PDF its printer would get read back
-// with pdftotext. The report breaks its own lines at 80 columns; the page
-// must hold each of them whole, the longest too, on either paper.
+// from its page content. The report breaks its own lines at 80 columns; the
+// page must hold each of them whole, the longest too, on either paper.
+// (The text filter embeds its font without a table back to Unicode, so text
+// extractors such as pdftotext give glyph numbers, some of them read as
+// spaces or line ends: the glyphs and their places are what can be relied on.)
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -106,7 +109,8 @@ std::vector<PdfRun> pdfRunsOf(const std::string& pdf) {
         if (content.find(" Tj") == std::string::npos) continue;
         ++page;
         for (std::sregex_iterator run(content.begin(), content.end(), kRun), last; run != last; ++run) {
-            runs.push_back({page, std::stod((*run)[2]), std::stod((*run)[1]), static_cast<int>((*run)[3].length() / 4)});
+            const int glyphs = static_cast<int>((*run)[3].length() / 4);
+            runs.push_back({page, std::stod((*run)[2]), std::stod((*run)[1]), glyphs});
         }
     }
     return runs;

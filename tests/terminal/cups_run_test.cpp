@@ -210,8 +210,8 @@ TEST_F(CupsRun, AJobCancelledAtTheServerFailsTheRunAndAHeldOnePrintsOnceReleased
         ASSERT_TRUE(ended) << server.problem();
         EXPECT_EQ(ended->state, endState);
         const std::string printed = server.captured("report").substr(before.size());
-        EXPECT_EQ(printed, endState == IPP_JSTATE_COMPLETED ? cupsDocumentOf(simulatedPrint(std::string(kPausingRun) + "\r", answers.path()))
-                                                            : "");
+        const std::string report = simulatedPrint(std::string(kPausingRun) + "\r", answers.path());
+        EXPECT_EQ(printed, endState == IPP_JSTATE_COMPLETED ? cupsDocumentOf(report) : "");
     }
 }
 

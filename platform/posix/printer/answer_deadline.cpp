@@ -32,7 +32,8 @@ void AnswerDeadline::watch(int socketFd) {
 }
 
 std::chrono::milliseconds AnswerDeadline::remaining() const {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
     return std::max(left, std::chrono::milliseconds(1));
 }
 

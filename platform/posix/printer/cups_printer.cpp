@@ -245,7 +245,8 @@ struct CupsPrinter::Session {
         const IppResponse response(cupsDoRequest(http, request, resource.c_str()));
         ipp_attribute_t* media = ippFindAttribute(response.ipp, "media-col-default", IPP_TAG_BEGIN_COLLECTION);
         ipp_t* collection = media ? ippGetCollection(media, 0) : nullptr;
-        ipp_attribute_t* size = collection ? ippFindAttribute(collection, "media-size", IPP_TAG_BEGIN_COLLECTION) : nullptr;
+        ipp_attribute_t* size =
+            collection ? ippFindAttribute(collection, "media-size", IPP_TAG_BEGIN_COLLECTION) : nullptr;
         ipp_t* dimensions = size ? ippGetCollection(size, 0) : nullptr;
         const auto number = [](ipp_t* in, const char* name) {
             ipp_attribute_t* attribute = in ? ippFindAttribute(in, name, IPP_TAG_INTEGER) : nullptr;
