@@ -208,7 +208,6 @@ struct CupsPrinter::Session {
             return started;
         }
         stage = Stage::Streaming;
-        cancelJobAtEndingSignal(http, printerUri, jobId);
         boundWaits(stallBoundSeconds);
         return PrinterStatus::Ok;
     }
@@ -225,6 +224,8 @@ struct CupsPrinter::Session {
             cupsCreateDestJob(http, dest, info, &jobId, jobName.c_str(), optionCount, options);
         cupsFreeOptions(optionCount, options);
         if (created > IPP_STATUS_OK_EVENTS_COMPLETE || jobId == 0) return faultOfRefusal(created);
+        // From here on the job waits for its document: a signal that ends the run cancels it.
+        cancelJobAtEndingSignal(http, printerUri, jobId);
         if (cupsStartDestDocument(http, dest, info, jobId, jobName.c_str(), CUPS_FORMAT_TEXT, 0, nullptr, 1) !=
             HTTP_STATUS_CONTINUE) {
             // The queue's state is asked on a connection of its own: this one
