@@ -1,5 +1,6 @@
 #include "platform/posix/printer/printed_text.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/posix/terminal/code_page_437.hpp"
@@ -23,18 +24,26 @@ std::string_view printedUtf8(std::uint8_t byte) {
 }
 
 std::string_view TextDocumentBytes::next(std::uint8_t byte) {
-    out_.clear();
-    if (carriageReturnWaits_ && byte != kLineFeed) out_ += printedUtf8(kCarriageReturn);
+    if (!carriageReturnWaits_) {
+        carriageReturnWaits_ = byte == kCarriageReturn;
+        return carriageReturnWaits_ ? std::string_view() : printedUtf8(byte);
+    }
+    if (byte == kLineFeed) {
+        carriageReturnWaits_ = false;
+        return printedUtf8(byte);
+    }
+    // The waiting carriage return stood alone; this byte may be another.
     carriageReturnWaits_ = byte == kCarriageReturn;
-    if (!carriageReturnWaits_) out_ += printedUtf8(byte);
-    return out_;
+    const std::string_view glyph = carriageReturnWaits_ ? std::string_view() : printedUtf8(byte);
+    out_[0] = '\r';
+    std::copy(glyph.begin(), glyph.end(), out_.begin() + 1);
+    return {out_.data(), 1 + glyph.size()};
 }
 
 std::string_view TextDocumentBytes::end() {
-    out_.clear();
-    if (carriageReturnWaits_) out_ += printedUtf8(kCarriageReturn);
+    const bool waited = carriageReturnWaits_;
     carriageReturnWaits_ = false;
-    return out_;
+    return waited ? printedUtf8(kCarriageReturn) : std::string_view();
 }
 
 }  // namespace tallyvox::platform::posix

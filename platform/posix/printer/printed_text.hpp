@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <array>
 #include <string_view>
 
 namespace tallyvox::platform::posix {
@@ -28,7 +28,7 @@ public:
 
 private:
     bool carriageReturnWaits_ = false;
-    std::string out_;
+    std::array<char, 8> out_{};  // a carriage return and one glyph (at most 3 bytes)
 };
 
 }  // namespace tallyvox::platform::posix
