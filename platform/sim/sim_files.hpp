@@ -24,7 +24,7 @@ public:
     bool isCharacterDevice(FileHandle handle) override;
     bool setRawTransfer(FileHandle handle) override;
     CloseResult close(FileHandle handle) override;
-    std::optional<std::string> currentDirectory() override;
+    CurrentDirectory currentDirectory() override;
 
     // ------------------------------------------------------ faults on demand
     // The next open is refused this way (once; the file is not opened).
@@ -38,8 +38,9 @@ public:
     bool characterDevices = false;
     // The switch to raw transfer is refused.
     bool refuseRawTransfer = false;
-    // The current directory cannot be told.
+    // The current directory cannot be told: there is none, or it was removed.
     bool currentDirectoryUnknown = false;
+    bool currentDirectoryRemoved = false;
 
     // ------------------------------------------------------------- records
     std::vector<std::string> openedPaths;  // every path asked for, refused or not
