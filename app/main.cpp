@@ -3,7 +3,7 @@
 
 #include "app/command_line.hpp"
 #include "platform/posix/posix_platform.hpp"
-#include "scan/run_program.hpp"
+#include "run/run_program.hpp"
 
 int main(int argc, char* argv[]) {
     // Answered before the platform is built: --help, --version and a usage
@@ -12,5 +12,5 @@ int main(int argc, char* argv[]) {
     if (const auto exitCode = tallyvox::app::answerCommandLine(arguments, std::cout, std::cerr)) return *exitCode;
 
     tallyvox::platform::posix::PosixPlatform platform;
-    return tallyvox::scan::runProgram(platform);
+    return tallyvox::run::runProgram(platform);
 }

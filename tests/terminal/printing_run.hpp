@@ -9,7 +9,7 @@
 
 #include "platform/sim/sim_platform.hpp"
 #include "pty_session.hpp"
-#include "scan/run_program.hpp"
+#include "run/run_program.hpp"
 
 namespace tallyvox::testing {
 
@@ -24,7 +24,7 @@ inline std::string simulatedPrint(std::string_view keys, const std::filesystem::
     std::filesystem::current_path(folder);
     platform::sim::SimPlatform sim;
     sim.keyboard_.type(keys);
-    scan::runProgram(sim);
+    run::runProgram(sim);
     std::filesystem::current_path(previous);
     return sim.printer_.printed;
 }
