@@ -16,7 +16,8 @@ namespace tallyvox::platform::posix {
 // The speaker comes first so that the sound device starts opening before
 // anything else of the run. Members are destroyed in reverse order: the tone
 // timer stops, buffered output is handed on, the terminal is restored, and the
-// speaker lets the last tone finish on its own.
+// speaker gives the last tone and the device a bounded time each, so no
+// sound server can hold the end of the run.
 struct PosixPlatform::Parts {
     PosixSpeaker speaker;
     PosixTerminal terminal;
@@ -33,6 +34,9 @@ struct PosixPlatform::Parts {
 // the parts replaces them), and come out once the terminal is restored.
 PosixPlatform::PosixPlatform() : parts_(std::make_unique<Parts>()) { signals::install(); }
 PosixPlatform::~PosixPlatform() {
+    // A run that ends on a terminal too small for the picture waits until its
+    // last picture is seen; the terminal's answers are not left to the shell.
+    parts_->keyboard.finishRun();
     parts_.reset();
     signals::uninstall();
 }
