@@ -27,7 +27,8 @@ void ScreenOutput::writeIntoCells(std::string_view text) {
         lastWrite_.changes = ~std::uint64_t(0);
         return;
     }
-    lastWrite_.text.assign(text);
+    std::copy(text.begin(), text.end(), lastWrite_.text.begin());  // it fits: no more than the row's 80
+    lastWrite_.length = text.size();
     lastWrite_.row = row;
     lastWrite_.column = column;
     lastWrite_.colour = cells_.colour();

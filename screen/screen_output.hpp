@@ -2,8 +2,9 @@
 // rules and shown by the frame pacer.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "platform/byte_scan.hpp"
@@ -21,8 +22,10 @@ public:
     // it was is no change: the searching text after every item read costs a
     // comparison and presents nothing.
     void writeText(std::string_view text) {
-        if (isLastWriteAgain(text)) return noteWorkWithoutChange();
-        writeIntoCells(text);
+        if (!isLastWriteAgain(text)) return writeIntoCells(text);
+        // The text stands already: the cursor moves past it, as after any write.
+        cells_.moveCursor(lastWrite_.row, lastWrite_.column + int(text.size()));
+        noteWorkWithoutChange();
     }
     void endLine() {
         // Only a line end that scrolls changes the cells; the others move the cursor alone.
@@ -42,7 +45,7 @@ private:
     // needs to be compared again.
     bool isLastWriteAgain(std::string_view text) const {
         // The cursor and the colours were most likely set just before: looked at last.
-        return lastWrite_.changes == pacer_.changes() && lastWrite_.text.size() == text.size() &&
+        return lastWrite_.changes == pacer_.changes() && lastWrite_.length == text.size() &&
                platform::bytes::sameBytes(lastWrite_.text.data(), text.data(), text.size()) &&
                ((lastWrite_.row ^ cells_.row()) | (lastWrite_.column ^ cells_.column()) |
                 (lastWrite_.colour ^ cells_.colour())) == 0;
@@ -61,8 +64,11 @@ private:
     // The last write of a plain text that fit its row: where it started and the
     // pacer's count of changes right after it. Kept only for such a text,
     // whose outcome the cursor, the colours and the cells it covers decide alone.
+    // The text is kept in place (it fits a row), so a write copies it without
+    // allocating and the comparison reads it without following a pointer.
     struct LastWrite {
-        std::string text;
+        std::array<char, platform::kScreenColumns> text{};
+        std::size_t length = 0;
         int row = 0;
         int column = 0;
         std::uint8_t colour = 0;

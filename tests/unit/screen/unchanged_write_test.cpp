@@ -44,5 +44,22 @@ TEST(UnchangedWrite, OnlyAWriteThatChangesACellIsAChange) {
     }
 }
 
+// A write that changes nothing still moves the cursor past its text, as the
+// writing rules say: what follows it lands after it, and a frame shown then
+// has the cursor there.
+TEST(UnchangedWrite, TheCursorStillMovesPastTheText) {
+    ConsoleOnSim at;
+    at.console.moveCursor(5, 3);
+    at.console.writeText("abc");
+    at.console.moveCursor(5, 3);
+    at.console.writeText("abc");
+    EXPECT_EQ(at.cursor(), std::make_pair(5, 6));
+    at.console.writeText("def");
+    EXPECT_EQ(at.rowText(5, 3, 8), "abcdef");
+    at.console.pollKey();
+    ASSERT_FALSE(at.sim.display_.frames.empty());
+    EXPECT_EQ(at.sim.display_.frames.back().cursorColumn, 9);
+}
+
 }  // namespace
 }  // namespace tallyvox::screen
