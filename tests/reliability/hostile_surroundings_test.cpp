@@ -89,7 +89,8 @@ TEST(HostileSurroundings, ATerminalResizedAHundredTimesDuringTheScan) {
     TempDirectory folder;
     const std::string path = (folder.path() / "RESIZED.TXT").string();
     // Carriage returns are the slowest bytes to scan: the storm falls well within the scan.
-    writeRepeated(path, "\r", kSanitized ? 32u << 20 : 128u << 20);
+    // A sanitized build takes about 2 µs an item, so 4 MB is still seconds of scan.
+    writeRepeated(path, "\r", kSanitized ? 4u << 20 : 128u << 20);
     {
         std::ofstream file(path, std::ios::binary | std::ios::app);
         file << entry32(2, "08-15-90") << entry32(3, "09-15-90") << entry32(4, "10-15-90");
