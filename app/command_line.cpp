@@ -1,7 +1,13 @@
 #include "app/command_line.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/scan_from_date.hpp"
 
 #ifndef TALLYVOX_VERSION
 #error "TALLYVOX_VERSION comes from the project's version in CMakeLists.txt"
@@ -53,7 +59,114 @@ constexpr std::string_view kHelpText =
 
 constexpr std::string_view kHelpHint = "Try 'tallyvox --help' for more information.\n";
 
-CommandLine usageError(std::string problem) { return {CommandLineAction::UsageError, std::move(problem)}; }
+CommandLine usageError(std::string problem) { return {CommandLineAction::UsageError, std::move(problem), {}}; }
+
+// The report's options. A long option may be shortened to any beginning that
+// names only it, as GNU programs take them.
+enum class ReportOption { Since, Format, Count, Print };
+
+struct OptionName {
+    std::string_view name;
+    ReportOption option;
+    bool takesValue;
+};
+
+constexpr OptionName kReportOptions[] = {
+    {"since", ReportOption::Since, true},
+    {"format", ReportOption::Format, true},
+    {"count", ReportOption::Count, false},
+    {"print", ReportOption::Print, false},
+};
+
+constexpr std::pair<std::string_view, scan::ReportFormat> kFormats[] = {
+    {"text", scan::ReportFormat::Text},
+    {"csv", scan::ReportFormat::Csv},
+    {"json", scan::ReportFormat::Json},
+};
+
+// The option a name (without its dashes) stands for: exact, or the one option it begins.
+std::variant<const OptionName*, std::string> optionNamed(std::string_view name) {
+    const OptionName* found = nullptr;
+    int beginnings = 0;
+    for (const OptionName& option : kReportOptions) {
+        if (option.name == name) return &option;
+        if (!name.empty() && option.name.starts_with(name)) {
+            found = &option;
+            ++beginnings;
+        }
+    }
+    if (beginnings == 1) return found;
+    if (beginnings > 1) return "option '--" + std::string(name) + "' is ambiguous";
+    return "unrecognized option '--" + std::string(name) + "'";
+}
+
+// Whether the arguments, up to a lone "--", hold --since (or a beginning of it).
+bool asksForReport(std::span<const char* const> arguments) {
+    for (const std::string_view argument : arguments) {
+        if (argument == "--") return false;
+        if (!argument.starts_with("--")) continue;
+        const std::string_view name = argument.substr(2, argument.find('=') == std::string_view::npos
+                                                             ? std::string_view::npos
+                                                             : argument.find('=') - 2);
+        const auto option = optionNamed(name);
+        if (const auto* named = std::get_if<const OptionName*>(&option); named && (*named)->option == ReportOption::Since)
+            return true;
+    }
+    return false;
+}
+
+CommandLine parseReport(std::span<const char* const> arguments) {
+    CommandLine line{CommandLineAction::Report, {}, {}};
+    std::optional<std::string> since;
+    std::vector<std::string_view> operands;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (optionsEnded || argument == "-" || !argument.starts_with("-")) {
+            operands.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!argument.starts_with("--")) return usageError("unrecognized option '" + std::string(argument) + "'");
+        const std::size_t equals = argument.find('=');
+        const std::string_view name = argument.substr(2, equals == std::string_view::npos ? equals : equals - 2);
+        const auto named = optionNamed(name);
+        if (const auto* problem = std::get_if<std::string>(&named)) return usageError(*problem);
+        const OptionName& option = *std::get<const OptionName*>(named);
+        const std::string longName = "--" + std::string(option.name);
+        std::optional<std::string_view> value;
+        if (equals != std::string_view::npos) value = argument.substr(equals + 1);
+        if (!option.takesValue && value) return usageError("option '" + longName + "' doesn't allow an argument");
+        if (option.takesValue && !value) {
+            if (i + 1 == arguments.size()) return usageError("option '" + longName + "' requires an argument");
+            value = arguments[++i];
+        }
+        switch (option.option) {
+            case ReportOption::Since: since = std::string(*value); break;
+            case ReportOption::Format: {
+                const auto format = std::find_if(std::begin(kFormats), std::end(kFormats),
+                                                 [&](const auto& known) { return known.first == *value; });
+                if (format == std::end(kFormats))
+                    return usageError("invalid argument '" + std::string(*value) + "' for '--format': text, csv or json");
+                line.report.format = format->second;
+                break;
+            }
+            case ReportOption::Count: line.report.countOnly = true; break;
+            case ReportOption::Print: line.report.print = true; break;
+        }
+    }
+    if (!since) return usageError("a report needs --since=DATE");
+    const CheckedDate date = checkScanFromDate(*since);
+    if (!date.problem.empty()) return usageError("invalid date '" + *since + "' for '--since': " + date.problem);
+    line.report.scanFromText = date.text;
+    if (operands.empty()) return usageError("missing answer file operand (- for standard input)");
+    if (operands.size() > 1) return usageError("extra operand '" + std::string(operands[1]) + "'");
+    line.report.answerFile = std::string(operands.front());
+    return line;
+}
 
 // Writes the whole text and reports whether the stream took it (a full disk or
 // a closed pipe must not look like success).
@@ -70,10 +183,12 @@ CommandLine parseCommandLine(std::span<const char* const> arguments) {
     const std::string_view first = arguments.front();
     if (first == "--help" || first == "--version") {
         if (arguments.size() > 1) return usageError("unexpected argument '" + std::string(arguments[1]) + "' after " + std::string(first));
-        return {first == "--help" ? CommandLineAction::ShowHelp : CommandLineAction::ShowVersion, {}};
+        return {first == "--help" ? CommandLineAction::ShowHelp : CommandLineAction::ShowVersion, {}, {}};
     }
-    if (first.starts_with('-') && first.size() > 1) return usageError("unrecognized option '" + std::string(first) + "'");
-    return usageError("unexpected argument '" + std::string(first) + "': the program takes no arguments");
+    if (!asksForReport(arguments))
+        return usageError("unexpected argument '" + std::string(first) +
+                          "': the form takes no arguments, a report needs --since=DATE");
+    return parseReport(arguments);
 }
 
 std::string helpText() { return std::string(kHelpText); }
@@ -81,9 +196,13 @@ std::string helpText() { return std::string(kHelpText); }
 std::string versionText() { return std::string(kProgramName) + " " TALLYVOX_VERSION "\n"; }
 
 std::optional<int> answerCommandLine(std::span<const char* const> arguments, std::ostream& out, std::ostream& err) {
-    const CommandLine commandLine = parseCommandLine(arguments);
+    return answerCommandLine(parseCommandLine(arguments), out, err);
+}
+
+std::optional<int> answerCommandLine(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
     switch (commandLine.action) {
     case CommandLineAction::Run:
+    case CommandLineAction::Report:
         return std::nullopt;
     case CommandLineAction::ShowHelp:
     case CommandLineAction::ShowVersion: {

@@ -1,10 +1,10 @@
 #include "scan/scan_driver.hpp"
 
 #include <array>
-#include <cstring>
 #include <string_view>
 
 #include "scan/date_key.hpp"
+#include "scan/entry_selection.hpp"
 #include "screen/pc_colours.hpp"
 
 namespace tallyvox::scan {
@@ -20,12 +20,6 @@ constexpr float kSecondClosingToneTicks = 0.9f;
 
 using namespace screen::pc_colour;
 
-constexpr std::string_view kFromPrefix = "From:";
-
-// Compared in place, letters with their case: this runs for every item of the file.
-bool beginsWithFrom(std::string_view item) {
-    return item.size() >= kFromPrefix.size() && std::memcmp(item.data(), kFromPrefix.data(), kFromPrefix.size()) == 0;
-}
 constexpr int kCountLineBlanks = 48;
 
 }  // namespace
@@ -83,18 +77,13 @@ void ScanDriver::scan() {
     // Items are looked at where the channel holds them; only a selected entry's
     // two lines are copied, into texts that live across the loop.
     AnswerRecord record;
-    while (channel_.atEnd(kAnswerFileNumber) == 0) {
-        const std::string_view candidate = channel_.readItemView(kAnswerFileNumber);
-        output_.noteLineRead();
-        if (!beginsWithFrom(candidate)) continue;
-        devices::keepItem(candidate, record.fromLine);  // the next read may move what the view shows
-        // The date line is read without an end test: a From: item last in the file fails here.
-        const std::string_view dateLine = channel_.readItemView(kAnswerFileNumber);
-        if (!keyIsOnOrAfter(makeDateKey(dateLine), request_.scanKey)) continue;
-        matchCount_ += 1;
-        devices::keepItem(dateLine, record.dateLine);
-        output_.putEntry(record);
-    }
+    selectEntries(
+        channel_, kAnswerFileNumber, request_.scanKey, record.fromLine, [&] { output_.noteLineRead(); },
+        [&](std::string_view, std::string_view dateLine) {
+            matchCount_ += 1;
+            devices::keepItem(dateLine, record.dateLine);
+            output_.putEntry(record);
+        });
 }
 
 void ScanDriver::writeCountLine() {

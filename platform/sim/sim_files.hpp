@@ -20,6 +20,7 @@ public:
     using TransferFault = std::variant<TransferRefused, HardwareFault>;
 
     OpenResult openForReading(const std::string& path) override;
+    OpenResult openStandardInput() override;
     ReadResult read(FileHandle handle, std::span<std::uint8_t> buffer) override;
     bool isCharacterDevice(FileHandle handle) override;
     bool setRawTransfer(FileHandle handle) override;
@@ -40,6 +41,8 @@ public:
     bool refuseRawTransfer = false;
     // The current directory cannot be told.
     bool currentDirectoryUnknown = false;
+    // Standard input is this file on disk; without one it cannot be opened.
+    std::optional<std::string> standardInputFile;
 
     // ------------------------------------------------------------- records
     std::vector<std::string> openedPaths;  // every path asked for, refused or not

@@ -101,6 +101,8 @@ public:
     InputByte readInputByte(bool wait) override;
     void writeOutput(std::span<const std::uint8_t> bytes) override { output.append(bytes.begin(), bytes.end()); }
     void flushOutput() override { ++flushes; }
+    std::optional<std::string> outputRefusal() override { return refusal; }
+    void writeError(std::string_view line) override { errors.append(line); }
 
     // A redirected standard input holding these bytes, then its end.
     void redirectInput(std::string_view bytes);
@@ -108,6 +110,8 @@ public:
 
     std::string output;
     std::size_t flushes = 0;
+    std::string errors;                  // every line written to standard error
+    std::optional<std::string> refusal;  // set by a test: the standard output refused a write
 
 private:
     bool inputIsConsole_ = true;
@@ -188,7 +192,7 @@ private:
     VirtualTime& time_;
 };
 
-class SimPlatform : public Platform {
+class SimPlatform : public Platform, public ReportPlatform {
 public:
     SimPlatform();
 

@@ -84,7 +84,17 @@ OpenResult PosixFiles::openForReading(const std::string& path) {
         fd = openRetrying(match.path);
     }
     if (fd < 0) return openFailureOf(errno);
+    return enter(fd);
+}
 
+OpenResult PosixFiles::openStandardInput() {
+    // A descriptor of its own, so closing the answer file leaves standard input as it was.
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (fd < 0) return openFailureOf(errno);
+    return enter(fd);
+}
+
+OpenResult PosixFiles::enter(int fd) {
     struct stat status{};
     if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
         ::close(fd);  // a directory opens on POSIX, but it is no file to read

@@ -21,6 +21,7 @@ public:
     PosixFiles& operator=(const PosixFiles&) = delete;
 
     OpenResult openForReading(const std::string& path) override;
+    OpenResult openStandardInput() override;
     ReadResult read(FileHandle handle, std::span<std::uint8_t> buffer) override;
     bool isCharacterDevice(FileHandle handle) override;
     bool setRawTransfer(FileHandle handle) override;
@@ -30,6 +31,9 @@ public:
     struct OpenFile;
 
 private:
+    // Takes an open descriptor into the table; a directory is refused and closed.
+    OpenResult enter(int fd);
+
     std::map<FileHandle, std::unique_ptr<OpenFile>> open_;
 };
 
