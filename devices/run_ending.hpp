@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "devices/answer_file_channel.hpp"
@@ -16,7 +17,7 @@ namespace tallyvox::devices {
 
 // A script can tell how a run ended.
 inline constexpr int kExitNormal = 0;         // the normal end, and a redirected input ended at the pause prompt
-inline constexpr int kExitFailed = 1;         // after a fatal report (a start-up refusal included)
+inline constexpr int kExitFailed = 1;         // after a fatal report (a start-up refusal included), or a lost output
 inline constexpr int kExitBreak = 130;        // after the break report: the shell's code of an interrupted run
 inline constexpr int kExitSystemFault = 255;  // after a low-level fault
 
@@ -73,13 +74,16 @@ private:
     bool waitsForKey() const;
     void closingKeyWait();
     void showWhatWasWritten();
-    int exitCode() const;
+    void tellStandardError(std::string_view message);
+    bool outputWentOut();
+    int exitCode(bool outputWentOut) const;
 
     platform::Platform& platform_;
     RunState state_;
     screen::TextConsole* console_ = nullptr;
     AnswerFileChannel* channel_ = nullptr;
     PrinterChannel* printer_ = nullptr;
+    std::string errorLines_;  // for standard error, written at the very end
 };
 
 }  // namespace tallyvox::devices

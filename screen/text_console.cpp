@@ -8,6 +8,7 @@
 #include "screen/key_translation.hpp"
 #include "screen/line_entry.hpp"
 #include "screen/lowest_byte.hpp"
+#include "screen/script_line_end.hpp"
 #include "screen/number_text.hpp"
 
 namespace tallyvox::screen {
@@ -222,11 +223,12 @@ std::optional<platform::PcKey> TextConsole::waitEntryKey(platform::CursorShape s
         presentNow();
         const platform::InputByte input = readInputByte(true);
         if (input.status != platform::InputStatus::Byte) return std::nullopt;
-        if (input.byte == '\r') {
-            // Only a line feed already there is taken: a slower writer's next byte is not waited for.
+        if (endsScriptLine(input.byte)) {
+            // Only the other half of a pair already there is taken: a slower writer's next byte is not waited for.
             const platform::InputByte next = readInputByte(false);
-            const bool lineFeed = next.status == platform::InputStatus::Byte && next.byte == '\n';
-            if (next.status != platform::InputStatus::NoneYet && !lineFeed) heldInput_ = next;
+            const bool paired = next.status == platform::InputStatus::Byte && pairsWithLineEnd(input.byte, next.byte);
+            if (next.status != platform::InputStatus::NoneYet && !paired) heldInput_ = next;
+            return platform::PcKey{kEnterCode, 0, false};
         }
         return platform::PcKey{input.byte, 0, false};
     }

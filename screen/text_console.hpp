@@ -83,7 +83,8 @@ public:
     bool entryReadsStandardInput() const { return !routing_.inputIsConsole; }
     // Shows the cursor in the given shape, presents, waits for a key, hides the
     // cursor. Nothing when a redirected standard input has no byte left. A line
-    // feed right after a carriage return of the input goes with it: CR LF is one Enter.
+    // feed of the input is Enter as a carriage return is, and CR LF or LF CR is
+    // one Enter: scripts end their lines either way.
     std::optional<platform::PcKey> waitEntryKey(platform::CursorShape shape);
     // A key typed ahead that already waits in the keyboard's buffer, taken without
     // showing anything; never one of a redirected standard input, whose bytes

@@ -80,6 +80,7 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
     const std::string inputPath = (scratch.path() / "input").string();
     if (options.inputBytes) scratch.write("input", *options.inputBytes);
     const std::string outputPath = options.outputPath.empty() ? (scratch.path() / "output").string() : options.outputPath;
+    const std::string errorsPath = (scratch.path() / "errors").string();
 
     Descriptor master, slave, pipeRead, pipeWrite;
     if (options.terminal) {
@@ -102,6 +103,7 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
     }
     std::vector<std::string> argv = options.wrapper;
     argv.emplace_back(TALLYVOX_BINARY);
+    argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char*> args;
     for (std::string& arg : argv) args.push_back(arg.data());
     args.push_back(nullptr);
@@ -129,7 +131,7 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
         if (in < 0 || out < 0) childFails("standard streams not set up\n");
         ::dup2(in, 0);
         ::dup2(out, 1);
-        const int err = ::open("/dev/null", O_WRONLY);
+        const int err = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(err, 2);
         if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) childFails("no directory\n");
         for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
@@ -168,6 +170,7 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
     result.status = status;
     result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
     if (options.output == StandardOutput::File) result.output = readWhole(outputPath);
+    result.errors = readWhole(errorsPath);
     return result;
 }
 
