@@ -2,6 +2,7 @@
 // selects: the form's scan and the report for scripts pick the same entries.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -14,9 +15,16 @@ namespace tallyvox::scan {
 
 inline constexpr std::string_view kFromPrefix = "From:";
 
-// Compared in place, letters with their case: this runs for every item of the file.
+// Compared in place, letters with their case: this runs for every item of the
+// file, so the first four characters are compared as one word (a call of the
+// library's memcmp would cost more than the compare).
 inline bool beginsWithFrom(std::string_view item) {
-    return item.size() >= kFromPrefix.size() && std::memcmp(item.data(), kFromPrefix.data(), kFromPrefix.size()) == 0;
+    static_assert(kFromPrefix.size() == 5);
+    if (item.size() < kFromPrefix.size()) return false;
+    std::uint32_t head = 0, wanted = 0;
+    std::memcpy(&head, item.data(), sizeof head);
+    std::memcpy(&wanted, kFromPrefix.data(), sizeof wanted);
+    return head == wanted && item[4] == kFromPrefix[4];
 }
 
 // Reads the open channel to its end, item by item, and hands every entry whose

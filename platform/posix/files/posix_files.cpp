@@ -104,6 +104,7 @@ OpenResult PosixFiles::openStandardInput() {
 }
 
 OpenResult PosixFiles::enter(int fd) {
+    lastRead_ = {};
     struct stat status{};
     if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
         ::close(fd);  // a directory opens on POSIX, but it is no file to read
@@ -124,8 +125,13 @@ OpenResult PosixFiles::enter(int fd) {
 }
 
 ReadResult PosixFiles::read(FileHandle handle, std::span<std::uint8_t> buffer) {
-    const auto found = open_.find(handle);
-    OpenFile* file = found == open_.end() ? nullptr : found->second.get();
+    // The same file is read block after block: the last one read is looked up first.
+    OpenFile* file = handle == lastRead_.handle ? lastRead_.file : nullptr;
+    if (file == nullptr) {
+        const auto found = open_.find(handle);
+        file = found == open_.end() ? nullptr : found->second.get();
+        lastRead_ = {handle, file};
+    }
     if (file == nullptr || !file->readAhead) {
         const ssize_t got = readRetrying(handle, buffer.data(), buffer.size());
         if (got < 0) return readFailureOf(errno);
@@ -171,6 +177,7 @@ bool PosixFiles::setRawTransfer(FileHandle handle) {
 }
 
 CloseResult PosixFiles::close(FileHandle handle) {
+    lastRead_ = {};
     const auto found = open_.find(handle);
     if (found != open_.end()) {
         found->second->restoreTerminal(handle);

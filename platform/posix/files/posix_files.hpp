@@ -35,6 +35,10 @@ private:
     OpenResult enter(int fd);
 
     std::map<FileHandle, std::unique_ptr<OpenFile>> open_;
+    struct LastRead {
+        FileHandle handle = -1;
+        OpenFile* file = nullptr;  // nullptr: not one of the table's
+    } lastRead_;
 };
 
 }  // namespace tallyvox::platform::posix
