@@ -61,11 +61,12 @@ install: build
 	@DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR)
 
 # Removes every file the last make install put (CMake lists them in the
-# build folder), and then the folders of ours it leaves empty.
+# build folder, without DESTDIR), and then the folders of ours it leaves empty.
 uninstall:
 	@test -f $(BUILD_DIR)/install_manifest.txt || { echo "make uninstall: nothing was installed from $(BUILD_DIR)" >&2; exit 1; }
-	@xargs -r -d '\n' rm -f -- < $(BUILD_DIR)/install_manifest.txt
-	@xargs -r -d '\n' -n1 dirname < $(BUILD_DIR)/install_manifest.txt | sort -ru | grep -E '/tallyvox(/examples)?$$' | xargs -r -d '\n' rmdir --ignore-fail-on-non-empty --
+	@sed 's|^|$(DESTDIR)|' $(BUILD_DIR)/install_manifest.txt | xargs -r -d '\n' rm -f --
+	@sed 's|^|$(DESTDIR)|' $(BUILD_DIR)/install_manifest.txt | xargs -r -d '\n' -n1 dirname | sort -ru | \
+		grep -E '/tallyvox(/examples)?$$' | while read -r folder; do [ ! -d "$$folder" ] || rmdir --ignore-fail-on-non-empty -- "$$folder"; done
 
 # The Debian package, build/tallyvox_VERSION-1_ARCH.deb (CPack, cmake/packaging.cmake).
 package: build
