@@ -48,13 +48,13 @@ done
 # terminal mode, starts no thread and reads no standard input for a named file.
 printf 'From: A\r\n09-01-90\r\nFrom: B\r\n07-01-90\r\n' >"$scratch/ANSWERS.TXT"
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    strace -f -qq -e trace=open,openat,ioctl,clone,clone3,fork,vfork,read -o "$scratch/trace" \
+    strace -f -qq -e trace=open,openat,ioctl,clone,clone3,fork,vfork,read,fcntl,dup,dup2,dup3 -o "$scratch/trace" \
     "$binary" --since=08-01-90 "$scratch/ANSWERS.TXT" >"$scratch/out" </dev/null
 [[ "$(cat "$scratch/out")" == "From: A 09-01-90" ]] || fail "the report wrote '$(cat "$scratch/out")'"
 grep -E '/dev/(tty|snd|pts)' "$scratch/trace" && fail "the report opened a terminal or sound device"
 grep -E '(clone3?|v?fork)\(' "$scratch/trace" && fail "the report started a thread or a process"
 grep -E 'ioctl\(.*TC(SETS|SETSW|SETSF|FLSH)' "$scratch/trace" && fail "the report changed a terminal's modes"
-grep -E '^[0-9]+ +read\(0,' "$scratch/trace" && fail "the report read its standard input"
+grep -E '^[0-9]+ +(read\(0,|fcntl\(0, F_DUPFD|dup[23]?\(0[,)])' "$scratch/trace" && fail "the report read its standard input"
 
 [[ $failures -eq 0 ]] && echo "command line: --help, --version, usage errors and the report as documented"
 exit $((failures > 0))
