@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "scan/entry_selection.hpp"
-#include "screen/code_page_437.hpp"
+#include "platform/code_page_437.hpp"
 
 namespace tallyvox::scan {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 constexpr char kLineEnd = '\n';
 
 void appendShown(std::string& out, std::string_view text) {
-    for (const char byte : text) out += screen::glyphUtf8(static_cast<std::uint8_t>(byte));
+    for (const char byte : text) out += platform::glyphUtf8(static_cast<std::uint8_t>(byte));
 }
 
 // A field that holds a comma or a double quote is quoted, its quotes doubled.
@@ -25,7 +25,7 @@ void appendCsvField(std::string& out, std::string_view text) {
     out += '"';
     for (const char byte : text) {
         if (byte == '"') out += '"';
-        out += screen::glyphUtf8(static_cast<std::uint8_t>(byte));
+        out += platform::glyphUtf8(static_cast<std::uint8_t>(byte));
     }
     out += '"';
 }
@@ -36,7 +36,7 @@ void appendJsonString(std::string& out, std::string_view text) {
     constexpr char kHex[] = "0123456789abcdef";
     out += '"';
     for (const char byte : text) {
-        const std::string_view shown = screen::glyphUtf8(static_cast<std::uint8_t>(byte));
+        const std::string_view shown = platform::glyphUtf8(static_cast<std::uint8_t>(byte));
         if (shown == "\"" || shown == "\\") {
             out += '\\';
             out += shown;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "scan/script_report.hpp"
-#include "screen/code_page_437.hpp"
+#include "platform/code_page_437.hpp"
 #include "support/program_run.hpp"
 
 namespace tallyvox {
@@ -47,7 +47,7 @@ std::vector<std::string> listedEntries(const std::string& output) {
         const std::string line = output.substr(start, end - start);
         if (!line.starts_with("From:")) continue;
         std::string shown;
-        for (const char byte : line) shown += screen::glyphUtf8(std::uint8_t(byte));
+        for (const char byte : line) shown += platform::glyphUtf8(std::uint8_t(byte));
         entries.push_back(shown);
     }
     return entries;

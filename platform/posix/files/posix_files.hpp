@@ -8,7 +8,8 @@
 namespace tallyvox::platform::posix {
 
 // Files opened read-only through the operating system; never created, never
-// written. A name not found as typed is matched without regard to case. A
+// written. A name not found as typed is matched without regard to case, and a
+// name of code page 437 text is looked for under its UTF-8 spelling too. A
 // regular file is read from the system in large pieces and handed out in the
 // blocks asked for; a terminal switched to raw transfer gets its settings back
 // when it is closed.
@@ -26,11 +27,13 @@ public:
     bool isCharacterDevice(FileHandle handle) override;
     bool setRawTransfer(FileHandle handle) override;
     CloseResult close(FileHandle handle) override;
-    std::optional<std::string> currentDirectory() override;
+    CurrentDirectory currentDirectory() override;
 
     struct OpenFile;
 
 private:
+    // The path as it stands, or matched without regard to case.
+    OpenResult openExisting(const std::string& path);
     // Takes an open descriptor into the table; a directory is refused and closed.
     OpenResult enter(int fd);
 

@@ -1,13 +1,14 @@
-// The terminal shows the console's code page 437 characters as the table of
-// the screen has them.
+// The terminal shows the console's code page 437 characters. The table stands
+// beside the seam, in the enclosing namespace, so the logic shows the same
+// characters; the POSIX rooms name it from here.
 #pragma once
 
-#include "screen/code_page_437.hpp"
+#include "platform/code_page_437.hpp"
 
 namespace tallyvox::platform::posix {
 
-using screen::codeOfCharacter;
-using screen::glyphUtf8;
-using screen::kCodePage437;
+using platform::codeOfCharacter;
+using platform::glyphUtf8;
+using platform::kCodePage437;
 
 }  // namespace tallyvox::platform::posix

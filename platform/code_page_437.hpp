@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-namespace tallyvox::screen {
+namespace tallyvox::platform {
 
 // The Unicode character of each code, 1 to 31 and 127 as their glyphs; 0 shows as a blank.
 extern const std::array<char32_t, 256> kCodePage437;
@@ -20,4 +20,4 @@ std::string_view glyphUtf8(std::uint8_t code);
 // The glyphs of 1 to 31 are not typed as codes: those codes are control keys.
 std::optional<std::uint8_t> codeOfCharacter(char32_t character);
 
-}  // namespace tallyvox::screen
+}  // namespace tallyvox::platform
