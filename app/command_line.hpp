@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "scan/script_report.hpp"
+#include "run/script_report.hpp"
 
 namespace tallyvox::app {
 
@@ -18,7 +18,7 @@ enum class CommandLineAction { Run, ShowHelp, ShowVersion, Report, UsageError };
 struct CommandLine {
     CommandLineAction action = CommandLineAction::Run;
     std::string problem;        // for a usage error: what was wrong, in one line
-    scan::ReportRequest report;  // for a report: what it is to be
+    run::ReportRequest report;  // for a report: what it is to be
 };
 
 inline constexpr int kExitUsageError = 2;

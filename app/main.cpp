@@ -4,7 +4,8 @@
 #include "app/command_line.hpp"
 #include "platform/posix/posix_platform.hpp"
 #include "platform/posix/posix_report_platform.hpp"
-#include "scan/run_program.hpp"
+#include "run/run_program.hpp"
+#include "run/script_report.hpp"
 
 int main(int argc, char* argv[]) {
     // Answered before the platform is built: --help, --version and a usage
@@ -14,9 +15,9 @@ int main(int argc, char* argv[]) {
     if (const auto exitCode = tallyvox::app::answerCommandLine(commandLine, std::cout, std::cerr)) return *exitCode;
     if (commandLine.action == tallyvox::app::CommandLineAction::Report) {
         tallyvox::platform::posix::PosixReportPlatform platform;
-        return tallyvox::scan::runReport(commandLine.report, platform);
+        return tallyvox::run::runReport(commandLine.report, platform);
     }
 
     tallyvox::platform::posix::PosixPlatform platform;
-    return tallyvox::scan::runProgram(platform);
+    return tallyvox::run::runProgram(platform);
 }

@@ -99,7 +99,10 @@ public:
     bool inputIsConsole() override { return inputIsConsole_; }
     bool outputIsConsole() override { return outputIsConsole_; }
     InputByte readInputByte(bool wait) override;
-    void writeOutput(std::span<const std::uint8_t> bytes) override { output.append(bytes.begin(), bytes.end()); }
+    void writeOutput(std::span<const std::uint8_t> bytes) override {
+        output.append(bytes.begin(), bytes.end());
+        ++writes;
+    }
     void flushOutput() override { ++flushes; }
     std::optional<std::string> outputRefusal() override { return refusal; }
     void writeError(std::string_view line) override { errors.append(line); }
@@ -109,6 +112,7 @@ public:
     void redirectOutput() { outputIsConsole_ = false; }
 
     std::string output;
+    std::size_t writes = 0;  // calls of writeOutput: a line sent in one piece is one
     std::size_t flushes = 0;
     std::string errors;                  // every line written to standard error
     std::optional<std::string> refusal;  // set by a test: the standard output refused a write

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/script_report.hpp"
+#include "run/script_report.hpp"
 #include "platform/code_page_437.hpp"
 #include "support/program_run.hpp"
 
@@ -61,8 +61,8 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-scan::ReportRequest requestFor(const std::string& file, const std::string& date) {
-    scan::ReportRequest request;
+run::ReportRequest requestFor(const std::string& file, const std::string& date) {
+    run::ReportRequest request;
     request.answerFile = file;
     request.scanFromText = date;
     return request;
@@ -81,10 +81,10 @@ TEST(ScriptReportRun, ListsTheEntriesAScriptedViewRunLists) {
         form.writeFile("GEN.TXT", answers);
         form.sim.streams_.redirectInput("GEN.TXT\r" + std::string(date) + "\rV\r" + std::string(20, '\r'));
         form.sim.streams_.redirectOutput();
-        ASSERT_EQ(scan::runProgram(form.sim), 0) << attempt;
+        ASSERT_EQ(run::runProgram(form.sim), 0) << attempt;
 
         platform::sim::SimPlatform sim;
-        ASSERT_EQ(scan::runReport(requestFor("GEN.TXT", date), sim), 0) << attempt << ": " << sim.streams_.errors;
+        ASSERT_EQ(run::runReport(requestFor("GEN.TXT", date), sim), 0) << attempt << ": " << sim.streams_.errors;
         EXPECT_EQ(linesOf(sim.streams_.output), listedEntries(form.sim.streams_.output)) << "attempt " << attempt
                                                                                             << ", since " << date;
         listed += listedEntries(form.sim.streams_.output).size();
@@ -100,10 +100,10 @@ TEST(ScriptReportRun, PrintsTheBytesAPrintRunPrints) {
     ASSERT_EQ(form.run("GEN.TXT", "08-01-90", "P"), 0);
 
     platform::sim::SimPlatform sim;
-    scan::ReportRequest request = requestFor("GEN.TXT", "08-01-90");
+    run::ReportRequest request = requestFor("GEN.TXT", "08-01-90");
     request.print = true;
     request.countOnly = true;
-    ASSERT_EQ(scan::runReport(request, sim), 0) << sim.streams_.errors;
+    ASSERT_EQ(run::runReport(request, sim), 0) << sim.streams_.errors;
     EXPECT_FALSE(form.sim.printer_.printed.empty());
     EXPECT_EQ(sim.printer_.printed, form.sim.printer_.printed);
     EXPECT_EQ(sim.printer_.jobTitle, form.sim.printer_.jobTitle);
@@ -115,9 +115,9 @@ TEST(ScriptReportRun, APrinterFaultEndsTheReportWithItsMessageAndFinishesTheJob)
     form.writeFile("ANSWERS.TXT", "From: A\r\n09-01-90\r\nFrom: B\r\n10-01-90\r\n");
     platform::sim::SimPlatform sim;
     sim.printer_.failAtByte = 185;  // in the second entry's line: the header is 161 bytes, the first line 18
-    scan::ReportRequest request = requestFor("ANSWERS.TXT", "08-01-90");
+    run::ReportRequest request = requestFor("ANSWERS.TXT", "08-01-90");
     request.print = true;
-    EXPECT_EQ(scan::runReport(request, sim), 1);
+    EXPECT_EQ(run::runReport(request, sim), 1);
     EXPECT_EQ(sim.streams_.errors, "tallyvox: printer: Out of paper\n");
     EXPECT_EQ(sim.streams_.output, "From: A 09-01-90\n") << "the entry printed before the fault is written";
     EXPECT_EQ(sim.printer_.closes, 1);
@@ -130,7 +130,7 @@ TEST(ScriptReportRun, StandardInputIsReadAsItStands) {
     platform::sim::SimPlatform sim;
     sim.files_.standardInputFile = "IN.TXT";
     sim.files_.characterDevices = true;  // a terminal: read byte by byte, never switched to raw transfer
-    EXPECT_EQ(scan::runReport(requestFor(std::string(scan::kStandardInputName), "08-01-90"), sim), 0);
+    EXPECT_EQ(run::runReport(requestFor(std::string(run::kStandardInputName), "08-01-90"), sim), 0);
     EXPECT_EQ(sim.streams_.output, "From: A 09-01-90\n");
     EXPECT_EQ(sim.files_.rawTransfers, 0u);
     EXPECT_EQ(sim.files_.largestReadBytes, 1u);
@@ -141,7 +141,7 @@ TEST(ScriptReportRun, AnOutputThatRefusesEndsTheReport) {
     form.writeFile("ANSWERS.TXT", "From: A\r\n09-01-90\r\nFrom: B\r\n10-01-90\r\n");
     platform::sim::SimPlatform sim;
     sim.streams_.refusal = "Broken pipe";
-    EXPECT_EQ(scan::runReport(requestFor("ANSWERS.TXT", "08-01-90"), sim), 1);
+    EXPECT_EQ(run::runReport(requestFor("ANSWERS.TXT", "08-01-90"), sim), 1);
     EXPECT_EQ(sim.streams_.errors, "tallyvox: cannot write to standard output: Broken pipe\n");
     EXPECT_EQ(sim.files_.openHandles, 0);
 }
@@ -167,7 +167,7 @@ TEST(ScriptReportRun, EveryLineEndOfAScriptIsOneEnter) {
         run.writeFile("ANSWERS.TXT", "From: A\r\n09-01-90\r\n");
         run.sim.streams_.redirectInput(c.keys);
         run.sim.streams_.redirectOutput();
-        EXPECT_EQ(scan::runProgram(run.sim), c.exitCode) << c.name;
+        EXPECT_EQ(run::runProgram(run.sim), c.exitCode) << c.name;
         if (c.exitCode == 0) {
             EXPECT_NE(run.sim.streams_.output.find("1  Users have answered since 08-01-90"), std::string::npos) << c.name;
         }

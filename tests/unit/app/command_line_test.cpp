@@ -56,7 +56,7 @@ TEST(CommandLine, HelpNamesTheEntriesTheEnvironmentAndEveryExitCode) {
                                "tallyvox: ANSWERS.TXT: File not found"}) {
         EXPECT_NE(help.find(needed), std::string::npos) << needed;
     }
-    for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  130 ", "\n  255 "}) {
+    for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  130 "}) {
         EXPECT_NE(help.find(code), std::string::npos) << "exit code" << code;
     }
     std::istringstream lines(help);

@@ -9,7 +9,7 @@
 #include "platform/platform.hpp"
 #include "scan/report_formats.hpp"
 
-namespace tallyvox::scan {
+namespace tallyvox::run {
 
 // The answer file's name that stands for standard input.
 inline constexpr std::string_view kStandardInputName = "-";
@@ -17,7 +17,7 @@ inline constexpr std::string_view kStandardInputName = "-";
 struct ReportRequest {
     std::string answerFile;    // a path as the shell gave it, or kStandardInputName
     std::string scanFromText;  // the scan-from date as an MM-DD-YY text
-    ReportFormat format = ReportFormat::Text;
+    scan::ReportFormat format = scan::ReportFormat::Text;
     bool countOnly = false;  // only the number of selected entries
     bool print = false;      // the printed report to the printer as well
 };
@@ -27,4 +27,4 @@ struct ReportRequest {
 // printer, with exit code 1; what was selected before it has been written.
 int runReport(const ReportRequest& request, platform::ReportPlatform& platform);
 
-}  // namespace tallyvox::scan
+}  // namespace tallyvox::run

@@ -1,4 +1,4 @@
-#include "scan/script_report.hpp"
+#include "run/script_report.hpp"
 
 #include <new>
 #include <optional>
@@ -6,14 +6,16 @@
 
 #include "devices/answer_file_channel.hpp"
 #include "devices/printer_channel.hpp"
-#include "devices/run_ending.hpp"
 #include "failures/message_table.hpp"
+#include "run/run_ending.hpp"
 #include "scan/entry_selection.hpp"
 #include "scan/printed_report.hpp"
 #include "scan/scan_driver.hpp"
 
-namespace tallyvox::scan {
+namespace tallyvox::run {
 namespace {
+
+using scan::kAnswerFileNumber;
 
 constexpr std::string_view kProgramName = "tallyvox";
 constexpr std::string_view kPrinterName = "printer";
@@ -56,7 +58,7 @@ private:
     NoKeyboard keyboard_;
     devices::AnswerFileChannel channel_;
     devices::PrinterChannel printer_;
-    PrintedReport printed_;
+    scan::PrintedReport printed_;
     bool printing_ = false;  // a failure now is the printer's, not the answer file's
     std::string line_;       // the line being written, its memory reused
 };
@@ -74,7 +76,7 @@ int ReportRun::run() {
         closeQuietly();
         return fail("cannot write to standard output", refused.reason);
     }
-    return devices::kExitNormal;
+    return kExitNormal;
 }
 
 void ReportRun::report() {
@@ -87,18 +89,18 @@ void ReportRun::report() {
         printed_.printHeader(request_.scanFromText);
         printing_ = false;
     }
-    if (!request_.countOnly) write(reportHeaderLine(request_.format));
+    if (!request_.countOnly) write(scan::reportHeaderLine(request_.format));
 
     std::size_t count = 0;
     std::string fromLine;
-    selectEntries(
-        channel_, kAnswerFileNumber, makeDateKey(request_.scanFromText), fromLine, [] {},
+    scan::selectEntries(
+        channel_, kAnswerFileNumber, scan::makeDateKey(request_.scanFromText), fromLine, [] {},
         [&](std::string_view from, std::string_view date) {
             ++count;
             if (request_.print) printEntry(from, date);
             if (request_.countOnly) return;
             line_.clear();
-            appendReportLine(line_, request_.format, from, date);
+            scan::appendReportLine(line_, request_.format, from, date);
             write(line_);
         });
     if (request_.countOnly) write(std::to_string(count) + "\n");
@@ -138,7 +140,7 @@ int ReportRun::fail(std::string_view what, std::string_view message) {
     std::string line;
     line.append(kProgramName).append(": ").append(what).append(": ").append(message).append("\n");
     streams_.writeError(line);
-    return devices::kExitFailed;
+    return kExitFailed;
 }
 
 }  // namespace
@@ -150,8 +152,8 @@ int runReport(const ReportRequest& request, platform::ReportPlatform& platform) 
     } catch (const std::bad_alloc&) {
         platform.streams().writeError(std::string(kProgramName) + ": " +
                                       std::string(failures::messageText(failures::message::kOutOfMemory)) + "\n");
-        return devices::kExitFailed;
+        return kExitFailed;
     }
 }
 
-}  // namespace tallyvox::scan
+}  // namespace tallyvox::run
