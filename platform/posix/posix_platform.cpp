@@ -34,6 +34,9 @@ struct PosixPlatform::Parts {
 // the parts replaces them), and come out once the terminal is restored.
 PosixPlatform::PosixPlatform() : parts_(std::make_unique<Parts>()) { signals::install(); }
 PosixPlatform::~PosixPlatform() {
+    // A run that ends on a terminal too small for the picture waits until its
+    // last picture is seen; the terminal's answers are not left to the shell.
+    parts_->keyboard.finishRun();
     parts_.reset();
     signals::uninstall();
 }
