@@ -6,7 +6,7 @@ DESTDIR ?=
 
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build run test test-asan test-tsan bench fuzz fuzz-run install package clean
+.PHONY: all deps configure build run test test-asan test-tsan bench fuzz fuzz-run install uninstall package clean
 
 all: build
 
@@ -59,6 +59,14 @@ fuzz-run: fuzz
 
 install: build
 	@DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR)
+
+# Removes every file the last make install put (CMake lists them in the
+# build folder, without DESTDIR), and then the folders of ours it leaves empty.
+uninstall:
+	@test -f $(BUILD_DIR)/install_manifest.txt || { echo "make uninstall: nothing was installed from $(BUILD_DIR)" >&2; exit 1; }
+	@sed 's|^|$(DESTDIR)|' $(BUILD_DIR)/install_manifest.txt | xargs -r -d '\n' rm -f --
+	@sed 's|^|$(DESTDIR)|' $(BUILD_DIR)/install_manifest.txt | xargs -r -d '\n' -n1 dirname | sort -ru | \
+		grep -E '/tallyvox(/examples)?$$' | while read -r folder; do [ ! -d "$$folder" ] || rmdir --ignore-fail-on-non-empty -- "$$folder"; done
 
 # The Debian package, build/tallyvox_VERSION-1_ARCH.deb (CPack, cmake/packaging.cmake).
 package: build

@@ -6,6 +6,7 @@
 // goes to the screen. The scan's own cost is a run on the file less the same run
 // on a one-entry file; it is set against `grep -c '^From:'` on the same file.
 // Every figure is the best of its runs; peak memory is the program's own.
+// Then the report for scripts on the same files, whole runs against grep.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <pty.h>
@@ -161,6 +162,26 @@ Run runProgram(Display display, const std::filesystem::path& directory) {
     return run;
 }
 
+// The report for scripts on the file, nothing selected, its output to /dev/null.
+Run runReport(const AnswerFile& file) {
+    Run run;
+    const auto start = Clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int nothing = ::open("/dev/null", O_WRONLY);
+        ::dup2(nothing, STDOUT_FILENO);
+        ::dup2(nothing, STDERR_FILENO);
+        ::execl(TALLYVOX_BINARY, TALLYVOX_BINARY, "--since=12-31-99", file.path.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    rusage usage{};
+    ::wait4(child, &run.status, 0, &usage);
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.cpuSeconds = cpuSecondsOf(usage);
+    run.peakKb = usage.ru_maxrss;
+    return run;
+}
+
 // grep with its output to a pipe (to /dev/null it would stop at the first match).
 Run timeGrep(const AnswerFile& file) {
     Run run;
@@ -247,6 +268,55 @@ void wholeRun(benchmark::State& state, Display display, std::size_t megabytes) {
     state.counters["peak_rss_kB"] = double(figures.peakKb);
 }
 
+// The report's whole run against grep, alternating as above.
+struct ReportFigures {
+    double seconds = 0, grepSeconds = 0, cpuSeconds = 0, grepCpuSeconds = 0;
+    long peakKb = 0;
+};
+std::map<std::size_t, ReportFigures> reportTable;
+
+void reportAgainstGrep(benchmark::State& state, std::size_t megabytes) {
+    const AnswerFile* file = answerFileOf(megabytes);
+    if (file == nullptr) {
+        state.SkipWithError("not enough free space for the answer file");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    timeGrep(*file);
+    ReportFigures best{1e9, 1e9, 1e9, 1e9, 0};
+    for (auto _ : state) {
+        const Run run = runReport(*file);
+        const Run grep = timeGrep(*file);
+        if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
+            state.SkipWithError("the report did not end normally");
+            break;
+        }
+        best.seconds = std::min(best.seconds, run.seconds);
+        best.cpuSeconds = std::min(best.cpuSeconds, run.cpuSeconds);
+        best.grepSeconds = std::min(best.grepSeconds, grep.seconds);
+        best.grepCpuSeconds = std::min(best.grepCpuSeconds, grep.cpuSeconds);
+        best.peakKb = std::max(best.peakKb, run.peakKb);
+        state.SetIterationTime(run.seconds);
+    }
+    reportTable[megabytes] = best;
+    state.counters["report_best_ms"] = best.seconds * 1e3;
+    state.counters["grep_best_ms"] = best.grepSeconds * 1e3;
+    state.counters["x_grep"] = best.seconds / best.grepSeconds;  // the goal: at most 0.35
+    state.counters["peak_rss_kB"] = double(best.peakKb);
+}
+
+void printReportTable() {
+    std::printf("\nThe report for scripts (--since=12-31-99 FILE, nothing selected, output to /dev/null),\n"
+                "whole runs against grep -c '^From:' on the same file: best runs, wall and processor time.\n");
+    std::printf("%5s %10s %9s %7s %11s %9s %7s %8s\n", "MB", "report ms", "grep ms", "x grep", "report cpu",
+                "grep cpu", "x grep", "peak kB");
+    for (const auto& [megabytes, figures] : reportTable)
+        std::printf("%5zu %10.1f %9.1f %7.2f %11.1f %9.1f %7.2f %8ld\n", megabytes, figures.seconds * 1e3,
+                    figures.grepSeconds * 1e3, figures.seconds / figures.grepSeconds, figures.cpuSeconds * 1e3,
+                    figures.grepCpuSeconds * 1e3, figures.cpuSeconds / figures.grepCpuSeconds, figures.peakKb);
+}
+
 void printTable() {
     std::printf("\nThe scan's own cost against grep -c '^From:' on the same file: best runs, wall and\n"
                 "processor time; the processor time per 100 MB against that of the 100 MB file;\n"
@@ -279,9 +349,16 @@ int main(int argc, char** argv) {
                 ->Iterations(runsFor(megabytes))
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
+    for (const std::size_t megabytes : kSizesMb)
+        benchmark::RegisterBenchmark(("report/" + std::to_string(megabytes)).c_str(),
+                                     [megabytes](benchmark::State& state) { reportAgainstGrep(state, megabytes); })
+            ->Iterations(runsFor(megabytes))
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printTable();
+    printReportTable();
     return 0;
 }

@@ -23,13 +23,19 @@ add_dependencies(tallyvox tallyvox_install_files)
 
 install(TARGETS tallyvox RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${TALLYVOX_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES packaging/copyright ${TALLYVOX_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The Debian changelog belongs to the package alone: a plain make install puts none.
+install(FILES ${TALLYVOX_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES examples/ANSWERS.TXT DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # cpack packs what is built already; it must not build the tests first.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 
 set(CPACK_GENERATOR DEB)
+# One package of everything, the Debian changelog among it.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL Unspecified debian)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_PACKAGE_NAME tallyvox)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The TALLYVOX developers")

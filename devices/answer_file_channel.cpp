@@ -74,6 +74,33 @@ void AnswerFileChannel::openPath(const std::string& path, int number) {
     } catch (const std::bad_alloc&) {
         throw failures::FatalError(failures::message::kOutOfMemory);  // the platform's part of the channel's memory
     }
+    enterOpened(result, number, true);
+}
+
+void AnswerFileChannel::openGivenPath(const std::string& path, int number, std::source_location site) {
+    failures::atCallSite(site, [&] {
+        if (path.empty()) throw failures::FatalError(failures::message::kBadFileNameOrNumber);
+        if (!isChannelNumber(number)) throw failures::FatalError(failures::message::kBadFileNameOrNumber);
+        if (channels_[number]) throw failures::FatalError(failures::message::kFileAlreadyOpen);
+        openPath(path, number);
+    });
+}
+
+void AnswerFileChannel::openStandardInput(int number, std::source_location site) {
+    failures::atCallSite(site, [&] {
+        if (!isChannelNumber(number)) throw failures::FatalError(failures::message::kBadFileNameOrNumber);
+        if (channels_[number]) throw failures::FatalError(failures::message::kFileAlreadyOpen);
+        platform::OpenResult result;
+        try {
+            result = files_.openStandardInput();
+        } catch (const std::bad_alloc&) {
+            throw failures::FatalError(failures::message::kOutOfMemory);
+        }
+        enterOpened(result, number, false);
+    });
+}
+
+void AnswerFileChannel::enterOpened(const platform::OpenResult& result, int number, bool rawDevices) {
     if (const auto* refused = std::get_if<platform::OpenRefused>(&result))
         throw failures::FatalError(numberForRefusal(refused->reason));
     if (const auto* fault = std::get_if<platform::HardwareFault>(&result)) HardwareFaultTable::raise(*fault);
@@ -90,7 +117,7 @@ void AnswerFileChannel::openPath(const std::string& path, int number) {
     if (files_.isCharacterDevice(handle)) {
         channel->isDevice = true;
         channel->blockBytes = kDeviceBlockBytes;
-        if (!files_.setRawTransfer(handle)) {
+        if (rawDevices && !files_.setRawTransfer(handle)) {
             channels_[number].reset();
             files_.close(handle);
             throw failures::FatalError(failures::message::kDeviceIoError);

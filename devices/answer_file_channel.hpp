@@ -29,6 +29,12 @@ public:
 
     // Opens a file, or a device word, for reading as the given number (1 to 255).
     void openAnswerFile(std::string_view name, int number, std::source_location site = std::source_location::current());
+    // Opens a path as the file system names it (no name completion, no device
+    // words), for a name given on the command line. Refusals as for the form's name.
+    void openGivenPath(const std::string& path, int number, std::source_location site = std::source_location::current());
+    // Standard input as the channel's file. A terminal is read as it stands, not
+    // switched to raw transfer: the line editing of the shell's terminal stays.
+    void openStandardInput(int number, std::source_location site = std::source_location::current());
     // -1 when no further character can be read, 0 when one can. Consumes nothing.
     std::int16_t atEnd(int number, std::source_location site = std::source_location::current()) {
         if (const AnswerFile* channel = bufferedFile(number))
@@ -87,6 +93,9 @@ private:
     AnswerFile& openChannel(int number);
     void openDeviceWord(std::string_view name, int number);
     void openPath(const std::string& path, int number);
+    // A file the platform opened (or the refusal), entered as the number; a
+    // character device is switched to raw transfer when rawDevices holds.
+    void enterOpened(const platform::OpenResult& result, int number, bool rawDevices);
     // The channel's memory, entered in the table; 7 when it cannot be had.
     AnswerFile& enterChannel(int number, ChannelKind kind, platform::FileHandle handle);
 

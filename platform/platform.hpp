@@ -95,6 +95,11 @@ public:
     virtual void writeOutput(std::span<const std::uint8_t> bytes) = 0;
     // Hands buffered output on; called before every wait and at the end of the run.
     virtual void flushOutput() = 0;
+    // Why the standard output refused a write (a full disk, a closed pipe), once
+    // it has; every byte after the refusal was dropped. Nothing while all went out.
+    virtual std::optional<std::string> outputRefusal() = 0;
+    // One line for standard error, its line end included, written at once.
+    virtual void writeError(std::string_view line) = 0;
 };
 
 // ------------------------------------------------------------------ clock
@@ -177,6 +182,8 @@ public:
     virtual ~Files() = default;
     // Opens an existing file or device for reading only; never creates one.
     virtual OpenResult openForReading(const std::string& path) = 0;
+    // Standard input as a file to read, left as it stands (a terminal keeps its modes).
+    virtual OpenResult openStandardInput() = 0;
     // Reads up to buffer.size() bytes; 0 bytes delivered is the end of the data.
     virtual ReadResult read(FileHandle handle, std::span<std::uint8_t> buffer) = 0;
     virtual bool isCharacterDevice(FileHandle handle) = 0;
@@ -260,6 +267,17 @@ public:
     virtual Printer& printer() = 0;
     virtual Speaker& speaker() = 0;
     virtual ToneTimer& toneTimer() = 0;
+};
+
+// What the report for scripts uses of the machine: the standard streams, the
+// files and the printer. No display, keyboard, clock or sound: nothing of
+// them is set up for it.
+class ReportPlatform {
+public:
+    virtual ~ReportPlatform() = default;
+    virtual StandardStreams& streams() = 0;
+    virtual Files& files() = 0;
+    virtual Printer& printer() = 0;
 };
 
 }  // namespace tallyvox::platform

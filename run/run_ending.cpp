@@ -8,6 +8,7 @@ namespace tallyvox::run {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kProgramPrefix = "tallyvox: ";
 
 }  // namespace
 
@@ -36,6 +37,16 @@ void RunEnding::writeFatalReport(const failures::FatalError& error) {
     state_.errorInForce = error.id();
     const std::optional<std::source_location>& site = error.callSite();
     write(failures::fatalReportText(error.id(), failures::callSiteNumber(site.value_or(std::source_location()))).view());
+    tellStandardError(failures::messageText(error.id()));
+}
+
+// A report that went into a redirected standard output is told on standard
+// error as well, so that a script sending the output elsewhere still sees it.
+// It is written once the terminal is given back, so a terminal that shows
+// standard error shows the line as a line.
+void RunEnding::tellStandardError(std::string_view message) {
+    if (state_.outputIsConsole) return;
+    errorLines_.append(kProgramPrefix).append(message).append("\n");
 }
 
 int RunEnding::reportFatalError(const failures::FatalError& error) {
@@ -47,12 +58,14 @@ int RunEnding::reportBreak() {
     if (console_ != nullptr) console_->flushKeys();
     state_.errorInForce = failures::message::kBreak;
     write(failures::messageText(failures::message::kBreak));
+    tellStandardError(failures::messageText(failures::message::kBreak));
     return endRun();
 }
 
 int RunEnding::reportStartUpRefusal(failures::MessageId id) {
     state_.errorInForce = id;
     write(failures::fatalReportText(id, std::nullopt).view());
+    tellStandardError(failures::messageText(id));
     return endRun();
 }
 
@@ -61,7 +74,20 @@ int RunEnding::endRun() {
     if (console_ != nullptr) console_->stopTones();
     if (waitsForKey()) closingKeyWait();
     if (console_ != nullptr) console_->restoreConsole();
-    return exitCode();
+    const bool wentOut = outputWentOut();
+    if (!errorLines_.empty()) platform_.streams().writeError(errorLines_);
+    return exitCode(wentOut);
+}
+
+// A redirected standard output that refused a write has lost part of the
+// report: the run did not do what it was asked, whatever else went well.
+bool RunEnding::outputWentOut() {
+    platform::StandardStreams& streams = platform_.streams();
+    streams.flushOutput();
+    const std::optional<std::string> refusal = streams.outputRefusal();
+    if (!refusal) return true;
+    errorLines_.append(kProgramPrefix).append("cannot write to standard output: ").append(*refusal).append("\n");
+    return false;
 }
 
 // A channel whose close fails is closed already; that failure is reported
@@ -97,8 +123,8 @@ void RunEnding::closingKeyWait() {
     write(kLineEnd);
 }
 
-int RunEnding::exitCode() const {
-    if (state_.errorInForce == 0) return kExitNormal;
+int RunEnding::exitCode(bool outputWentOut) const {
+    if (state_.errorInForce == 0) return outputWentOut ? kExitNormal : kExitFailed;
     if (state_.errorInForce == failures::message::kBreak) return kExitBreak;
     return kExitFailed;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "devices/answer_file_channel.hpp"
@@ -18,7 +19,7 @@ namespace tallyvox::run {
 
 // A script can tell how a run ended.
 inline constexpr int kExitNormal = 0;         // the normal end, and a redirected input ended at the pause prompt
-inline constexpr int kExitFailed = 1;         // after a fatal report (a start-up refusal included)
+inline constexpr int kExitFailed = 1;         // after a fatal report (a start-up refusal included), or a lost output
 inline constexpr int kExitBreak = 130;        // after the break report: the shell's code of an interrupted run
 
 // The pause before the closing key wait: short and fixed, so that keys typed
@@ -70,13 +71,16 @@ private:
     bool waitsForKey() const;
     void closingKeyWait();
     void showWhatWasWritten();
-    int exitCode() const;
+    void tellStandardError(std::string_view message);
+    bool outputWentOut();
+    int exitCode(bool outputWentOut) const;
 
     platform::Platform& platform_;
     RunState state_;
     screen::TextConsole* console_ = nullptr;
     devices::AnswerFileChannel* channel_ = nullptr;
     devices::PrinterChannel* printer_ = nullptr;
+    std::string errorLines_;  // for standard error, written at the very end
 };
 
 }  // namespace tallyvox::run

@@ -9,8 +9,6 @@ namespace {
 
 using namespace screen::pc_colour;
 
-constexpr int kTitleIndent = 32;
-constexpr int kSinceIndent = 30;
 constexpr int kPrintingColumn = 4;  // Print mode's printing text stands one column right of the others
 
 // The tick before each listed entry: one period of the tone timer.
@@ -23,22 +21,7 @@ constexpr int kPageClearBlanks = screen::ListWindow::kWidth;  // columns 3 to 50
 }  // namespace
 
 void ResultOutput::startReport() {
-    if (!prints()) return;
-    printer_.setReportTitle("TALLYVOX callers since " + request_.scanFromText);
-    const std::string titleBlanks = screen::TextConsole::blankText(kTitleIndent);
-    printer_.printItem(titleBlanks);
-    printer_.printItem(kReportTitle);
-    printer_.printLineEnd();
-    printer_.printItem(titleBlanks);
-    printer_.printItem(kReportRule);
-    printer_.printLineEnd();
-    const std::string sinceBlanks = screen::TextConsole::blankText(kSinceIndent);  // a line of its own: its own address
-    printer_.printItem(sinceBlanks);
-    printer_.printItem(kReportSince);
-    printer_.printItem(request_.scanFromText);  // from column 44: more than 36 characters go to the next line
-    printer_.printLineEnd();
-    printer_.printItem(" ");
-    printer_.printLineEnd();
+    if (prints()) printed_.printHeader(request_.scanFromText);
 }
 
 void ResultOutput::putEntry(const AnswerRecord& record) {
@@ -56,12 +39,7 @@ void ResultOutput::putEntry(const AnswerRecord& record) {
     }
 }
 
-void ResultOutput::printEntryLine(const AnswerRecord& record) {
-    printer_.printItem(record.fromLine);
-    printer_.printItem(" ");
-    printer_.printItem(record.dateLine);
-    printer_.printLineEnd();
-}
+void ResultOutput::printEntryLine(const AnswerRecord& record) { printed_.printEntryLine(record.fromLine, record.dateLine); }
 
 void ResultOutput::writeStatus(int column, std::string_view text) {
     console_.setColors(kBrightCyan, kBlack);

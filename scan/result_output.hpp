@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "devices/printer_channel.hpp"
+#include "scan/printed_report.hpp"
 #include "scan/scan_types.hpp"
 #include "screen/pc_colours.hpp"
 #include "screen/screen_layout.hpp"
@@ -20,16 +21,10 @@ inline constexpr std::string_view kPausePrompt = "Hit Enter to Continue";
 static_assert(kSearchingText.size() == 21 && kPrintingText.size() == 20 && kPrintingTextBoth.size() == 21 &&
               kPausePrompt.size() == 21);
 
-// The printed report's first two header lines; the blanks before each are a piece of their own.
-inline constexpr std::string_view kReportTitle = "* TALLYVOX * v 2.1";
-inline constexpr std::string_view kReportRule = "==================";
-inline constexpr std::string_view kReportSince = "Callers since ";
-static_assert(kReportRule.size() == 18);
-
 class ResultOutput {
 public:
     ResultOutput(screen::TextConsole& console, devices::PrinterChannel& printer, const ScanRequest& request)
-        : console_(console), printer_(printer), request_(request) {}
+        : console_(console), printed_(printer), request_(request) {}
 
     // Once, after the answer file is opened and before its first item: the
     // printed header in Print and Both modes, nothing in View mode.
@@ -58,7 +53,7 @@ private:
     void clearPage();
 
     screen::TextConsole& console_;
-    devices::PrinterChannel& printer_;
+    PrintedReport printed_;
     const ScanRequest& request_;
 };
 

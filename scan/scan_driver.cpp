@@ -1,11 +1,11 @@
 #include "scan/scan_driver.hpp"
 
 #include <array>
-#include <cstring>
 #include <string_view>
 
 #include "platform/ascii_text.hpp"
 #include "scan/date_key.hpp"
+#include "scan/entry_selection.hpp"
 #include "screen/number_text.hpp"
 #include "screen/pc_colours.hpp"
 
@@ -22,12 +22,6 @@ constexpr float kSecondClosingToneTicks = 0.9f;
 
 using namespace screen::pc_colour;
 
-constexpr std::string_view kFromPrefix = "From:";
-
-// Compared in place, letters with their case: this runs for every item of the file.
-bool beginsWithFrom(std::string_view item) {
-    return item.size() >= kFromPrefix.size() && std::memcmp(item.data(), kFromPrefix.data(), kFromPrefix.size()) == 0;
-}
 constexpr int kCountLineBlanks = screen::ListWindow::kWidth;  // the whole status line
 
 }  // namespace
@@ -85,18 +79,13 @@ void ScanDriver::scan() {
     // Items are looked at where the channel holds them; only a selected entry's
     // two lines are copied, into texts that live across the loop.
     AnswerRecord record;
-    while (channel_.atEnd(kAnswerFileNumber) == 0) {
-        const std::string_view candidate = channel_.readItemView(kAnswerFileNumber);
-        output_.noteLineRead();
-        if (!beginsWithFrom(candidate)) continue;
-        devices::keepItem(candidate, record.fromLine);  // the next read may move what the view shows
-        // The date line is read without an end test: a From: item last in the file fails here.
-        const std::string_view dateLine = channel_.readItemView(kAnswerFileNumber);
-        if (!keyIsOnOrAfter(makeDateKey(dateLine), request_.scanKey)) continue;
-        matchCount_ += 1;
-        devices::keepItem(dateLine, record.dateLine);
-        output_.putEntry(record);
-    }
+    selectEntries(
+        channel_, kAnswerFileNumber, request_.scanKey, record.fromLine, [&] { output_.noteLineRead(); },
+        [&](std::string_view, std::string_view dateLine) {
+            matchCount_ += 1;
+            devices::keepItem(dateLine, record.dateLine);
+            output_.putEntry(record);
+        });
 }
 
 void ScanDriver::writeCountLine() {

@@ -2,6 +2,7 @@
 
 #include "failures/fatal_error.hpp"
 #include "screen/key_translation.hpp"
+#include "screen/script_line_end.hpp"
 
 namespace tallyvox::screen {
 
@@ -33,11 +34,12 @@ platform::InputByte StreamInput::readByte(bool wait) {
 std::optional<platform::PcKey> StreamInput::waitEntryKey() {
     const platform::InputByte input = readByte(true);
     if (input.status != platform::InputStatus::Byte) return std::nullopt;
-    if (input.byte == '\r') {
-        // Only a line feed already there is taken: a slower writer's next byte is not waited for.
+    if (endsScriptLine(input.byte)) {
+        // Only the other half of a pair already there is taken: a slower writer's next byte is not waited for.
         const platform::InputByte next = readByte(false);
-        const bool lineFeed = next.status == platform::InputStatus::Byte && next.byte == '\n';
-        if (next.status != platform::InputStatus::NoneYet && !lineFeed) heldInput_ = next;
+        const bool paired = next.status == platform::InputStatus::Byte && pairsWithLineEnd(input.byte, next.byte);
+        if (next.status != platform::InputStatus::NoneYet && !paired) heldInput_ = next;
+        return platform::PcKey{kEnterCode, 0, false};
     }
     return platform::PcKey{input.byte, 0, false};
 }

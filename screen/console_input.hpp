@@ -34,8 +34,9 @@ public:
     std::optional<std::string> pollKey();
     // Nothing is shown while a byte is waited for.
     static constexpr bool showsEntryCursor = false;
-    // Nothing when the input has no byte left. A line feed right after a
-    // carriage return goes with it: CR LF is one Enter.
+    // Nothing when the input has no byte left. A line feed is Enter as a
+    // carriage return is, and CR LF or LF CR is one Enter: scripts end their
+    // lines either way.
     std::optional<platform::PcKey> waitEntryKey();
     // Never a key typed ahead: the bytes are taken one at a time.
     std::optional<platform::PcKey> takeWaitingEntryKey() { return std::nullopt; }
@@ -45,7 +46,7 @@ private:
     platform::InputByte readByte(bool wait);
 
     platform::StandardStreams& streams_;
-    std::optional<platform::InputByte> heldInput_;  // looked at after a carriage return, not yet taken
+    std::optional<platform::InputByte> heldInput_;  // looked at after a line end, not yet taken
 };
 
 }  // namespace tallyvox::screen

@@ -24,6 +24,13 @@ OpenResult SimFiles::openForReading(const std::string& path) {
     return result;
 }
 
+OpenResult SimFiles::openStandardInput() {
+    if (!standardInputFile) return OpenRefused{OpenRefusal::Other};
+    OpenResult result = disk_.openForReading(*standardInputFile);
+    if (std::holds_alternative<FileHandle>(result)) ++openHandles;
+    return result;
+}
+
 ReadResult SimFiles::read(FileHandle handle, std::span<std::uint8_t> buffer) {
     const std::size_t number = reads++;
     smallestReadBytes = std::min(smallestReadBytes, buffer.size());

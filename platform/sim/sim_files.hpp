@@ -20,6 +20,7 @@ public:
     using TransferFault = std::variant<TransferRefused, HardwareFault>;
 
     OpenResult openForReading(const std::string& path) override;
+    OpenResult openStandardInput() override;
     ReadResult read(FileHandle handle, std::span<std::uint8_t> buffer) override;
     bool isCharacterDevice(FileHandle handle) override;
     bool setRawTransfer(FileHandle handle) override;
@@ -41,6 +42,8 @@ public:
     // The current directory cannot be told: there is none, or it was removed.
     bool currentDirectoryUnknown = false;
     bool currentDirectoryRemoved = false;
+    // Standard input is this file on disk; without one it cannot be opened.
+    std::optional<std::string> standardInputFile;
 
     // ------------------------------------------------------------- records
     std::vector<std::string> openedPaths;  // every path asked for, refused or not

@@ -104,6 +104,8 @@ public:
         ++writes;
     }
     void flushOutput() override { ++flushes; }
+    std::optional<std::string> outputRefusal() override { return refusal; }
+    void writeError(std::string_view line) override { errors.append(line); }
 
     // A redirected standard input holding these bytes, then its end.
     void redirectInput(std::string_view bytes);
@@ -112,6 +114,8 @@ public:
     std::string output;
     std::size_t writes = 0;  // calls of writeOutput: a line sent in one piece is one
     std::size_t flushes = 0;
+    std::string errors;                  // every line written to standard error
+    std::optional<std::string> refusal;  // set by a test: the standard output refused a write
 
 private:
     bool inputIsConsole_ = true;
@@ -192,7 +196,7 @@ private:
     VirtualTime& time_;
 };
 
-class SimPlatform : public Platform {
+class SimPlatform : public Platform, public ReportPlatform {
 public:
     SimPlatform();
 

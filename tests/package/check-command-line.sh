@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The real binary's --help, --version and usage error: the streams and exit
-# codes a script relies on, and (under strace) that neither option opens the
-# terminal, changes its modes or starts a thread (the sound device's).
+# The real binary's --help, --version, usage error and report for scripts: the
+# streams and exit codes a script relies on, and (under strace) that none of
+# them opens the terminal, changes its modes or starts a thread (the sound device's).
 # Usage: check-command-line.sh TALLYVOX_BINARY VERSION
 set -euo pipefail
 
@@ -44,5 +44,17 @@ for option in --help --version; do
     grep -E 'ioctl\(.*TC(SETS|SETSW|SETSF|FLSH)' "$scratch/trace" && fail "$option changed the terminal's modes"
 done
 
-[[ $failures -eq 0 ]] && echo "command line: --help, --version and usage errors as documented"
+# The report for scripts opens no terminal or sound device, changes no
+# terminal mode, starts no thread and reads no standard input for a named file.
+printf 'From: A\r\n09-01-90\r\nFrom: B\r\n07-01-90\r\n' >"$scratch/ANSWERS.TXT"
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    strace -f -qq -e trace=open,openat,ioctl,clone,clone3,fork,vfork,read,fcntl,dup,dup2,dup3 -o "$scratch/trace" \
+    "$binary" --since=08-01-90 "$scratch/ANSWERS.TXT" >"$scratch/out" </dev/null
+[[ "$(cat "$scratch/out")" == "From: A 09-01-90" ]] || fail "the report wrote '$(cat "$scratch/out")'"
+grep -E '/dev/(tty|snd|pts)' "$scratch/trace" && fail "the report opened a terminal or sound device"
+grep -E '(clone3?|v?fork)\(' "$scratch/trace" && fail "the report started a thread or a process"
+grep -E 'ioctl\(.*TC(SETS|SETSW|SETSF|FLSH)' "$scratch/trace" && fail "the report changed a terminal's modes"
+grep -E '^[0-9]+ +(read\(0,|fcntl\(0, F_DUPFD|dup[23]?\(0[,)])' "$scratch/trace" && fail "the report read its standard input"
+
+[[ $failures -eq 0 ]] && echo "command line: --help, --version, usage errors and the report as documented"
 exit $((failures > 0))

@@ -80,6 +80,8 @@ DESTDIR=$scratch/destdir cmake --install "$build" --prefix /opt/tallyvox >/dev/n
 for file in bin/tallyvox share/man/man1/tallyvox.1.gz share/doc/tallyvox/copyright share/doc/tallyvox/examples/ANSWERS.TXT; do
     [[ -f "$scratch/destdir/opt/tallyvox/$file" ]] || fail "cmake --install put no $file under DESTDIR/prefix"
 done
+[[ ! -e "$scratch/destdir/opt/tallyvox/share/doc/tallyvox/changelog.Debian.gz" ]] ||
+    fail "a plain install put the Debian changelog"
 
 [[ $failures -eq 0 ]] && echo "package: built, lintian clean, installed and run in a scratch root"
 exit $((failures > 0))

@@ -126,22 +126,25 @@ TEST(HostileSurroundings, ATerminalResizedAHundredTimesDuringTheScan) {
     EXPECT_GT(run.terminal.rfind(kClosingMessage), count);
 }
 
+// A report that could not be written is no success: exit code 1, and the
+// reason on standard error, the failure's own line first when there was one.
 TEST(HostileSurroundings, AStandardOutputThatTakesNothing) {
     TempDirectory folder;
     std::filesystem::copy_file(kCallers, folder.path() / "CALLERS.TXT");
+    const std::string kLost = "tallyvox: cannot write to standard output: ";
     const struct {
         bool terminal;
         StandardOutput output;
         std::string keys;
-        int exitCode;
+        std::string errors;  // what standard error begins with
     } runs[] = {
-        {false, StandardOutput::ClosedPipe, "CALLERS.TXT\r08-01-90\rV\r", kExitNormal},
-        {false, StandardOutput::DevFull, "CALLERS.TXT\r08-01-90\rV\r", kExitNormal},
-        {false, StandardOutput::ClosedPipe, "NOSUCH.TXT\r08-01-90\rV\r", kExitAfterFailure},
-        {false, StandardOutput::DevFull, "NOSUCH.TXT\r08-01-90\rV\r", kExitAfterFailure},
-        {true, StandardOutput::ClosedPipe, "CALLERS.TXT\r08-01-90\rV\r", kExitNormal},
-        {true, StandardOutput::DevFull, "CALLERS.TXT\r08-01-90\rV\r", kExitNormal},
-        {true, StandardOutput::ClosedPipe, "NOSUCH.TXT\r08-01-90\rV\r", kExitAfterFailure},
+        {false, StandardOutput::ClosedPipe, "CALLERS.TXT\r08-01-90\rV\r", kLost + "Broken pipe\n"},
+        {false, StandardOutput::DevFull, "CALLERS.TXT\r08-01-90\rV\r", kLost + "No space left on device\n"},
+        {false, StandardOutput::ClosedPipe, "NOSUCH.TXT\r08-01-90\rV\r", "tallyvox: File not found\n" + kLost},
+        {false, StandardOutput::DevFull, "NOSUCH.TXT\r08-01-90\rV\r", "tallyvox: File not found\n" + kLost},
+        {true, StandardOutput::ClosedPipe, "CALLERS.TXT\r08-01-90\rV\r", kLost + "Broken pipe\n"},
+        {true, StandardOutput::DevFull, "CALLERS.TXT\r08-01-90\rV\r", kLost + "No space left on device\n"},
+        {true, StandardOutput::ClosedPipe, "NOSUCH.TXT\r08-01-90\rV\r", "tallyvox: File not found\n" + kLost},
     };
     for (const auto& each : runs) {
         ProgramOptions options = inFolder(folder);
@@ -152,7 +155,8 @@ TEST(HostileSurroundings, AStandardOutputThatTakesNothing) {
         const std::string which = std::string(each.terminal ? "terminal, " : "") +
                                   (each.output == StandardOutput::ClosedPipe ? "closed pipe, " : "/dev/full, ") + each.keys;
         EXPECT_FALSE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGPIPE) << which;
-        EXPECT_TRUE(run.exitedWith(each.exitCode)) << which << ": status " << run.status;
+        EXPECT_TRUE(run.exitedWith(kExitAfterFailure)) << which << ": status " << run.status;
+        EXPECT_TRUE(run.errors.starts_with(each.errors)) << which << ": " << run.errors;
     }
 }
 

@@ -76,6 +76,7 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
     const std::string inputPath = (scratch.path() / "input").string();
     if (options.inputBytes) scratch.write("input", *options.inputBytes);
     const std::string outputPath = options.outputPath.empty() ? (scratch.path() / "output").string() : options.outputPath;
+    const std::string errorsPath = (scratch.path() / "errors").string();
 
     Descriptor master, slave, pipeRead, pipeWrite;
     if (options.terminal) {
@@ -99,11 +100,14 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
     LaunchPlan plan;
     plan.command = options.wrapper;
     plan.command.emplace_back(TALLYVOX_BINARY);
+    plan.command.insert(plan.command.end(), options.arguments.begin(), options.arguments.end());
     plan.environment = options.environment;
     plan.directory = options.directory;
     if (options.terminal) plan.controllingTerminal = slave.fd;
-    // Standard error goes nowhere (-1 is /dev/null): the run's messages are on the terminal or the output.
-    Descriptor input, opened;
+    // Standard error goes to a file of the test's, read back after the run.
+    Descriptor input, opened, errors;
+    errors.fd = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    plan.errors = errors.fd;
     if (options.inputBytes) input.fd = ::open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
     int out = -1;
     switch (options.output) {
@@ -155,6 +159,7 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
     result.status = status;
     result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
     if (options.output == StandardOutput::File) result.output = readWhole(outputPath);
+    result.errors = readWhole(errorsPath);
     return result;
 }
 

@@ -30,6 +30,7 @@ inline constexpr std::size_t kTailBytes = 1 << 20;
 struct ProgramOptions {
     std::string directory;                  // where the program runs
     std::vector<std::string> wrapper;       // a command put before the program (strace ...)
+    std::vector<std::string> arguments;     // after the program's name
     std::vector<std::pair<std::string, std::string>> environment;  // set in addition to the test's own
     bool terminal = false;                  // a controlling pseudo-terminal; else none at all
     int rows = 25, columns = 80;
@@ -46,6 +47,7 @@ struct ProgramResult {
     std::chrono::milliseconds elapsed{};
     std::string output;     // standard output, when it went to a file (or its tail)
     std::string terminal;   // every byte sent to the terminal
+    std::string errors;     // standard error (a file of the test's)
 
     bool exitedWith(int code) const;
     // The output or the terminal bytes hold the text.

@@ -25,6 +25,7 @@ public:
     CutReads(platform::Files& beneath, ReadCut cut) : beneath_(beneath), cut_(std::move(cut)) {}
 
     platform::OpenResult openForReading(const std::string& path) override { return beneath_.openForReading(path); }
+    platform::OpenResult openStandardInput() override { return beneath_.openStandardInput(); }
     platform::ReadResult read(platform::FileHandle handle, std::span<std::uint8_t> buffer) override {
         const std::size_t wanted = std::min(buffer.size(), cut_(reads++));
         std::size_t delivered = 0;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -23,6 +24,14 @@ namespace {
 // size; small enough to stay in the processor's second-level cache while its
 // blocks are handed out, large enough that the system calls cost next to nothing.
 constexpr std::size_t kReadAheadBytes = 256 * 1024;
+
+// The read-ahead buffer starts on a page: the kernel copies a file's bytes
+// into a buffer that does not start on a cache line several times slower (on
+// the processors whose string moves favour aligned targets), and a plain
+// allocation of this size starts 16 bytes into its page.
+struct alignas(4096) ReadAheadBuffer {
+    std::array<std::uint8_t, kReadAheadBytes> bytes;
+};
 
 // Opened without waiting: a FIFO that no one writes to (or a serial line
 // without carrier) would hold open() up for good, and with the terminal's
@@ -81,7 +90,7 @@ std::string utf8NameOf(const std::string& codePage437Name) {
 }  // namespace
 
 struct PosixFiles::OpenFile {
-    std::vector<std::uint8_t> readAhead;  // empty: reads go straight to the system
+    std::unique_ptr<ReadAheadBuffer> readAhead;  // none: reads go straight to the system
     std::size_t aheadFill = 0;
     std::size_t aheadPosition = 0;
     bool terminalSaved = false;
@@ -120,7 +129,18 @@ OpenResult PosixFiles::openExisting(const std::string& path) {
         fd = openRetrying(match.path);
     }
     if (fd < 0) return openFailureOf(errno);
+    return enter(fd);
+}
 
+OpenResult PosixFiles::openStandardInput() {
+    // A descriptor of its own, so closing the answer file leaves standard input as it was.
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (fd < 0) return openFailureOf(errno);
+    return enter(fd);
+}
+
+OpenResult PosixFiles::enter(int fd) {
+    lastRead_ = {};
     struct stat status{};
     if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
         ::close(fd);  // a directory opens on POSIX, but it is no file to read
@@ -129,7 +149,7 @@ OpenResult PosixFiles::openExisting(const std::string& path) {
     try {
         auto file = std::make_unique<OpenFile>();
         if (S_ISREG(status.st_mode)) {
-            file->readAhead.resize(kReadAheadBytes);
+            file->readAhead = std::make_unique<ReadAheadBuffer>();
             ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // read once, front to back: read ahead further
         }
         open_[fd] = std::move(file);
@@ -141,22 +161,27 @@ OpenResult PosixFiles::openExisting(const std::string& path) {
 }
 
 ReadResult PosixFiles::read(FileHandle handle, std::span<std::uint8_t> buffer) {
-    const auto found = open_.find(handle);
-    OpenFile* file = found == open_.end() ? nullptr : found->second.get();
-    if (file == nullptr || file->readAhead.empty()) {
+    // The same file is read block after block: the last one read is looked up first.
+    OpenFile* file = handle == lastRead_.handle ? lastRead_.file : nullptr;
+    if (file == nullptr) {
+        const auto found = open_.find(handle);
+        file = found == open_.end() ? nullptr : found->second.get();
+        lastRead_ = {handle, file};
+    }
+    if (file == nullptr || !file->readAhead) {
         const ssize_t got = readRetrying(handle, buffer.data(), buffer.size());
         if (got < 0) return readFailureOf(errno);
         return std::size_t(got);
     }
     if (file->aheadPosition == file->aheadFill) {
-        const ssize_t got = readRetrying(handle, file->readAhead.data(), file->readAhead.size());
+        const ssize_t got = readRetrying(handle, file->readAhead->bytes.data(), kReadAheadBytes);
         if (got < 0) return readFailureOf(errno);
         file->aheadFill = std::size_t(got);
         file->aheadPosition = 0;
         if (got == 0) return std::size_t{0};
     }
     const std::size_t bytes = std::min(buffer.size(), file->aheadFill - file->aheadPosition);
-    std::memcpy(buffer.data(), file->readAhead.data() + file->aheadPosition, bytes);
+    std::memcpy(buffer.data(), file->readAhead->bytes.data() + file->aheadPosition, bytes);
     file->aheadPosition += bytes;
     return bytes;
 }
@@ -188,6 +213,7 @@ bool PosixFiles::setRawTransfer(FileHandle handle) {
 }
 
 CloseResult PosixFiles::close(FileHandle handle) {
+    lastRead_ = {};
     const auto found = open_.find(handle);
     if (found != open_.end()) {
         found->second->restoreTerminal(handle);

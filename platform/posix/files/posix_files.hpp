@@ -22,6 +22,7 @@ public:
     PosixFiles& operator=(const PosixFiles&) = delete;
 
     OpenResult openForReading(const std::string& path) override;
+    OpenResult openStandardInput() override;
     ReadResult read(FileHandle handle, std::span<std::uint8_t> buffer) override;
     bool isCharacterDevice(FileHandle handle) override;
     bool setRawTransfer(FileHandle handle) override;
@@ -33,8 +34,14 @@ public:
 private:
     // The path as it stands, or matched without regard to case.
     OpenResult openExisting(const std::string& path);
+    // Takes an open descriptor into the table; a directory is refused and closed.
+    OpenResult enter(int fd);
 
     std::map<FileHandle, std::unique_ptr<OpenFile>> open_;
+    struct LastRead {
+        FileHandle handle = -1;
+        OpenFile* file = nullptr;  // nullptr: not one of the table's
+    } lastRead_;
 };
 
 }  // namespace tallyvox::platform::posix

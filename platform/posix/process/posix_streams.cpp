@@ -11,9 +11,10 @@
 namespace tallyvox::platform::posix {
 namespace {
 
-// Writes every byte it can; a write the stream refuses is dropped and the run goes on.
-// `written`, when given, counts the bytes as they go, for the signal path.
-void writeAll(const char* data, std::size_t length, std::atomic<std::size_t>* written = nullptr) {
+// Writes every byte it can; a write the stream refuses is dropped, its errno
+// kept in `refused`, and the run goes on. `written`, when given, counts the
+// bytes as they go, for the signal path.
+void writeAll(const char* data, std::size_t length, int& refused, std::atomic<std::size_t>* written = nullptr) {
     while (length > 0) {
         const ssize_t sent = ::write(STDOUT_FILENO, data, length);
         if (sent < 0 && errno == EINTR) continue;
@@ -22,7 +23,10 @@ void writeAll(const char* data, std::size_t length, std::atomic<std::size_t>* wr
             ::poll(&writable, 1, 100);
             continue;
         }
-        if (sent <= 0) return;
+        if (sent <= 0) {
+            refused = sent < 0 ? errno : EIO;
+            return;
+        }
         data += sent;
         length -= std::size_t(sent);
         if (written != nullptr) written->fetch_add(std::size_t(sent));
@@ -69,8 +73,9 @@ void PosixStreams::writeOutput(std::span<const std::uint8_t> bytes) {
     const char* data = reinterpret_cast<const char*>(bytes.data());
     std::size_t length = bytes.size();
     if (buffered_ + length > kBufferBytes) flushOutput();
+    if (refusedErrno_ != 0) return;  // once refused, nothing more is tried: a closed pipe stays closed
     if (length > kBufferBytes) {
-        writeAll(data, length);
+        writeAll(data, length, refusedErrno_);
         return;
     }
     // Only this thread and its signal handlers touch the count: a release store
@@ -84,10 +89,25 @@ void PosixStreams::writeOutput(std::span<const std::uint8_t> bytes) {
 void PosixStreams::flushOutput() {
     const std::size_t length = buffered_.load();
     const std::size_t from = handedOn_.load();  // a stop signal may have written some already
-    if (from < length) writeAll(buffer_.data() + from, length - from, &handedOn_);
+    if (from < length && refusedErrno_ == 0) writeAll(buffer_.data() + from, length - from, refusedErrno_, &handedOn_);
     // Emptied in this order, the signal path never sees old bytes as still to write.
     buffered_.store(0);
     handedOn_.store(0);
+}
+
+std::optional<std::string> PosixStreams::outputRefusal() {
+    if (refusedErrno_ == 0) return std::nullopt;
+    return std::string(std::strerror(refusedErrno_));
+}
+
+// A standard error that takes nothing has no one left to tell: the line is dropped.
+void PosixStreams::writeError(std::string_view line) {
+    while (!line.empty()) {
+        const ssize_t sent = ::write(STDERR_FILENO, line.data(), line.size());
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return;
+        line.remove_prefix(std::size_t(sent));
+    }
 }
 
 }  // namespace tallyvox::platform::posix

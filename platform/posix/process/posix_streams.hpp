@@ -23,6 +23,8 @@ public:
     InputByte readInputByte(bool wait) override;
     void writeOutput(std::span<const std::uint8_t> bytes) override;
     void flushOutput() override;
+    std::optional<std::string> outputRefusal() override;
+    void writeError(std::string_view line) override;
 
 private:
     static constexpr std::size_t kBufferBytes = 64 * 1024;
@@ -30,6 +32,7 @@ private:
     bool inputIsConsole_;
     bool outputIsConsole_;
     bool inputEnded_ = false;
+    int refusedErrno_ = 0;  // the errno of the write the standard output refused
     std::array<char, kBufferBytes> buffer_{};
     std::atomic<std::size_t> buffered_{0};  // read by the signal path
     std::atomic<std::size_t> handedOn_{0};  // of those, the bytes written already (by a flush or the signal path)

@@ -45,13 +45,15 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputWithExitZero) {
     EXPECT_TRUE(version.out.ends_with("\n")) << version.out;
 }
 
-// What a user reaches for first must be in the help: the entries, the
-// environment, every exit code and where the manual page is.
+// What a user reaches for first must be in the help: the report's options,
+// the entries, the environment, every exit code and where the manual page is.
 TEST(CommandLine, HelpNamesTheEntriesTheEnvironmentAndEveryExitCode) {
     const std::string help = helpText();
     for (const char* needed : {"Usage: tallyvox", "--help", "--version", "Answer file:", "Scan From Date:",
                                "View/Print/Both:", "08-01-90", "TALLYVOX_PRINTER", "CUPS_SERVER",
-                               "SDL_AUDIODRIVER", "TALLYVOX_COLOURS", "/dev/lp0", "/dev/usb/lp0", "ipp://", "man tallyvox"}) {
+                               "SDL_AUDIODRIVER", "TALLYVOX_COLOURS", "/dev/lp0", "/dev/usb/lp0", "ipp://", "man tallyvox",
+                               "--since=DATE FILE", "--format=text|csv|json", "--count", "--print",
+                               "tallyvox: ANSWERS.TXT: File not found"}) {
         EXPECT_NE(help.find(needed), std::string::npos) << needed;
     }
     for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  130 "}) {
@@ -105,6 +107,77 @@ TEST(CommandLine, AnOutputThatCannotBeWrittenIsNotReportedAsSuccess) {
         const std::vector<const char*> arguments{option};
         EXPECT_EQ(answerCommandLine(arguments, out, err), kExitWriteError) << option;
         EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
+    }
+}
+
+}  // namespace
+}  // namespace tallyvox::app
+
+namespace tallyvox::app {
+namespace {
+
+// The report's command line as GNU programs take theirs: options anywhere,
+// values after = or as the next argument, long options shortened, -- ending them.
+TEST(CommandLine, TheReportTakesGnuOptionSyntax) {
+    struct Case {
+        std::vector<const char*> arguments;
+        std::string file, date;
+        scan::ReportFormat format;
+        bool countOnly, print;
+    };
+    using scan::ReportFormat;
+    const Case cases[] = {
+        {{"--since=08-01-90", "A.TXT"}, "A.TXT", "08-01-90", ReportFormat::Text, false, false},
+        {{"--since", "08-01-90", "A.TXT"}, "A.TXT", "08-01-90", ReportFormat::Text, false, false},
+        {{"A.TXT", "--since=08-01-90"}, "A.TXT", "08-01-90", ReportFormat::Text, false, false},
+        {{"--format=csv", "--since=08/01/90", "-"}, "-", "08/01/90", ReportFormat::Csv, false, false},
+        {{"--format", "json", "--since=1990-08-01", "A.TXT"}, "A.TXT", "08-01-90", ReportFormat::Json, false, false},
+        {{"--s=2068-12-31", "--fo=csv", "--c", "--p", "A.TXT"}, "A.TXT", "12-31-68", ReportFormat::Csv, true, true},
+        {{"--since=1969-01-01", "--", "--count"}, "--count", "01-01-69", ReportFormat::Text, false, false},
+        {{"--since=08 01 90", "--count", "--print", "A.TXT"}, "A.TXT", "08 01 90", ReportFormat::Text, true, true},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parseCommandLine(c.arguments);
+        ASSERT_EQ(line.action, CommandLineAction::Report) << c.arguments.front() << ": " << line.problem;
+        EXPECT_EQ(line.report.answerFile, c.file);
+        EXPECT_EQ(line.report.scanFromText, c.date) << c.arguments.front();
+        EXPECT_EQ(line.report.format, c.format) << c.arguments.front();
+        EXPECT_EQ(line.report.countOnly, c.countOnly) << c.arguments.front();
+        EXPECT_EQ(line.report.print, c.print) << c.arguments.front();
+    }
+}
+
+TEST(CommandLine, TheReportRefusesWhatItDoesNotTake) {
+    struct Case {
+        std::vector<const char*> arguments;
+        const char* problem;  // a piece of the one-line reason
+    };
+    const Case cases[] = {
+        {{"--since=8-1-90", "A"}, "invalid date '8-1-90'"},
+        {{"--since=08-01-1990", "A"}, "invalid date"},
+        {{"--since=08a01b90", "A"}, "invalid date"},
+        {{"--since=1968-12-31", "A"}, "the year 1968 is outside 1969 to 2068"},
+        {{"--since=2069-01-01", "A"}, "the year 2069"},
+        {{"--since=1990/08/01", "A"}, "invalid date"},
+        {{"--since="}, "invalid date ''"},
+        {{"--since"}, "option '--since' requires an argument"},
+        {{"--since=08-01-90", "--format"}, "option '--format' requires an argument"},
+        {{"--since=08-01-90", "--format=xml", "A"}, "invalid argument 'xml' for '--format'"},
+        {{"--since=08-01-90", "--count=yes", "A"}, "option '--count' doesn't allow an argument"},
+        {{"--since=08-01-90", "--verbose", "A"}, "unrecognized option '--verbose'"},
+        {{"--since=08-01-90", "-c", "A"}, "unrecognized option '-c'"},
+        {{"--since=08-01-90", "--help", "A"}, "unrecognized option '--help'"},
+        {{"--since=08-01-90"}, "missing answer file operand"},
+        {{"--since=08-01-90", "A", "B"}, "extra operand 'B'"},
+        {{"--count", "A"}, "a report needs --since=DATE"},
+        {{"--", "--since=08-01-90", "A"}, "a report needs --since=DATE"},
+    };
+    for (const Case& c : cases) {
+        const Answer got = answer(c.arguments);
+        EXPECT_EQ(got.exitCode, kExitUsageError) << c.problem;
+        EXPECT_EQ(got.out, "");
+        EXPECT_NE(got.err.find(c.problem), std::string::npos) << got.err;
+        EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 2) << "the reason and the hint: " << got.err;
     }
 }
 

@@ -1,10 +1,10 @@
-#include "platform/posix/text/code_page_437.hpp"
+#include "platform/code_page_437.hpp"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-namespace tallyvox::platform::posix {
+namespace tallyvox::platform {
 
 // Sixteen codes a row, 0x00 at the top left.
 const std::array<char32_t, 256> kCodePage437 = {
@@ -96,4 +96,4 @@ std::optional<std::uint8_t> codeOfCharacter(char32_t character) {
     return found->second;
 }
 
-}  // namespace tallyvox::platform::posix
+}  // namespace tallyvox::platform

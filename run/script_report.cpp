@@ -1,0 +1,159 @@
+#include "run/script_report.hpp"
+
+#include <new>
+#include <optional>
+#include <span>
+
+#include "devices/answer_file_channel.hpp"
+#include "devices/printer_channel.hpp"
+#include "failures/message_table.hpp"
+#include "run/run_ending.hpp"
+#include "scan/entry_selection.hpp"
+#include "scan/printed_report.hpp"
+#include "scan/scan_driver.hpp"
+
+namespace tallyvox::run {
+namespace {
+
+using scan::kAnswerFileNumber;
+
+constexpr std::string_view kProgramName = "tallyvox";
+constexpr std::string_view kPrinterName = "printer";
+
+// The report opens no device word, so nothing ever asks for a key.
+class NoKeyboard : public platform::Keyboard {
+public:
+    std::optional<platform::PcKey> takeKey() override { return std::nullopt; }
+    platform::PcKey waitKey() override { return {}; }
+    bool keyWaiting() override { return false; }
+    void flush() override {}
+};
+
+// The standard output refused a write: the report stops there.
+struct OutputRefused {
+    std::string reason;
+};
+
+class ReportRun {
+public:
+    ReportRun(const ReportRequest& request, platform::ReportPlatform& platform)
+        : request_(request),
+          streams_(platform.streams()),
+          channel_(platform.files(), keyboard_),
+          printer_(platform.printer()),
+          printed_(printer_) {}
+
+    int run();
+
+private:
+    void report();
+    void printEntry(std::string_view fromLine, std::string_view dateLine);
+    void write(std::string_view bytes);
+    // Closes what is open; a failure while closing after a failure is not told again.
+    void closeQuietly();
+    int fail(std::string_view what, std::string_view message);
+
+    const ReportRequest& request_;
+    platform::StandardStreams& streams_;
+    NoKeyboard keyboard_;
+    devices::AnswerFileChannel channel_;
+    devices::PrinterChannel printer_;
+    scan::PrintedReport printed_;
+    bool printing_ = false;  // a failure now is the printer's, not the answer file's
+    std::string line_;       // the line being written, its memory reused
+};
+
+int ReportRun::run() {
+    try {
+        report();
+    } catch (const failures::FatalError& error) {
+        closeQuietly();
+        return fail(printing_ ? kPrinterName : std::string_view(request_.answerFile), failures::messageText(error.id()));
+    } catch (const std::bad_alloc&) {
+        closeQuietly();
+        return fail(request_.answerFile, failures::messageText(failures::message::kOutOfStringSpace));
+    } catch (const OutputRefused& refused) {
+        closeQuietly();
+        return fail("cannot write to standard output", refused.reason);
+    }
+    return kExitNormal;
+}
+
+void ReportRun::report() {
+    if (request_.answerFile == kStandardInputName)
+        channel_.openStandardInput(kAnswerFileNumber);
+    else
+        channel_.openGivenPath(request_.answerFile, kAnswerFileNumber);
+    if (request_.print) {
+        printing_ = true;
+        printed_.printHeader(request_.scanFromText);
+        printing_ = false;
+    }
+    if (!request_.countOnly) write(scan::reportHeaderLine(request_.format));
+
+    std::size_t count = 0;
+    std::string fromLine;
+    scan::selectEntries(
+        channel_, kAnswerFileNumber, scan::makeDateKey(request_.scanFromText), fromLine, [] {},
+        [&](std::string_view from, std::string_view date) {
+            ++count;
+            if (request_.print) printEntry(from, date);
+            if (request_.countOnly) return;
+            line_.clear();
+            scan::appendReportLine(line_, request_.format, from, date);
+            write(line_);
+        });
+    if (request_.countOnly) write(std::to_string(count) + "\n");
+
+    channel_.closeFile(kAnswerFileNumber);
+    printing_ = true;
+    printer_.closePrinter();
+    printing_ = false;
+    streams_.flushOutput();
+    if (auto refusal = streams_.outputRefusal()) throw OutputRefused{std::move(*refusal)};
+}
+
+void ReportRun::printEntry(std::string_view fromLine, std::string_view dateLine) {
+    printing_ = true;
+    printed_.printEntryLine(fromLine, dateLine);
+    printing_ = false;
+}
+
+void ReportRun::write(std::string_view bytes) {
+    streams_.writeOutput(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    if (auto refusal = streams_.outputRefusal()) throw OutputRefused{std::move(*refusal)};
+}
+
+void ReportRun::closeQuietly() {
+    try {
+        channel_.closeAllFiles();
+    } catch (const failures::FatalError&) {
+    }
+    try {
+        printer_.closePrinter();  // what was printed stays printed: a print job is finished
+    } catch (const failures::FatalError&) {
+    }
+    streams_.flushOutput();  // the entries selected before the failure
+}
+
+int ReportRun::fail(std::string_view what, std::string_view message) {
+    std::string line;
+    line.append(kProgramName).append(": ").append(what).append(": ").append(message).append("\n");
+    streams_.writeError(line);
+    return kExitFailed;
+}
+
+}  // namespace
+
+int runReport(const ReportRequest& request, platform::ReportPlatform& platform) {
+    try {
+        ReportRun run(request, platform);
+        return run.run();
+    } catch (const std::bad_alloc&) {
+        platform.streams().writeError(std::string(kProgramName) + ": " +
+                                      std::string(failures::messageText(failures::message::kOutOfMemory)) + "\n");
+        return kExitFailed;
+    }
+}
+
+}  // namespace tallyvox::run

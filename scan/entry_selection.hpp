@@ -1,0 +1,51 @@
+// The selection of the answer file's entries, one loop for every run that
+// selects: the form's scan and the report for scripts pick the same entries.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "devices/answer_file_channel.hpp"
+#include "devices/item_reader.hpp"
+#include "scan/date_key.hpp"
+
+namespace tallyvox::scan {
+
+inline constexpr std::string_view kFromPrefix = "From:";
+
+// Compared in place, letters with their case: this runs for every item of the
+// file, so the first four characters are compared as one word (a call of the
+// library's memcmp would cost more than the compare).
+inline bool beginsWithFrom(std::string_view item) {
+    static_assert(kFromPrefix.size() == 5);
+    if (item.size() < kFromPrefix.size()) return false;
+    std::uint32_t head = 0, wanted = 0;
+    std::memcpy(&head, item.data(), sizeof head);
+    std::memcpy(&wanted, kFromPrefix.data(), sizeof wanted);
+    return head == wanted && item[4] == kFromPrefix[4];
+}
+
+// Reads the open channel to its end, item by item, and hands every entry whose
+// date key is on or after scanKey to takeEntry(fromLine, dateLine), in file
+// order. noteItem() runs after every item read at the top of the loop, not
+// after an entry's date line. The from line is kept in fromLine (its memory
+// reused); both views stay valid until the next read. A failure leaves by
+// FatalError, marked with the read that failed.
+template <class NoteItem, class TakeEntry>
+void selectEntries(devices::AnswerFileChannel& channel, int number, const DateKey& scanKey, std::string& fromLine,
+                   NoteItem&& noteItem, TakeEntry&& takeEntry) {
+    while (channel.atEnd(number) == 0) {
+        const std::string_view candidate = channel.readItemView(number);
+        noteItem();
+        if (!beginsWithFrom(candidate)) continue;
+        devices::keepItem(candidate, fromLine);  // the next read may move what the view shows
+        // The date line is read without an end test: a From: item last in the file fails here.
+        const std::string_view dateLine = channel.readItemView(number);
+        if (!keyIsOnOrAfter(makeDateKey(dateLine), scanKey)) continue;
+        takeEntry(std::string_view(fromLine), dateLine);
+    }
+}
+
+}  // namespace tallyvox::scan

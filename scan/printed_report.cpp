@@ -1,0 +1,40 @@
+#include "scan/printed_report.hpp"
+
+#include <string>
+
+#include "screen/text_console.hpp"
+
+namespace tallyvox::scan {
+namespace {
+
+constexpr int kTitleIndent = 32;
+constexpr int kSinceIndent = 30;
+
+}  // namespace
+
+void PrintedReport::printHeader(std::string_view scanFromText) {
+    printer_.setReportTitle("TALLYVOX callers since " + std::string(scanFromText));
+    const std::string titleBlanks = screen::TextConsole::blankText(kTitleIndent);
+    printer_.printItem(titleBlanks);
+    printer_.printItem(kReportTitle);
+    printer_.printLineEnd();
+    printer_.printItem(titleBlanks);
+    printer_.printItem(kReportRule);
+    printer_.printLineEnd();
+    const std::string sinceBlanks = screen::TextConsole::blankText(kSinceIndent);  // a line of its own: its own address
+    printer_.printItem(sinceBlanks);
+    printer_.printItem(kReportSince);
+    printer_.printItem(scanFromText);  // from column 44: more than 36 characters go to the next line
+    printer_.printLineEnd();
+    printer_.printItem(" ");
+    printer_.printLineEnd();
+}
+
+void PrintedReport::printEntryLine(std::string_view fromLine, std::string_view dateLine) {
+    printer_.printItem(fromLine);
+    printer_.printItem(" ");
+    printer_.printItem(dateLine);
+    printer_.printLineEnd();
+}
+
+}  // namespace tallyvox::scan
