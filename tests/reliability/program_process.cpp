@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "support/temp_directory.hpp"
 
@@ -31,8 +33,10 @@ std::string readWhole(const std::string& path) {
 // Closes a descriptor at the end of its scope.
 struct Descriptor {
     int fd = -1;
-    ~Descriptor() {
+    ~Descriptor() { reset(); }
+    void reset() {
         if (fd >= 0) ::close(fd);
+        fd = -1;
     }
 };
 
@@ -90,7 +94,11 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
         ::fcntl(master.fd, F_SETFD, FD_CLOEXEC);
         ::fcntl(slave.fd, F_SETFD, FD_CLOEXEC);
     }
-    if (options.output == StandardOutput::ClosedPipe || options.output == StandardOutput::Tail) {
+    ProgramResult result;
+    if (options.terminal) ::tcgetattr(slave.fd, &result.modesBefore);
+    const std::string errorsPath = (scratch.path() / "errors").string();
+    if (options.output == StandardOutput::ClosedPipe || options.output == StandardOutput::Tail ||
+        options.output == StandardOutput::UnreadPipe) {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
         pipeRead.fd = ends[0];
@@ -114,7 +122,12 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
         ::signal(SIGPIPE, SIG_DFL);
-        if (options.terminal && ::ioctl(slave.fd, TIOCSCTTY, 0) != 0) childFails("no controlling terminal\n");
+        if (options.terminal && options.controllingTerminal && ::ioctl(slave.fd, TIOCSCTTY, 0) != 0)
+            childFails("no controlling terminal\n");
+        if (options.addressSpaceBytes) {
+            const rlimit limit{*options.addressSpaceBytes, *options.addressSpaceBytes};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
         int in = options.terminal ? slave.fd : ::open("/dev/null", O_RDONLY);
         if (options.inputBytes) in = ::open(inputPath.c_str(), O_RDONLY);
         int out = -1;
@@ -122,24 +135,31 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
             case StandardOutput::File: out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); break;
             case StandardOutput::Terminal: out = slave.fd; break;
             case StandardOutput::ClosedPipe:
-            case StandardOutput::Tail: out = pipeWrite.fd; break;
+            case StandardOutput::Tail:
+            case StandardOutput::UnreadPipe: out = pipeWrite.fd; break;
             case StandardOutput::DevFull: out = ::open("/dev/full", O_WRONLY); break;
             case StandardOutput::DevNull: out = ::open("/dev/null", O_WRONLY); break;
         }
         if (in < 0 || out < 0) childFails("standard streams not set up\n");
         ::dup2(in, 0);
         ::dup2(out, 1);
-        const int err = ::open("/dev/null", O_WRONLY);
+        const int err = options.errorsToTerminal && options.terminal
+                            ? slave.fd
+                            : ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(err, 2);
+        for (const int fd : options.closedDescriptors) ::close(fd);
         if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) childFails("no directory\n");
         for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
         ::execvp(args[0], args.data());
         childFails("exec failed\n");
     }
-    slave = {};
-    pipeWrite = {};
+    slave.reset();
+    pipeWrite.reset();
 
-    ProgramResult result;
+    const std::function<void()> hangUp = [&master] { master.reset(); };
+    // Held, never read: the program's writes fill it and then wait.
+    const int unread = options.output == StandardOutput::UnreadPipe ? std::exchange(pipeRead.fd, -1) : -1;
+    const Descriptor unreadEnd{unread};  // closed once the run is over
     const auto deadline = started + options.timeout;
     int status = 0;
     for (;;) {
@@ -151,7 +171,8 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
         if (Clock::now() >= deadline) break;
         readAvailable(master.fd, pipeRead.fd, result, 5);
         if (script) {
-            const std::string keys = script(RunningProgram{child, master.fd, result.terminal});
+            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+            const std::string keys = script(RunningProgram{child, master.fd, result.terminal, elapsed, hangUp});
             if (!keys.empty() && master.fd >= 0) {
                 [[maybe_unused]] const auto sent = ::write(master.fd, keys.data(), keys.size());
             }
@@ -163,9 +184,12 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
     }
     // Whatever the run started in its process group goes with it.
     ::kill(-child, SIGKILL);
+    // The master side tells the terminal's modes.
+    result.modesAfterKnown = master.fd >= 0 && ::tcgetattr(master.fd, &result.modesAfter) == 0;
     while (readAvailable(master.fd, pipeRead.fd, result, 0)) {
     }
     result.status = status;
+    if (!(options.errorsToTerminal && options.terminal)) result.errors = readWhole(errorsPath);
     result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
     if (options.output == StandardOutput::File) result.output = readWhole(outputPath);
     return result;
