@@ -13,6 +13,7 @@
 
 #include "platform/posix/files/case_insensitive_path.hpp"
 #include "platform/posix/files/file_errors.hpp"
+#include "platform/posix/process/posix_signals.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {
@@ -61,7 +62,9 @@ struct PosixFiles::OpenFile {
     termios savedTerminal{};
 
     void restoreTerminal(int fd) {
-        if (terminalSaved) ::tcsetattr(fd, TCSANOW, &savedTerminal);
+        if (!terminalSaved) return;
+        signals::detachOtherTerminal(fd);
+        ::tcsetattr(fd, TCSANOW, &savedTerminal);
         terminalSaved = false;
     }
 };
@@ -137,18 +140,18 @@ bool PosixFiles::setRawTransfer(FileHandle handle) {
     if (!::isatty(handle)) return true;
     termios settings{};
     if (::tcgetattr(handle, &settings) != 0) return false;
-    const termios saved = settings;
+    // Saved, and known to the signal path, before they change.
+    const auto found = open_.find(handle);
+    if (found != open_.end() && !found->second->terminalSaved) {
+        found->second->savedTerminal = settings;
+        found->second->terminalSaved = true;
+        signals::attachOtherTerminal(handle, settings);  // given back also when a signal ends the run
+    }
     settings.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     settings.c_lflag &= ~tcflag_t(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
     settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
-    if (::tcsetattr(handle, TCSANOW, &settings) != 0) return false;
-    const auto found = open_.find(handle);
-    if (found != open_.end() && !found->second->terminalSaved) {
-        found->second->savedTerminal = saved;
-        found->second->terminalSaved = true;
-    }
-    return true;
+    return ::tcsetattr(handle, TCSANOW, &settings) == 0;
 }
 
 CloseResult PosixFiles::close(FileHandle handle) {

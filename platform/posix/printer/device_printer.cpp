@@ -46,12 +46,13 @@ PrinterStatus DevicePrinter::open(std::string_view) {
         // A terminal passes the bytes as they are: no line feed turned into carriage return and line feed.
         termios raw = terminalModes_;
         raw.c_oflag &= ~tcflag_t(OPOST);
+        // Known to the signal path before they change, and given back also when a signal ends the run.
+        terminalModesSaved_ = true;
+        signals::attachOtherTerminal(fd_, terminalModes_);
         if (::tcsetattr(fd_, TCSANOW, &raw) != 0) {
             close();
             return PrinterStatus::Other;
         }
-        terminalModesSaved_ = true;
-        signals::attachPrinterTerminal(fd_, terminalModes_);  // given back also when a signal ends the run
     }
     return PrinterStatus::Ok;
 }
@@ -72,7 +73,7 @@ PrinterStatus DevicePrinter::close() {
     if (fd_ < 0) return PrinterStatus::Ok;
     // The bytes written have passed the output processing already, so the modes may change at once.
     if (terminalModesSaved_) {
-        signals::detachPrinterTerminal();
+        signals::detachOtherTerminal(fd_);
         ::tcsetattr(fd_, TCSANOW, &terminalModes_);
     }
     ::close(fd_);
