@@ -1,16 +1,57 @@
+#include <unistd.h>
+
 #include <iostream>
+#include <new>
+#include <optional>
 #include <span>
+#include <system_error>
 
 #include "app/command_line.hpp"
+#include "devices/run_ending.hpp"
+#include "failures/report_text.hpp"
 #include "platform/posix/posix_platform.hpp"
+#include "platform/posix/process/standard_descriptors.hpp"
+#include "platform/posix/terminal/controlling_terminal.hpp"
 #include "scan/run_program.hpp"
 
+namespace {
+
+// The platform could not get the memory or the threads it starts with: the
+// start-up's "Out of memory" report, written as it stands, since there is no
+// console to write it through.
+int reportNoMemoryAtStart() {
+    const auto report = tallyvox::failures::fatalReportText(tallyvox::failures::message::kOutOfMemory, std::nullopt);
+    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, report.view().data(), report.view().size());
+    return tallyvox::devices::kExitFailed;
+}
+
+bool isLackOfResources(const std::system_error& error) {
+    return error.code() == std::errc::resource_unavailable_try_again || error.code() == std::errc::not_enough_memory;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    tallyvox::platform::posix::openClosedStandardDescriptors();
+
     // Answered before the platform is built: --help, --version and a usage
     // error open no terminal and start no sound.
     const std::span<const char* const> arguments(argv + 1, std::size_t(argc > 0 ? argc - 1 : 0));
     if (const auto exitCode = tallyvox::app::answerCommandLine(arguments, std::cout, std::cerr)) return *exitCode;
 
-    tallyvox::platform::posix::PosixPlatform platform;
-    return tallyvox::scan::runProgram(platform);
+    if (const auto reason = tallyvox::platform::posix::missingTerminalReason()) {
+        std::cerr << "tallyvox: " << *reason << '\n';
+        return tallyvox::devices::kExitFailed;
+    }
+
+    std::optional<tallyvox::platform::posix::PosixPlatform> platform;
+    try {
+        platform.emplace();
+    } catch (const std::bad_alloc&) {
+        return reportNoMemoryAtStart();
+    } catch (const std::system_error& error) {
+        if (!isLackOfResources(error)) throw;
+        return reportNoMemoryAtStart();
+    }
+    return tallyvox::scan::runProgram(*platform);
 }
