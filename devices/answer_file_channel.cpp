@@ -60,7 +60,8 @@ void AnswerFileChannel::openAnswerFileHere(std::string_view name, int number) {
     if (channels_[number]) throw failures::FatalError(failures::message::kFileAlreadyOpen);
     if (word) {
         if (word->outcome == DeviceWordOutcome::Refused) throw failures::FatalError(word->refusal);
-        enterChannel(number, ChannelKind::Keyboard, -1);
+        AnswerFile& channel = enterChannel(number, ChannelKind::Keyboard, -1);
+        if (showBeforeWaiting_) channel.showBeforeWaiting = &showBeforeWaiting_;
         return;
     }
     openPath(path, number);
@@ -85,6 +86,7 @@ void AnswerFileChannel::openPath(const std::string& path, int number) {
         files_.close(handle);  // a failed open leaves nothing open
         throw;
     }
+    if (showBeforeWaiting_ && files_.readsMayWait(handle)) channel->showBeforeWaiting = &showBeforeWaiting_;
     // A reserved device name of the platform reaches a device this way.
     if (files_.isCharacterDevice(handle)) {
         channel->isDevice = true;

@@ -27,6 +27,10 @@ public:
     AnswerFileChannel(const AnswerFileChannel&) = delete;
     AnswerFileChannel& operator=(const AnswerFileChannel&) = delete;
 
+    // What shows the screen and hands buffered output on before a read that
+    // may wait; set once, before the first open.
+    void showBeforeWaitingBy(std::function<void()> show) { showBeforeWaiting_ = std::move(show); }
+
     // Opens a file, or a device word, for reading as the given number (1 to 255).
     void openAnswerFile(std::string_view name, int number, std::source_location site = std::source_location::current());
     // -1 when no further character can be read, 0 when one can. Consumes nothing.
@@ -92,6 +96,7 @@ private:
 
     platform::Files& files_;
     platform::Keyboard& keyboard_;
+    std::function<void()> showBeforeWaiting_;
     std::array<std::unique_ptr<AnswerFile>, kLastChannelNumber + 1> channels_;  // [0] stays empty
 };
 

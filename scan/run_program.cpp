@@ -21,7 +21,9 @@ struct RunParts {
         : channel(platform.files(), platform.keyboard()),
           printer(platform.printer()),
           layout(console, platform.clock()),
-          driver(console, channel, printer, layout) {}
+          driver(console, channel, printer, layout) {
+        channel.showBeforeWaitingBy([&console] { console.presentNow(); });
+    }
 
     devices::AnswerFileChannel channel;
     devices::PrinterChannel printer;

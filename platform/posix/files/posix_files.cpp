@@ -133,6 +133,11 @@ bool PosixFiles::isCharacterDevice(FileHandle handle) {
     return ::fstat(handle, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
+bool PosixFiles::readsMayWait(FileHandle handle) {
+    struct stat status{};
+    return ::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode);
+}
+
 // A terminal's input side is made raw: no line editing, no echo, no signals,
 // no translation of carriage returns, no end-of-file character. Other character
 // devices pass their bytes unchanged already.

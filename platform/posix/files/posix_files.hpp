@@ -23,6 +23,7 @@ public:
     OpenResult openForReading(const std::string& path) override;
     ReadResult read(FileHandle handle, std::span<std::uint8_t> buffer) override;
     bool isCharacterDevice(FileHandle handle) override;
+    bool readsMayWait(FileHandle handle) override;
     bool setRawTransfer(FileHandle handle) override;
     CloseResult close(FileHandle handle) override;
     std::optional<std::string> currentDirectory() override;
