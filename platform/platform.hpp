@@ -72,6 +72,9 @@ public:
     virtual bool keyWaiting() = 0;
     // Drops every waiting key.
     virtual void flush() = 0;
+    // True once the keyboard is gone for good (its terminal hung up): no key
+    // comes any more, and every wait for one gets Ctrl-C.
+    virtual bool lost() { return false; }
 };
 
 // ------------------------------------------------------- standard streams

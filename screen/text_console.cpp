@@ -202,6 +202,8 @@ std::string TextConsole::pollKey() {
         }
         break;  // an extended key the console does not know is removed and not reported
     }
+    // No key will ever come: the run ends as it does when an entry meets the lost keyboard.
+    if (keyboard.lost()) throw failures::FatalError(failures::message::kBreak);
     pacer_.pollFoundNothing(screen_.frame());
     return {};
 }

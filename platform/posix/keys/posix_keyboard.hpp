@@ -19,6 +19,7 @@ public:
     PcKey waitKey() override;
     bool keyWaiting() override;
     void flush() override;
+    bool lost() override { return !terminal_.present(); }
 
 private:
     // Moves what the terminal has into the buffer, waiting up to timeoutMs for
