@@ -30,7 +30,7 @@ test: configure
 # threaded parts (tone timer, change queue, audio, signals, the device opened in
 # the background, the real binary) under ThreadSanitizer, each in its own folder.
 SANITIZE_CONFIGURE = cmake -S . --log-level=WARNING -DCMAKE_BUILD_TYPE=Debug -DTALLYVOX_BENCH=OFF
-TSAN_TESTS = PosixToneTimer|TonesOnTheRealClock|PosixSpeaker|SquareWaveRenderer|PosixStreams|TerminalRun|HostileSurroundings
+TSAN_TESTS = PosixToneTimer|TonesOnTheRealClock|PosixSpeaker|SquareWaveRenderer|PosixStreams|TerminalRun|HostileSurroundings|HeldRuns
 
 test-asan: deps
 	@$(SANITIZE_CONFIGURE) -B $(BUILD_DIR)-asan -DTALLYVOX_SANITIZE=address,undefined

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "answer_files.hpp"
 #include "program_process.hpp"
@@ -32,6 +33,7 @@ using std::chrono::milliseconds;
 
 const std::string kCallers = std::string(TALLYVOX_FIXTURES_DIR) + "/terminal/CALLERS.TXT";
 constexpr std::string_view kShowCursor = "\x1b[?25h";  // the program waits for a key
+constexpr std::string_view kHideCursor = "\x1b[?25l";  // the program has its terminal in raw mode
 const std::string kPausePrompt = "Hit Enter to Continue";
 
 // A pseudo-terminal of the test's own besides the program's: an answer file
@@ -142,18 +144,22 @@ TerminalScript signalAfter(int signal, milliseconds after) {
 }
 
 // Types the keys once the program waits for a key, then sends the signal once
-// the text has appeared (or, with no text, a second after the keys).
-TerminalScript typeThenSignalAt(std::string keys, std::string text, int signal) {
+// the text has appeared, or once the program has held the file open for a moment.
+struct SignalWhen {
+    std::string text;
+    std::string openFile;
+};
+TerminalScript typeThenSignalWhen(std::string keys, SignalWhen when, int signal) {
     auto step = std::make_shared<int>(0);
-    auto typedAt = std::make_shared<milliseconds>(0);
+    auto openSince = std::make_shared<std::optional<milliseconds>>();
     return [=](const RunningProgram& running) -> std::string {
         if (*step == 0 && running.terminalBytes.find(kShowCursor) != std::string::npos) {
             *step = 1;
-            *typedAt = running.elapsed;
             return keys;
         }
-        const bool due = text.empty() ? running.elapsed >= *typedAt + milliseconds(1000)
-                                      : running.terminalBytes.find(text) != std::string::npos;
+        if (!when.openFile.empty() && !*openSince && readOffset(running.pid, when.openFile)) *openSince = running.elapsed;
+        const bool due = when.openFile.empty() ? running.terminalBytes.find(when.text) != std::string::npos
+                                               : *openSince && running.elapsed >= **openSince + milliseconds(300);
         if (*step == 1 && due) {
             *step = 2;
             ::kill(running.pid, signal);
@@ -203,11 +209,13 @@ std::vector<Row> closedDescriptorRows() {
                 options.errorsToTerminal = true;
                 options.closedDescriptors = {1};
             },
-            // Nothing shows that the program waits: the keys go after a moment.
+            // Nothing is drawn: the keys go once the terminal is raw (the cursor hidden) and a moment after.
             .script = [](const std::shared_ptr<void>&) {
                 auto typed = std::make_shared<bool>(false);
-                return TerminalScript([typed](const RunningProgram& running) -> std::string {
-                    if (*typed || running.elapsed < milliseconds(700)) return "";
+                auto rawAt = std::make_shared<std::optional<milliseconds>>();
+                return TerminalScript([typed, rawAt](const RunningProgram& running) -> std::string {
+                    if (!*rawAt && running.terminalBytes.find(kHideCursor) != std::string::npos) *rawAt = running.elapsed;
+                    if (*typed || !*rawAt || running.elapsed < **rawAt + milliseconds(300)) return "";
                     *typed = true;
                     return "CALLERS.TXT\r08-01-90\rV\r";
                 });
@@ -245,7 +253,7 @@ std::vector<Row> terminalsGivenBackRows() {
                 options.environment.emplace_back("TALLYVOX_PRINTER", "/dev/tty");
             },
             .script = [signal](const std::shared_ptr<void>&) {
-                return typeThenSignalAt("PAGE.TXT\r08-01-90\rB\r", kPausePrompt, signal);
+                return typeThenSignalWhen("PAGE.TXT\r08-01-90\rB\r", {.text = kPausePrompt, .openFile = ""}, signal);
             },
             .bound = milliseconds(8000),
             .ending = Ending{signal, 0},
@@ -260,7 +268,10 @@ std::vector<Row> terminalsGivenBackRows() {
     rows.push_back(Row{
         .fault = "an answer file that is a terminal, SIGTERM while it is read",
         .setUp = answerTerminal,
-        .script = [](const std::shared_ptr<void>&) { return typeThenSignalAt("TTY.TXT\r08-01-90\rV\r", "", SIGTERM); },
+        .script = [](const std::shared_ptr<void>& keep) {
+            const auto& second = *std::static_pointer_cast<SecondTerminal>(keep);
+            return typeThenSignalWhen("TTY.TXT\r08-01-90\rV\r", {.text = "", .openFile = second.path()}, SIGTERM);
+        },
         .bound = milliseconds(8000),
         .ending = Ending{SIGTERM, 0},
         .check = [](const ProgramResult&, const std::shared_ptr<void>& keep) {
