@@ -29,8 +29,8 @@ test: configure
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, and the
 # threaded parts (tone timer, change queue, audio, signals, the device opened in
 # the background, the real binary) under ThreadSanitizer, each in its own folder.
+# The threaded tests are those labelled threads_* in tests/CMakeLists.txt.
 SANITIZE_CONFIGURE = cmake -S . --log-level=WARNING -DCMAKE_BUILD_TYPE=Debug -DTALLYVOX_BENCH=OFF
-TSAN_TESTS = PosixToneTimer|TonesOnTheRealClock|PosixSpeaker|SquareWaveRenderer|PosixStreams|TerminalRun|HostileSurroundings|HeldRuns
 
 test-asan: deps
 	@$(SANITIZE_CONFIGURE) -B $(BUILD_DIR)-asan -DTALLYVOX_SANITIZE=address,undefined
@@ -40,7 +40,7 @@ test-asan: deps
 test-tsan: deps
 	@$(SANITIZE_CONFIGURE) -B $(BUILD_DIR)-tsan -DTALLYVOX_SANITIZE=thread
 	@cmake --build $(BUILD_DIR)-tsan -j $(JOBS)
-	@scripts/sanitizers/run-tests $(BUILD_DIR)-tsan $(JOBS) '$(TSAN_TESTS)'
+	@scripts/sanitizers/run-tests $(BUILD_DIR)-tsan $(JOBS) threads
 
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks

@@ -7,22 +7,15 @@
 #include <system_error>
 
 #include "app/command_line.hpp"
-#include "devices/run_ending.hpp"
-#include "failures/report_text.hpp"
 #include "platform/posix/posix_platform.hpp"
-#include "platform/posix/process/standard_descriptors.hpp"
-#include "platform/posix/terminal/controlling_terminal.hpp"
 #include "scan/run_program.hpp"
 
 namespace {
 
-// The platform could not get the memory or the threads it starts with: the
-// start-up's "Out of memory" report, written as it stands, since there is no
-// console to write it through.
 int reportNoMemoryAtStart() {
-    const auto report = tallyvox::failures::fatalReportText(tallyvox::failures::message::kOutOfMemory, std::nullopt);
-    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, report.view().data(), report.view().size());
-    return tallyvox::devices::kExitFailed;
+    return tallyvox::scan::reportNoMemoryForThePlatform([](std::string_view report) {
+        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, report.data(), report.size());
+    });
 }
 
 bool isLackOfResources(const std::system_error& error) {
@@ -41,7 +34,7 @@ int main(int argc, char* argv[]) {
 
     if (const auto reason = tallyvox::platform::posix::missingTerminalReason()) {
         std::cerr << "tallyvox: " << *reason << '\n';
-        return tallyvox::devices::kExitFailed;
+        return tallyvox::scan::exitCodeOfARefusedStart();
     }
 
     std::optional<tallyvox::platform::posix::PosixPlatform> platform;

@@ -19,15 +19,16 @@ struct OpenRefusalRow {
     failures::MessageId number;
 };
 
-// A refused open, by the platform's reason. A lack of free handles is 53 like a
-// missing file, not 67. A name the file system cannot take is a bad name.
+// A refused open, by the platform's reason. A lack of free handles is 67: the
+// file may well be there, and "File not found" would send the operator looking
+// for it. A name the file system cannot take is a bad name.
 constexpr std::array kOpenRefusals = {
     OpenRefusalRow{OpenRefusal::PathNotFound, failures::message::kPathNotFound},
     OpenRefusalRow{OpenRefusal::FileNotFound, failures::message::kFileNotFound},
     OpenRefusalRow{OpenRefusal::AccessDenied, failures::message::kPathFileAccessError},
     OpenRefusalRow{OpenRefusal::SharingViolation, failures::message::kPermissionDenied},
     OpenRefusalRow{OpenRefusal::LockViolation, failures::message::kPermissionDenied},
-    OpenRefusalRow{OpenRefusal::NoFreeHandle, failures::message::kFileNotFound},
+    OpenRefusalRow{OpenRefusal::NoFreeHandle, failures::message::kTooManyFiles},
     OpenRefusalRow{OpenRefusal::BadName, failures::message::kBadFileName},
     OpenRefusalRow{OpenRefusal::Other, failures::message::kFileNotFound},
 };

@@ -1,6 +1,7 @@
 #include "devices/file_name.hpp"
 
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "failures/fatal_error.hpp"
@@ -71,15 +72,20 @@ std::string upperCased(std::string_view text) {
 
 }  // namespace
 
-std::string completeFileName(std::string_view typedName, const std::optional<std::string>& currentDirectory,
+std::string completeFileName(std::string_view typedName, const platform::CurrentDirectory& currentDirectory,
                              const NameLimits& limits) {
     const std::string name = upperCased(typedName);
     if (name.size() >= 2 && name[1] == ':') throw failures::FatalError(failures::message::kDeviceUnavailable);  // no drive letters
 
     std::vector<Component> path;
     if (name.empty() || !isSeparator(name.front())) {
-        if (!currentDirectory) throw failures::FatalError(failures::message::kDeviceUnavailable);
-        path = directoryComponents(*currentDirectory);
+        if (const auto* unknown = std::get_if<platform::DirectoryUnknown>(&currentDirectory)) {
+            // A removed folder is a path that is no longer there, not a missing drive.
+            throw failures::FatalError(*unknown == platform::DirectoryUnknown::Removed
+                                           ? failures::message::kPathNotFound
+                                           : failures::message::kDeviceUnavailable);
+        }
+        path = directoryComponents(std::get<std::string>(currentDirectory));
     }
 
     std::size_t start = 0;

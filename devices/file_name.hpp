@@ -4,9 +4,10 @@
 
 #include <climits>
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/platform.hpp"
 
 namespace tallyvox::devices {
 
@@ -26,9 +27,10 @@ struct NameLimits {
 // with "/" between components: "/" and "\" both separate, a relative name goes
 // below currentDirectory, "." and ".." are resolved. There are no drive letters.
 // Throws FatalError 68 for a drive letter and a colon or a current directory that
-// cannot be told, and 64 for a bad character, a bad use of dots, a name beyond the
-// limits or a wildcard in the last component.
-std::string completeFileName(std::string_view name, const std::optional<std::string>& currentDirectory,
+// cannot be told, 76 for a relative name when the current directory was removed,
+// and 64 for a bad character, a bad use of dots, a name beyond the limits or a
+// wildcard in the last component.
+std::string completeFileName(std::string_view name, const platform::CurrentDirectory& currentDirectory,
                              const NameLimits& limits = {});
 
 }  // namespace tallyvox::devices

@@ -28,6 +28,7 @@ inline constexpr MessageId kFileAlreadyOpen = 55;
 inline constexpr MessageId kDeviceIoError = 57;
 inline constexpr MessageId kInputPastEndOfFile = 62;
 inline constexpr MessageId kBadFileName = 64;
+inline constexpr MessageId kTooManyFiles = 67;
 inline constexpr MessageId kDeviceUnavailable = 68;
 inline constexpr MessageId kPermissionDenied = 70;
 inline constexpr MessageId kDiskNotReady = 71;

@@ -82,7 +82,10 @@ Outcome modelCompletion(std::string name, const std::optional<std::string>& dire
 
 Outcome completion(std::string_view name, const std::optional<std::string>& directory, const NameLimits& limits) {
     try {
-        return {tallyvox::devices::completeFileName(name, directory, limits), 0};
+        const tallyvox::platform::CurrentDirectory current =
+            directory ? tallyvox::platform::CurrentDirectory{*directory}
+                      : tallyvox::platform::CurrentDirectory{tallyvox::platform::DirectoryUnknown::NoSuchDrive};
+        return {tallyvox::devices::completeFileName(name, current, limits), 0};
     } catch (const tallyvox::failures::FatalError& error) {
         return {"", int(error.id())};
     }

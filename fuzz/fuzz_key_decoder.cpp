@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
-#include "platform/posix/terminal/code_page_437.hpp"
+#include "platform/posix/text/code_page_437.hpp"
 #include "platform/posix/keys/key_decoder.hpp"
 #include "platform/posix/keys/pc_key_codes.hpp"
 

@@ -164,6 +164,13 @@ struct TransferRefused {
     TransferRefusal reason = TransferRefusal::Other;
 };
 
+// Why the current directory cannot be told.
+enum class DirectoryUnknown {
+    NoSuchDrive,  // there is nothing to have one
+    Removed,      // it was removed while the program stood in it
+};
+using CurrentDirectory = std::variant<std::string, DirectoryUnknown>;
+
 using OpenResult = std::variant<FileHandle, OpenRefused, HardwareFault>;
 using ReadResult = std::variant<std::size_t, TransferRefused, HardwareFault>;  // bytes delivered
 using CloseResult = std::variant<std::monostate, TransferRefused, HardwareFault>;
@@ -182,8 +189,8 @@ public:
     // Bytes pass unchanged, with no editing and no end-of-file processing. False when refused.
     virtual bool setRawTransfer(FileHandle handle) = 0;
     virtual CloseResult close(FileHandle handle) = 0;
-    // The current directory, or nothing when it cannot be told.
-    virtual std::optional<std::string> currentDirectory() = 0;
+    // The current directory's absolute path, or why it cannot be told.
+    virtual CurrentDirectory currentDirectory() = 0;
 };
 
 // ---------------------------------------------------------------- printer

@@ -9,6 +9,21 @@ std::string_view piece(std::string_view text, std::size_t position) {
     return text.substr(position, 2);
 }
 
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A key's year piece is whole only when the date text reached character 8, and
+// then only such a key is six characters long.
+bool hasTwoDigitYear(const DateKey& key) {
+    return key.size() == 6 && isAsciiDigit(key[0]) && isAsciiDigit(key[1]);
+}
+
+// The century of a two-digit year as strptime's %y takes it: 69 to 99 are of
+// the 1900s, 00 to 68 of the 2000s.
+int centuryOf(const DateKey& key) {
+    const int year = (key[0] - '0') * 10 + (key[1] - '0');
+    return year >= 69 ? 19 : 20;
+}
+
 }  // namespace
 
 DateKey makeDateKey(std::string_view dateText) {
@@ -21,6 +36,13 @@ DateKey makeDateKey(std::string_view dateText) {
 }
 
 bool keyIsOnOrAfter(const DateKey& key, const DateKey& scanKey) {
+    // Boards still running write 12-24-26: the century in front of each year
+    // keeps an entry of 2000 and later after one of the 1990s.
+    if (hasTwoDigitYear(key) && hasTwoDigitYear(scanKey)) {
+        const int century = centuryOf(key);
+        const int scanCentury = centuryOf(scanKey);
+        if (century != scanCentury) return century > scanCentury;
+    }
     // std::char_traits<char> compares as unsigned char, and a prefix is the lesser.
     return key.compare(scanKey) >= 0;
 }

@@ -8,6 +8,7 @@
 #include "devices/printer_channel.hpp"
 #include "devices/run_ending.hpp"
 #include "devices/start_up.hpp"
+#include "failures/report_text.hpp"
 #include "scan/scan_driver.hpp"
 #include "screen/screen_layout.hpp"
 #include "screen/text_console.hpp"
@@ -62,6 +63,13 @@ int runProgram(platform::Platform& platform) {
         // The end of a redirected standard input at the pause prompt ends the run as at its normal end.
     }
     return ending.endRun();
+}
+
+int exitCodeOfARefusedStart() { return devices::kExitFailed; }
+
+int reportNoMemoryForThePlatform(const std::function<void(std::string_view)>& write) {
+    write(failures::fatalReportText(failures::message::kOutOfMemory, std::nullopt).view());
+    return devices::kExitFailed;
 }
 
 }  // namespace tallyvox::scan

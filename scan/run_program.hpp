@@ -1,10 +1,22 @@
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 #include "platform/platform.hpp"
 
 namespace tallyvox::scan {
 
 // The whole program: the start-up, the scan driver and the ending. Returns the exit code.
 int runProgram(platform::Platform& platform);
+
+// The exit code of a run that could not start: no terminal to draw on, or no
+// memory for the platform.
+int exitCodeOfARefusedStart();
+
+// The platform itself could not get the memory or the threads it starts
+// with: the start-up's "Out of memory" report, handed to `write` as it stands
+// (there is no console to write it through). Returns the exit code.
+int reportNoMemoryForThePlatform(const std::function<void(std::string_view)>& write);
 
 }  // namespace tallyvox::scan

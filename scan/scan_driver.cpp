@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "scan/date_key.hpp"
+#include "screen/number_text.hpp"
 #include "screen/pc_colours.hpp"
 
 namespace tallyvox::scan {
@@ -103,7 +104,7 @@ void ScanDriver::writeCountLine() {
     console_.endLine();
     console_.moveCursor(StatusLine::kRow, StatusLine::kColumn);
     console_.setColors(kBrightWhite, kBlack);
-    console_.writeNumber(matchCount_);
+    console_.writeText(screen::countText(matchCount_));
     console_.writeText(" Users have answered since ");
     console_.writeText(request_.scanFromText);
     console_.endLine();

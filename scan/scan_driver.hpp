@@ -2,6 +2,7 @@
 // the scan of the answer file, the selection and the count.
 #pragma once
 
+#include <cstdint>
 #include <source_location>
 
 #include "devices/answer_file_channel.hpp"
@@ -41,7 +42,9 @@ private:
     screen::ScreenLayout& layout_;
     ScanRequest request_;
     ResultOutput output_;
-    float matchCount_ = 0;  // single precision, raised by exactly 1 per selected entry
+    // Raised by exactly 1 per selected entry. A whole number, so that it counts on
+    // where a single-precision value would stop at 16,777,216.
+    std::uint64_t matchCount_ = 0;
 };
 
 }  // namespace tallyvox::scan

@@ -8,7 +8,8 @@ namespace tallyvox::scan {
 
 enum class OutputMode { View, Print, Both };
 
-// Year, month and day pieces of a date text joined year first, compared as texts.
+// Year, month and day pieces of a date text joined year first, compared as texts
+// (two-digit years with their century; see keyIsOnOrAfter).
 using DateKey = std::string;
 
 struct ScanRequest {

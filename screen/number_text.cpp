@@ -11,6 +11,8 @@ namespace tallyvox::screen {
 namespace {
 
 constexpr int kSignificantDigits = 7;
+// The first count whose seven significant digits no longer hold every digit.
+constexpr std::uint64_t kFirstCountBeyondSevenDigits = 10'000'000;
 
 struct Digits {
     std::string digits;  // n digits, no trailing zeros
@@ -83,6 +85,11 @@ std::string numberText(float value) {
         text += tail;
     }
     return text + ' ';
+}
+
+std::string countText(std::uint64_t count) {
+    if (count < kFirstCountBeyondSevenDigits) return numberText(float(count));
+    return ' ' + std::to_string(count) + ' ';
 }
 
 }  // namespace tallyvox::screen

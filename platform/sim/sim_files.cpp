@@ -48,8 +48,9 @@ CloseResult SimFiles::close(FileHandle handle) {
     return result;
 }
 
-std::optional<std::string> SimFiles::currentDirectory() {
-    if (currentDirectoryUnknown) return std::nullopt;
+CurrentDirectory SimFiles::currentDirectory() {
+    if (currentDirectoryUnknown) return DirectoryUnknown::NoSuchDrive;
+    if (currentDirectoryRemoved) return DirectoryUnknown::Removed;
     return disk_.currentDirectory();
 }
 

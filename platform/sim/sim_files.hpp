@@ -25,7 +25,7 @@ public:
     bool readsMayWait(FileHandle handle) override { return characterDevices || disk_.readsMayWait(handle); }
     bool setRawTransfer(FileHandle handle) override;
     CloseResult close(FileHandle handle) override;
-    std::optional<std::string> currentDirectory() override;
+    CurrentDirectory currentDirectory() override;
 
     // ------------------------------------------------------ faults on demand
     // The next open is refused this way (once; the file is not opened).
@@ -39,8 +39,9 @@ public:
     bool characterDevices = false;
     // The switch to raw transfer is refused.
     bool refuseRawTransfer = false;
-    // The current directory cannot be told.
+    // The current directory cannot be told: there is none, or it was removed.
     bool currentDirectoryUnknown = false;
+    bool currentDirectoryRemoved = false;
 
     // ------------------------------------------------------------- records
     std::vector<std::string> openedPaths;  // every path asked for, refused or not

@@ -3,10 +3,10 @@
 # unpacks it into a scratch root and runs the installed program there: its
 # --version and a scripted scan of the installed example answer file. Also
 # checks that cmake --install honours the prefix and DESTDIR.
-# Usage: check-package.sh CPACK BUILD_DIR VERSION
+# Usage: check-package.sh CPACK BUILD_DIR VERSION SOURCE_DIR
 set -euo pipefail
 
-cpack=$1 build=$2 version=$3
+cpack=$1 build=$2 version=$3 source=$4
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -43,6 +43,12 @@ for file in usr/bin/tallyvox usr/share/man/man1/tallyvox.1.gz usr/share/doc/tall
     usr/share/doc/tallyvox/changelog.Debian.gz usr/share/doc/tallyvox/examples/ANSWERS.TXT; do
     [[ -f "$root/$file" ]] || fail "the package lacks /$file"
 done
+# The copyright file names the MIT licence (Expat is Debian's name for it)
+# and carries the same words as LICENSE at the root of the source tree.
+copyright=$root/usr/share/doc/tallyvox/copyright
+grep -qx 'License: Expat' "$copyright" || fail "the copyright file names no Expat (MIT) licence"
+licence_words() { grep -v -e '^MIT License$' -e '^Copyright' -e '^Format:' -e '^Upstream' -e '^Files:' -e '^License:' -e '^Comment:' "$1" | tr -s ' \n.' ' '; }
+[[ "$(licence_words "$copyright")" == "$(licence_words "$source/LICENSE")" ]] || fail "the copyright file's licence text is not LICENSE's"
 gzip -t "$root/usr/share/man/man1/tallyvox.1.gz" || fail "the man page is not a valid gzip file"
 readelf -S "$root/usr/bin/tallyvox" | grep -q '\.symtab' && fail "the installed binary is not stripped"
 [[ -x "$root/usr/bin/tallyvox" ]] || fail "the installed binary is not executable"

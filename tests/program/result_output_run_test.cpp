@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,7 @@ namespace {
 
 using platform::PrinterStatus;
 using testing::ProgramRun;
+using testing::rowText;
 
 constexpr std::int64_t kSecondNs = 1'000'000'000;
 constexpr std::uint8_t kCyanOnBlack = 0x03, kBrightMagentaOnBlack = 0x0D;
@@ -58,9 +59,7 @@ bool interiorBlank(const ProgramRun& run, int row) { return run.rowText(row, 3, 
 std::vector<std::uint8_t> promptColours(const ProgramRun& run) {
     std::vector<std::uint8_t> colours;
     for (const platform::Frame& frame : run.sim.display_.frames) {
-        std::string text;
-        for (int column = 3; column <= 23; ++column) text += char(frame.cells[20][column - 1].code);
-        if (text == kPrompt) colours.push_back(frame.cells[20][2].colour);
+        if (rowText(frame, 21, 3, 23) == kPrompt) colours.push_back(frame.cells[20][2].colour);
     }
     return colours;
 }
@@ -71,11 +70,44 @@ const platform::Frame* firstPromptFrame(const ProgramRun& run) {
         if (frame.cells[20][2].code == 'H' && frame.cells[20][3].code == 'i') return &frame;
     return nullptr;
 }
-std::string frameText(const platform::Frame& frame, int row, int first, int last) {
+// Columns first..last of a row, and why they must read so.
+struct Row {
+    int row, first, last;
     std::string text;
-    for (int column = first; column <= last; ++column) text += char(frame.cells[row - 1][column - 1].code);
-    return text;
+    const char* why = "";
+};
+struct Colour {
+    int row, column;
+    std::uint8_t colour;
+    const char* why = "";
+};
+// Columns 3 and 50 of the rows from..to, in one colour.
+std::vector<Colour> interiorInColour(int from, int to, std::uint8_t colour, const char* why) {
+    std::vector<Colour> colours;
+    for (int row = from; row <= to; ++row) colours.insert(colours.end(), {{row, 3, colour, why}, {row, 50, colour}});
+    return colours;
 }
+
+// What a run leaves. Each check is made only where the case gives it.
+struct Outcome {
+    std::vector<Row> paused;  // the first frame that shows the prompt
+    std::vector<Colour> pausedColours;
+    std::vector<Row> atTheEnd;     // the last frame
+    std::vector<Row> notAtTheEnd;  // texts the last frame's rows must not read
+    std::vector<Colour> colours;
+    std::pair<int, int> blankRows{1, 0};  // rows whose interior (columns 3 to 50) is blank at the end
+    const char* blankWhy = "";
+    std::vector<std::string> rowStarts;  // each begins some row at the end
+    std::optional<std::string> printed;
+    std::string printedStart;
+    std::string jobTitle;
+    std::optional<int> opens, closes;
+    std::optional<std::size_t> emptyTakes, tones;
+    // The prompt's colours in the frames that show it, in turn from the cycle's first,
+    // which comes at the first or second of them; and how many such frames there are.
+    std::vector<std::uint8_t> promptCycle;
+    std::optional<std::pair<std::size_t, std::size_t>> promptFrames;
+};
 
 struct RunCase {
     const char* name;
@@ -86,168 +118,166 @@ struct RunCase {
     std::int64_t keyAtNs = -1;    // a key pressed at this moment of the run
     PrinterStatus openStatus = PrinterStatus::Ok;
     std::size_t failAtByte = SIZE_MAX;
-    std::function<void(const ProgramRun&)> check;
+    Outcome leaves;
 };
+
+void expectRows(const platform::Frame& frame, const std::vector<Row>& rows) {
+    for (const Row& row : rows)
+        EXPECT_EQ(rowText(frame, row.row, row.first, row.last), row.text) << "row " << row.row << ": " << row.why;
+}
+void expectColours(const platform::Frame& frame, const std::vector<Colour>& colours) {
+    for (const Colour& at : colours)
+        EXPECT_EQ(frame.cells[at.row - 1][at.column - 1].colour, at.colour)
+            << "row " << at.row << ", column " << at.column << ": " << at.why;
+}
+
+void expectPromptCycle(const std::vector<std::uint8_t>& colours, const std::vector<std::uint8_t>& cycle) {
+    std::size_t first = 0;
+    while (first < colours.size() && colours[first] != cycle[0]) ++first;
+    EXPECT_LE(first, 1u) << "at most one paced frame within the first cycle";
+    for (std::size_t i = first; i < colours.size(); ++i)
+        ASSERT_EQ(colours[i], cycle[(i - first) % cycle.size()]) << "frame " << i << " of the pause";
+}
+
+void expectLeft(const ProgramRun& run, const Outcome& leaves) {
+    if (!leaves.paused.empty() || !leaves.pausedColours.empty()) {
+        const platform::Frame* paused = firstPromptFrame(run);
+        ASSERT_NE(paused, nullptr);
+        expectRows(*paused, leaves.paused);
+        expectColours(*paused, leaves.pausedColours);
+    }
+    expectRows(run.screen(), leaves.atTheEnd);
+    for (const Row& row : leaves.notAtTheEnd)
+        EXPECT_NE(run.rowText(row.row, row.first, row.last), row.text) << "row " << row.row << ": " << row.why;
+    expectColours(run.screen(), leaves.colours);
+    for (int row = leaves.blankRows.first; row <= leaves.blankRows.second; ++row)
+        EXPECT_TRUE(interiorBlank(run, row)) << "row " << row << " " << leaves.blankWhy;
+    for (const std::string& text : leaves.rowStarts) EXPECT_NE(run.rowStartingWith(text), 0) << text;
+    if (leaves.printed) {
+        EXPECT_EQ(run.sim.printer_.printed, *leaves.printed);
+    }
+    if (!leaves.printedStart.empty()) {
+        EXPECT_TRUE(run.sim.printer_.printed.starts_with(leaves.printedStart)) << run.sim.printer_.printed;
+    }
+    if (!leaves.jobTitle.empty()) {
+        EXPECT_EQ(run.sim.printer_.jobTitle, leaves.jobTitle);
+    }
+    if (leaves.opens) {
+        EXPECT_EQ(run.sim.printer_.opens, *leaves.opens);
+    }
+    if (leaves.closes) {
+        EXPECT_EQ(run.sim.printer_.closes, *leaves.closes);
+    }
+    if (leaves.emptyTakes) {
+        EXPECT_EQ(run.sim.keyboard_.emptyTakeCount, *leaves.emptyTakes) << "polls of an empty buffer";
+    }
+    if (leaves.tones) {
+        EXPECT_EQ(run.sim.speaker_.tones().size(), *leaves.tones);
+    }
+    const std::vector<std::uint8_t> colours = promptColours(run);
+    if (leaves.promptFrames) {
+        EXPECT_GE(colours.size(), leaves.promptFrames->first) << "frames that show the prompt";
+        EXPECT_LE(colours.size(), leaves.promptFrames->second) << "frames that show the prompt";
+    }
+    if (!leaves.promptCycle.empty()) expectPromptCycle(colours, leaves.promptCycle);
+}
 
 TEST(ResultOutputRun, ListsPagesAndPrints) {
     const RunCase cases[] = {
         {.name = "twelve entries: the pause after the twelfth, then a cleared page",
          .file = callers(12),
          .keyAtNs = 2 * kSecondNs,
-         .check =
-             [](const ProgramRun& run) {
-                 const platform::Frame* paused = firstPromptFrame(run);
-                 ASSERT_NE(paused, nullptr);
-                 EXPECT_EQ(frameText(*paused, 9, 3, 26), listed(1));
-                 EXPECT_EQ(frameText(*paused, 20, 3, 26), listed(12));
-                 EXPECT_EQ(paused->cells[19][2].colour, kCyanOnBlack);
-                 for (int row = 9; row <= 20; ++row) {
-                     EXPECT_TRUE(interiorBlank(run, row)) << "row " << row;
-                     EXPECT_EQ(run.colourAt(row, 3), kBrightMagentaOnBlack) << "in the colours last set";
-                     EXPECT_EQ(run.colourAt(row, 50), kBrightMagentaOnBlack);
-                 }
-                 EXPECT_EQ(run.rowText(21, 3, 13), " 12  Users ");
-             }},
+         .leaves = {.paused = {{9, 3, 26, listed(1)}, {20, 3, 26, listed(12)}},
+                    .pausedColours = {{20, 3, kCyanOnBlack}},
+                    .atTheEnd = {{21, 3, 13, " 12  Users "}},
+                    .colours = interiorInColour(9, 20, kBrightMagentaOnBlack, "in the colours last set"),
+                    .blankRows = {9, 20}}},
         {.name = "thirteen entries: the thirteenth on row 9 of a fresh page, no second pause",
          .file = callers(13),
          .keyAtNs = 2 * kSecondNs,  // a second pause would wait for a key that never comes
-         .check =
-             [](const ProgramRun& run) {
-                 EXPECT_EQ(run.rowText(9, 3, 27), listed(13) + " ");
-                 EXPECT_EQ(run.colourAt(9, 3), kCyanOnBlack);
-                 for (int row = 10; row <= 20; ++row) EXPECT_TRUE(interiorBlank(run, row)) << "row " << row;
-                 EXPECT_EQ(run.rowText(21, 3, 13), " 13  Users ");
-             }},
+         .leaves = {.atTheEnd = {{9, 3, 27, listed(13) + " "}, {21, 3, 13, " 13  Users "}},
+                    .colours = {{9, 3, kCyanOnBlack}},
+                    .blankRows = {10, 20}}},
+        // The first poll shows the end of the first cycle (13 on 0); from then on
+        // every write is a frame of its own: 15, 12, 9, 13 on 0 in turn. One frame
+        // a 60th of a second: about 100 frames in the 1.7 s or so of the pause.
         {.name = "the pause's frames show the four colours in turn",
          .file = callers(12),
          .keyAtNs = 2 * kSecondNs,
-         .check =
-             [](const ProgramRun& run) {
-                 const std::vector<std::uint8_t> colours = promptColours(run);
-                 ASSERT_GE(colours.size(), 8u);
-                 // The first poll shows the end of the first cycle (13 on 0); from then on
-                 // every write is a frame of its own: 15, 12, 9, 13 on 0 in turn.
-                 const std::uint8_t cycle[] = {0x0D, 0x0F, 0x0C, 0x09};
-                 std::size_t first = 0;
-                 while (first < colours.size() && colours[first] != cycle[0]) ++first;
-                 EXPECT_LE(first, 1u) << "at most one paced frame within the first cycle";
-                 for (std::size_t i = first; i < colours.size(); ++i)
-                     ASSERT_EQ(colours[i], cycle[(i - first) % 4]) << "frame " << i << " of the pause";
-                 // One frame a 60th of a second: about 100 frames in the 1.7 s or so of the pause.
-                 EXPECT_GT(colours.size(), 60u);
-                 EXPECT_LT(colours.size(), 130u);
-             }},
+         .leaves = {.promptCycle = {0x0D, 0x0F, 0x0C, 0x09}, .promptFrames = std::pair<std::size_t, std::size_t>{61, 129}}},
+        // The line entry takes typed-ahead keys too, so the pause's one poll
+        // shows as no poll of an empty buffer; no frame of its own for each colour.
         {.name = "a key typed ahead ends the pause at its first poll, after one cycle",
          .file = callers(12),
          .typedAhead = "x",
-         .check =
-             [](const ProgramRun& run) {
-                 // The line entry takes typed-ahead keys too, so the pause's one poll
-                 // shows as no poll of an empty buffer.
-                 EXPECT_EQ(run.sim.keyboard_.emptyTakeCount, 0u);
-                 EXPECT_TRUE(promptColours(run).size() <= 1u) << "no frame of its own for each colour";
-                 for (int row = 9; row <= 20; ++row) EXPECT_TRUE(interiorBlank(run, row)) << "row " << row;
-             }},
+         .leaves = {.blankRows = {9, 20}, .emptyTakes = 0, .promptFrames = std::pair<std::size_t, std::size_t>{0, 1}}},
         {.name = "Print mode: header and entries printed, nothing listed, no pause",
          .file = callers(14),
          .mode = "P",
-         .check =
-             [](const ProgramRun& run) {
-                 EXPECT_EQ(run.sim.printer_.printed, header("08-01-90") + printedEntries(14));
-                 EXPECT_EQ(run.sim.printer_.jobTitle, "TALLYVOX callers since 08-01-90");
-                 EXPECT_EQ(run.sim.printer_.closes, 1);
-                 for (int row = 9; row <= 20; ++row) EXPECT_TRUE(interiorBlank(run, row)) << "row " << row;
-                 EXPECT_EQ(run.sim.keyboard_.emptyTakeCount, 0u) << "never polled";
-                 EXPECT_EQ(run.sim.speaker_.tones().size(), 12u + 3u + 1u) << "no tick";
-                 EXPECT_EQ(run.rowText(21, 3, 13), " 14  Users ");
-             }},
+         .leaves = {.atTheEnd = {{21, 3, 13, " 14  Users "}},
+                    .blankRows = {9, 20},
+                    .printed = header("08-01-90") + printedEntries(14),
+                    .jobTitle = "TALLYVOX callers since 08-01-90",
+                    .closes = 1,
+                    .emptyTakes = 0,          // never polled
+                    .tones = 12u + 3u + 1u}},  // no tick
         {.name = "Print mode with no entry selected prints the header alone",
          .file = answerFile({{"From: OLD", "01-01-89"}}),
          .mode = "P",
-         .check = [](const ProgramRun& run) { EXPECT_EQ(run.sim.printer_.printed, header("08-01-90")); }},
+         .leaves = {.printed = header("08-01-90")}},
         {.name = "Both mode: printed, then listed and paged",
          .file = callers(13),
          .mode = "B",
          .keyAtNs = 2 * kSecondNs,
-         .check =
-             [](const ProgramRun& run) {
-                 EXPECT_EQ(run.sim.printer_.printed, header("08-01-90") + printedEntries(13));
-                 ASSERT_NE(firstPromptFrame(run), nullptr);
-                 EXPECT_EQ(frameText(*firstPromptFrame(run), 20, 3, 26), listed(12));
-                 EXPECT_EQ(run.rowText(9, 3, 26), listed(13));
-             }},
+         .leaves = {.paused = {{20, 3, 26, listed(12)}},
+                    .atTheEnd = {{9, 3, 26, listed(13)}},
+                    .printed = header("08-01-90") + printedEntries(13)}},
         {.name = "Both mode prints an entry before it lists it",
          .file = callers(3),
          .mode = "B",
          .failAtByte = header("08-01-90").size() + 3,
-         .check =
-             [](const ProgramRun& run) {
-                 EXPECT_EQ(run.sim.printer_.printed, header("08-01-90") + "Fro");
-                 EXPECT_TRUE(interiorBlank(run, 9)) << "nothing listed yet";
-                 EXPECT_NE(run.rowStartingWith("Out of paper"), 0);
-             }},
-        {.name = "View mode never opens the printer",
-         .file = callers(3),
-         .check =
-             [](const ProgramRun& run) {
-                 EXPECT_EQ(run.sim.printer_.opens, 0);
-                 EXPECT_EQ(run.sim.printer_.closes, 0);
-             }},
+         .leaves = {.blankRows = {9, 9},
+                    .blankWhy = "nothing listed yet",
+                    .rowStarts = {"Out of paper"},
+                    .printed = header("08-01-90") + "Fro"}},
+        {.name = "View mode never opens the printer", .file = callers(3), .leaves = {.opens = 0, .closes = 0}},
         {.name = "no printer: Device unavailable at the first header byte, before anything is listed",
          .file = callers(3),
          .mode = "B",
          .openStatus = PrinterStatus::NoDevice,
-         .check =
-             [](const ProgramRun& run) {
-                 EXPECT_EQ(run.sim.printer_.opens, 1);
-                 EXPECT_EQ(run.sim.printer_.printed, "");
-                 EXPECT_NE(run.rowStartingWith("Device unavailable"), 0);
-                 EXPECT_TRUE(interiorBlank(run, 9));
-                 EXPECT_NE(run.rowText(21, 3, 8), " 3  Us") << "no count line";
-             }},
+         .leaves = {.notAtTheEnd = {{21, 3, 8, " 3  Us", "no count line"}},
+                    .blankRows = {9, 9},
+                    .rowStarts = {"Device unavailable"},
+                    .printed = "",
+                    .opens = 1}},
+        // Column 80 reached: the channel's own line end, then the header's, an empty line.
         {.name = "a scan-from text of 36 characters stays on the header's third line",
          .file = answerFile({{"From: A", "Z"}}),
          .mode = "P",
          .date = "08-01-90 " + std::string(27, 'x'),
-         .check =
-             [](const ProgramRun& run) {
-                 const std::string since = "08-01-90 " + std::string(27, 'x');
-                 // Column 80 reached: the channel's own line end, then the header's, an empty line.
-                 EXPECT_TRUE(run.sim.printer_.printed.starts_with(
-                     header(since).substr(0, 2 * 52 + 44) + since + "\r\n\r\n \r\nFrom: A Z\r\n"))
-                     << run.sim.printer_.printed;
-             }},
+         .leaves = {.printedStart = header("08-01-90 " + std::string(27, 'x')).substr(0, 2 * 52 + 44) + "08-01-90 " +
+                                    std::string(27, 'x') + "\r\n\r\n \r\nFrom: A Z\r\n"}},
         {.name = "a scan-from text of 37 characters goes to the next printed line",
          .file = answerFile({{"From: A", "Z"}}),
          .mode = "P",
          .date = "08-01-90 " + std::string(28, 'x'),
-         .check =
-             [](const ProgramRun& run) {
-                 const std::string since = "08-01-90 " + std::string(28, 'x');
-                 EXPECT_EQ(run.sim.printer_.printed, std::string(32, ' ') + "* TALLYVOX * v 2.1\r\n" +
-                                                         std::string(32, ' ') + std::string(18, '=') + "\r\n" +
-                                                         std::string(30, ' ') + "Callers since \r\n" + since +
-                                                         "\r\n \r\nFrom: A Z\r\n");
-             }},
+         .leaves = {.printed = std::string(32, ' ') + "* TALLYVOX * v 2.1\r\n" + std::string(32, ' ') +
+                               std::string(18, '=') + "\r\n" + std::string(30, ' ') + "Callers since \r\n" +
+                               "08-01-90 " + std::string(28, 'x') + "\r\n \r\nFrom: A Z\r\n"}},
         {.name = "a from line over 78 starts at column 1 of the next row; the next entry on the overflow's row",
          .file = answerFile({{"From: " + std::string(74, 'L'), "09-01-90"}, {fromLine(2), "09-02-90"}}),
-         .check =
-             [](const ProgramRun& run) {
-                 EXPECT_TRUE(interiorBlank(run, 9)) << "the list row counts one, the entry took three";
-                 EXPECT_EQ(run.rowText(10, 1, 2), "Fr") << "the overflow's start stays";
-                 EXPECT_EQ(run.rowText(10, 3, 26), fromLine(2) + " 09-02-90");
-                 EXPECT_EQ(run.rowText(10, 71, 80), std::string(10, 'L'));
-                 EXPECT_EQ(run.rowText(11, 1, 9), " 09-01-90") << "the blank, then the date line";
-             }},
+         .leaves = {.atTheEnd = {{10, 1, 2, "Fr", "the overflow's start stays"},
+                                 {10, 3, 26, fromLine(2) + " 09-02-90"},
+                                 {10, 71, 80, std::string(10, 'L')},
+                                 {11, 1, 9, " 09-01-90", "the blank, then the date line"}},
+                    .blankRows = {9, 9},
+                    .blankWhy = "the list row counts one, the entry took three"}},
         {.name = "a date line that does not fit starts at column 1; the clearing leaves the overflow standing",
          .file = answerFile({{"From: " + std::string(54, 'W'), std::string(20, '9')}}) + callers(11),
          .keyAtNs = 2 * kSecondNs,
-         .check =
-             [](const ProgramRun& run) {
-                 for (int row = 9; row <= 20; ++row) EXPECT_TRUE(interiorBlank(run, row)) << "row " << row;
-                 EXPECT_EQ(run.rowText(9, 51, 63), std::string(12, 'W') + " ") << "right of column 50";
-                 EXPECT_EQ(run.rowText(10, 1, 2), "99") << "left of column 3";
-             }},
+         .leaves = {.atTheEnd = {{9, 51, 63, std::string(12, 'W') + " ", "right of column 50"},
+                                 {10, 1, 2, "99", "left of column 3"}},
+                    .blankRows = {9, 20}}},
     };
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,7 +289,7 @@ TEST(ResultOutputRun, ListsPagesAndPrints) {
         if (c.keyAtNs >= 0) run.sim.keyboard_.press({'\r', 28}, c.keyAtNs);
         run.answerClosingWait();  // for the rows that end in a failure
         run.exitCode = scan::runProgram(run.sim);
-        c.check(run);
+        expectLeft(run, c.leaves);
     }
 }
 

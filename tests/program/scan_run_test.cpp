@@ -31,8 +31,8 @@ TEST(ScanRun, SelectsEntriesOnOrAfterTheScanFromDate) {
         int count;
     };
     const Case cases[] = {
-        {"older, newer and the year 2000",
-         lines({"From: A", "12-31-89", "From: B", "01-02-91", "From: C", "01-02-00"}), "08-01-90", 1},
+        {"older, newer and the year 2000, which comes after 1990",
+         lines({"From: A", "12-31-89", "From: B", "01-02-91", "From: C", "01-02-00"}), "08-01-90", 2},
         {"an equal date is selected", lines({"From: A", "08-01-90 12:00"}), "08-01-90", 1},
         {"leading blanks and tabs before From:", lines({"  \t From: A", "09-01-90"}), "08-01-90", 1},
         {"lower-case from: is no entry", lines({"from: A", "09-01-90"}), "08-01-90", 0},

@@ -24,6 +24,7 @@
 #include "answer_files.hpp"
 #include "program_process.hpp"
 #include "run_outcome.hpp"
+#include "support/pty_printer.hpp"
 #include "support/temp_directory.hpp"
 
 namespace tallyvox::testing {
@@ -35,35 +36,6 @@ const std::string kCallers = std::string(TALLYVOX_FIXTURES_DIR) + "/terminal/CAL
 constexpr std::string_view kShowCursor = "\x1b[?25h";  // the program waits for a key
 constexpr std::string_view kHideCursor = "\x1b[?25l";  // the program has its terminal in raw mode
 const std::string kPausePrompt = "Hit Enter to Continue";
-
-// A pseudo-terminal of the test's own besides the program's: an answer file
-// that is a terminal. Its modes are read on the master side.
-class SecondTerminal {
-public:
-    SecondTerminal() {
-        if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
-        ::fcntl(master_, F_SETFD, FD_CLOEXEC);
-        ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
-        path_ = ::ttyname(slave_);
-        ::tcgetattr(slave_, &before_);
-    }
-    ~SecondTerminal() {
-        ::close(master_);
-        ::close(slave_);
-    }
-    const std::string& path() const { return path_; }
-    const termios& before() const { return before_; }
-    termios now() const {
-        termios modes{};
-        ::tcgetattr(master_, &modes);
-        return modes;
-    }
-
-private:
-    int master_ = -1, slave_ = -1;
-    std::string path_;
-    termios before_{};
-};
 
 bool sameModes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
@@ -260,7 +232,7 @@ std::vector<Row> terminalsGivenBackRows() {
         });
     }
     const auto answerTerminal = [](ProgramOptions& options, const Folder& folder, std::shared_ptr<void>& keep) {
-        auto second = std::make_shared<SecondTerminal>();
+        auto second = std::make_shared<PtyPrinter>();  // a pseudo-terminal of the test's own
         std::filesystem::create_symlink(second->path(), folder.file("TTY.TXT"));
         keep = second;
         options = onTerminal();
@@ -269,16 +241,16 @@ std::vector<Row> terminalsGivenBackRows() {
         .fault = "an answer file that is a terminal, SIGTERM while it is read",
         .setUp = answerTerminal,
         .script = [](const std::shared_ptr<void>& keep) {
-            const auto& second = *std::static_pointer_cast<SecondTerminal>(keep);
+            const auto& second = *std::static_pointer_cast<PtyPrinter>(keep);
             return typeThenSignalWhen("TTY.TXT\r08-01-90\rV\r", {.text = "", .openFile = second.path()}, SIGTERM);
         },
         .bound = milliseconds(8000),
         .ending = Ending{SIGTERM, 0},
         .check = [](const ProgramResult&, const std::shared_ptr<void>& keep) {
-            const auto& second = *std::static_pointer_cast<SecondTerminal>(keep);
-            EXPECT_TRUE(sameModes(second.before(), second.now()))
-                << "the answer file's terminal: before " << describeModes(second.before()) << ", after "
-                << describeModes(second.now());
+            const auto& second = *std::static_pointer_cast<PtyPrinter>(keep);
+            termios now{};
+            ::tcgetattr(second.slave(), &now);
+            EXPECT_TRUE(second.modesAsBefore()) << "the answer file's terminal, after: " << describeModes(now);
         },
     });
     return rows;

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "program_process.hpp"
+#include "support/pty_printer.hpp"
 #include "run_outcome.hpp"
 #include "support/temp_directory.hpp"
 #include "syscall_trace.hpp"
@@ -111,39 +112,13 @@ TEST_F(NothingWritten, ViewInATerminal) {
     expectFolderUnchanged();
 }
 
-// A pseudo-terminal standing in for a serial printer; what it was sent.
-class PrinterDevice {
-public:
-    PrinterDevice() {
-        if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
-        path_ = ::ttyname(slave_);
-    }
-    ~PrinterDevice() {
-        ::close(master_);
-        ::close(slave_);
-    }
-    const std::string& path() const { return path_; }
-    std::size_t bytesPrinted() const {
-        std::size_t bytes = 0;
-        pollfd ready{master_, POLLIN, 0};
-        char buffer[4096];
-        for (ssize_t got = 0; ::poll(&ready, 1, 50) > 0 && (got = ::read(master_, buffer, sizeof buffer)) > 0;)
-            bytes += std::size_t(got);
-        return bytes;
-    }
-
-private:
-    int master_ = -1, slave_ = -1;
-    std::string path_;
-};
-
 TEST_F(NothingWritten, PrintAndBothToAPrinterDevice) {
     const struct {
         bool terminal;
         std::string keys;
     } runs[] = {{false, "CALLERS.TXT\r08-01-90\rP\r"}, {true, "CALLERS.TXT\r08-01-90\rB\r"}};
     for (const auto& each : runs) {
-        PrinterDevice printer;
+        PtyPrinter printer;
         ProgramOptions options;
         options.environment = {{"TALLYVOX_PRINTER", printer.path()}};
         options.terminal = each.terminal;
@@ -154,7 +129,7 @@ TEST_F(NothingWritten, PrintAndBothToAPrinterDevice) {
         }
         const TracedRun run = runTraced(folder_, options, typeWhenShown({{"\x1b[?25h", each.keys}}));
         EXPECT_TRUE(run.result.exitedWith(kExitNormal)) << each.keys;
-        EXPECT_GT(printer.bytesPrinted(), 0u) << each.keys;
+        EXPECT_GT(printer.received(50).size(), 0u) << each.keys;
         expectNothingWritten(run, answerFile_, {"/dev/null", "/dev/tty", printer.path()});
         expectFolderUnchanged();
         for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))

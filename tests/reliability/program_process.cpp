@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "support/launch.hpp"
 #include "support/temp_directory.hpp"
 
 namespace tallyvox::testing {
@@ -39,11 +40,6 @@ struct Descriptor {
         fd = -1;
     }
 };
-
-[[noreturn]] void childFails(const char* what) {
-    [[maybe_unused]] const auto written = ::write(2, what, std::char_traits<char>::length(what));
-    ::_exit(127);
-}
 
 // Reads what the terminal and the output pipe have (each -1 when there is
 // none), waiting up to waitMs for something; true when anything was read.
@@ -108,51 +104,41 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
             pipeRead.fd = -1;
         }
     }
-    std::vector<std::string> argv = options.wrapper;
-    argv.emplace_back(TALLYVOX_BINARY);
-    std::vector<char*> args;
-    for (std::string& arg : argv) args.push_back(arg.data());
-    args.push_back(nullptr);
+    LaunchPlan plan;
+    plan.command = options.wrapper;
+    plan.command.emplace_back(TALLYVOX_BINARY);
+    plan.environment = options.environment;
+    plan.directory = options.directory;
+    if (options.terminal && options.controllingTerminal) plan.controllingTerminal = slave.fd;
+    plan.closedDescriptors = options.closedDescriptors;
+    plan.addressSpaceBytes = options.addressSpaceBytes;
+    Descriptor input, opened, errors;
+    if (options.errorsToTerminal && options.terminal) {
+        plan.errors = slave.fd;
+    } else {
+        errors.fd = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        plan.errors = errors.fd;
+    }
+    if (options.inputBytes) input.fd = ::open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
+    int out = -1;
+    switch (options.output) {
+        case StandardOutput::File:
+            out = opened.fd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            break;
+        case StandardOutput::Terminal: out = slave.fd; break;
+        case StandardOutput::ClosedPipe:
+        case StandardOutput::Tail:
+        case StandardOutput::UnreadPipe: out = pipeWrite.fd; break;
+        case StandardOutput::DevFull: out = opened.fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC); break;
+        case StandardOutput::DevNull: break;
+    }
+    if ((options.inputBytes && input.fd < 0) || (options.output != StandardOutput::DevNull && out < 0))
+        throw std::runtime_error("standard streams not set up");
+    plan.input = options.inputBytes ? input.fd : options.terminal ? slave.fd : -1;
+    plan.output = out;
 
     const auto started = Clock::now();
-    const pid_t child = ::fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        ::setsid();  // its own session and process group: no controlling terminal unless we give one
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        ::signal(SIGPIPE, SIG_DFL);
-        if (options.terminal && options.controllingTerminal && ::ioctl(slave.fd, TIOCSCTTY, 0) != 0)
-            childFails("no controlling terminal\n");
-        if (options.addressSpaceBytes) {
-            const rlimit limit{*options.addressSpaceBytes, *options.addressSpaceBytes};
-            ::setrlimit(RLIMIT_AS, &limit);
-        }
-        int in = options.terminal ? slave.fd : ::open("/dev/null", O_RDONLY);
-        if (options.inputBytes) in = ::open(inputPath.c_str(), O_RDONLY);
-        int out = -1;
-        switch (options.output) {
-            case StandardOutput::File: out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); break;
-            case StandardOutput::Terminal: out = slave.fd; break;
-            case StandardOutput::ClosedPipe:
-            case StandardOutput::Tail:
-            case StandardOutput::UnreadPipe: out = pipeWrite.fd; break;
-            case StandardOutput::DevFull: out = ::open("/dev/full", O_WRONLY); break;
-            case StandardOutput::DevNull: out = ::open("/dev/null", O_WRONLY); break;
-        }
-        if (in < 0 || out < 0) childFails("standard streams not set up\n");
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        const int err = options.errorsToTerminal && options.terminal
-                            ? slave.fd
-                            : ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(err, 2);
-        for (const int fd : options.closedDescriptors) ::close(fd);
-        if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) childFails("no directory\n");
-        for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
-        ::execvp(args[0], args.data());
-        childFails("exec failed\n");
-    }
+    const pid_t child = launch(plan);
     slave.reset();
     pipeWrite.reset();
 

@@ -39,7 +39,7 @@ public:
     bool isCharacterDevice(platform::FileHandle handle) override { return beneath_.isCharacterDevice(handle); }
     bool setRawTransfer(platform::FileHandle handle) override { return beneath_.setRawTransfer(handle); }
     platform::CloseResult close(platform::FileHandle handle) override { return beneath_.close(handle); }
-    std::optional<std::string> currentDirectory() override { return beneath_.currentDirectory(); }
+    platform::CurrentDirectory currentDirectory() override { return beneath_.currentDirectory(); }
 
     std::size_t reads = 0;
 

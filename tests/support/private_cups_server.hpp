@@ -13,7 +13,6 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.hpp"
 #include "temp_directory.hpp"
 
 namespace tallyvox::testing {
@@ -137,15 +137,16 @@ public:
     }
 
     // A hung server: it keeps its port but answers nothing until resumed.
-    void pause() const { ::kill(-pid_, SIGSTOP); }
-    void resume() const { ::kill(-pid_, SIGCONT); }
+    void pause() const {
+        if (server_) server_->signalGroup(SIGSTOP);
+    }
+    void resume() const {
+        if (server_) server_->signalGroup(SIGCONT);
+    }
     // Ends the server now, as a crash would.
     void kill() {
-        if (pid_ > 0) {
-            ::kill(-pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
+        if (server_) server_->stop(SIGKILL, std::chrono::seconds(2));
+        server_.reset();
     }
 
 private:
@@ -237,25 +238,19 @@ private:
         const std::string configuration = path("conf/cupsd.conf");
         const std::string files = path("conf/cups-files.conf");
         const std::string output = path("log/cupsd_output");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::setpgid(0, 0);
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            std::freopen(output.c_str(), "w", stdout);
-            std::freopen(output.c_str(), "a", stderr);
-            ::execlp("cupsd", "cupsd", "-f", "-c", configuration.c_str(), "-s", files.c_str(),
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        if (pid_ < 0) {
-            problem_ = "fork failed";
+        try {
+            ChildOptions options;
+            options.command = {"cupsd", "-f", "-c", configuration, "-s", files};
+            options.outputPath = options.errorsPath = output;
+            server_.emplace(options);
+        } catch (const std::exception& problem) {
+            problem_ = problem.what();
             return;
         }
-        ::setpgid(pid_, pid_);
         const auto deadline = std::chrono::steady_clock::now() + kCupsServerStartBound;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
+            if (server_->waitExit(std::chrono::milliseconds(0))) {
+                server_.reset();
                 problem_ = "cupsd ended at its start";
                 return;
             }
@@ -270,14 +265,10 @@ private:
     }
 
     void stop() {
-        if (pid_ <= 0) return;
-        ::kill(-pid_, SIGCONT);
-        ::kill(-pid_, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (std::chrono::steady_clock::now() < deadline && ::waitpid(pid_, nullptr, WNOHANG) == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill();
+        if (!server_) return;
+        server_->signalGroup(SIGCONT);  // a paused server takes no SIGTERM
+        server_->stop(SIGTERM, std::chrono::seconds(3));
+        server_.reset();
     }
 
     http_t* connect() const {
@@ -338,7 +329,7 @@ private:
 
     TempDirectory folder_;
     int port_ = 0;
-    pid_t pid_ = -1;
+    std::optional<ChildProcess> server_;
     bool ready_ = false;
     std::string problem_;
 };

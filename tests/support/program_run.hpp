@@ -2,17 +2,16 @@
 // directory that holds the answer files of the test.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <string_view>
 
 #include "platform/sim/sim_platform.hpp"
 #include "scan/run_program.hpp"
+#include "support/row_text.hpp"
+#include "support/temp_directory.hpp"
 
 namespace tallyvox::testing {
 
@@ -24,22 +23,12 @@ inline std::string maskAddresses(const std::string& text) {
 
 class ProgramRun {
 public:
-    ProgramRun() {
-        char pattern[] = "/tmp/tallyvox-run-XXXXXX";
-        directory_ = ::mkdtemp(pattern);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(directory_);
-    }
-    ~ProgramRun() {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(directory_);
-    }
+    ProgramRun() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(directory_.path()); }
+    ~ProgramRun() { std::filesystem::current_path(previous_); }
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
 
-    void writeFile(const std::string& name, std::string_view bytes) const {
-        std::ofstream(directory_ / name, std::ios::binary) << bytes;
-    }
+    void writeFile(const std::string& name, std::string_view bytes) const { directory_.write(name, bytes); }
     // Types the three entries, each ended by Enter, and runs the program.
     int run(std::string_view fileName, std::string_view date, std::string_view mode) {
         std::string keys;
@@ -60,11 +49,7 @@ public:
     bool tookClosingKey() const { return sim.time.nowNs() >= kClosingKeyNs; }
 
     const platform::Frame& screen() const { return sim.display_.lastFrame(); }
-    std::string rowText(int row, int first = 1, int last = 80) const {
-        std::string text;
-        for (int column = first; column <= last; ++column) text += char(screen().cells[row - 1][column - 1].code);
-        return text;
-    }
+    std::string rowText(int row, int first = 1, int last = 80) const { return testing::rowText(screen(), row, first, last); }
     // The first row that begins with the text, or 0.
     int rowStartingWith(std::string_view text) const {
         for (int row = 1; row <= platform::kScreenRows; ++row)
@@ -77,7 +62,7 @@ public:
     int exitCode = -1;
 
 private:
-    std::filesystem::path directory_;
+    TempDirectory directory_;  // left before it is removed
     std::filesystem::path previous_;
 };
 

@@ -17,46 +17,11 @@
 
 #include "printing_run.hpp"
 #include "pty_session.hpp"
+#include "support/pty_printer.hpp"
 #include "support/temp_directory.hpp"
 
 namespace tallyvox::testing {
 namespace {
-
-class PrinterTerminal {
-public:
-    PrinterTerminal() {
-        if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
-        path_ = ::ttyname(slave_);
-        ::tcgetattr(slave_, &modesBefore_);
-    }
-    ~PrinterTerminal() {
-        ::close(master_);
-        ::close(slave_);
-    }
-    const std::string& path() const { return path_; }
-    std::string received() {
-        std::string bytes;
-        pollfd ready{master_, POLLIN, 0};
-        while (::poll(&ready, 1, 100) > 0) {
-            char buffer[4096];
-            const ssize_t got = ::read(master_, buffer, sizeof buffer);
-            if (got <= 0) break;
-            bytes.append(buffer, std::size_t(got));
-        }
-        return bytes;
-    }
-    bool modesAsBefore() const {
-        termios now{};
-        ::tcgetattr(slave_, &now);
-        return now.c_oflag == modesBefore_.c_oflag && now.c_lflag == modesBefore_.c_lflag;
-    }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string path_;
-    termios modesBefore_{};
-};
 
 PtyOptions printingTo(const std::string& printer) {
     PtyOptions options;
@@ -67,7 +32,7 @@ PtyOptions printingTo(const std::string& printer) {
 
 TEST(PrinterRun, APseudoTerminalNamedByTheVariableReceivesTheReportByteForByte) {
     for (const std::string_view keys : {kPrintRun, kBothRun}) {
-        PrinterTerminal printer;
+        PtyPrinter printer;
         PtySession terminal(printingTo(printer.path()));
         ASSERT_TRUE(terminal.waitUntil([&] { return waitsForTheFileName(terminal); }));
         terminal.send(keys);
@@ -87,7 +52,7 @@ TEST(PrinterRun, APrinterTerminalGetsItsModesBackWhenASignalEndsTheRun) {
     std::string file;
     for (int number = 1; number <= 12; ++number) file += "From: CALLER " + std::to_string(number) + "\r\n09-01-90\r\n";
     directory.write("ANSWERS.TXT", file);
-    PrinterTerminal printer;
+    PtyPrinter printer;
     PtyOptions options = printingTo(printer.path());
     options.directory = directory.path().string();
     PtySession terminal(options);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../support/temp_directory.hpp"
-#include "child_process.hpp"
+#include "support/child_process.hpp"
 
 namespace tallyvox::testing {
 

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "support/launch.hpp"
+
 namespace tallyvox::testing {
 namespace {
 
@@ -68,26 +70,22 @@ PtySession::PtySession(const PtyOptions& options) {
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
     vterm_screen_reset(screen_, 1);
 
-    child_ = fork();
-    if (child_ < 0) throw std::runtime_error("fork failed");
-    if (child_ == 0) {
-        setsid();
-        ioctl(slave_, TIOCSCTTY, 0);
-        const rlimit noCore{0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);  // the crash signals of the tests leave no core file behind
-        int in = slave_, out = slave_;
-        if (!options.stdinPath.empty()) in = ::open(options.stdinPath.c_str(), O_RDONLY);
-        if (!options.stdoutPath.empty()) out = ::open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(slave_, 2);
-        if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
-        setenv("TERM", options.term.c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound device in a test
-        for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
-        execl(TALLYVOX_BINARY, TALLYVOX_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    LaunchPlan plan;
+    plan.command = {TALLYVOX_BINARY};
+    plan.environment = {{"TERM", options.term}, {"SDL_AUDIODRIVER", "dummy"}};  // no sound device in a test
+    plan.environment.insert(plan.environment.end(), options.environment.begin(), options.environment.end());
+    plan.directory = options.directory;
+    plan.controllingTerminal = slave_;
+    const int in = options.stdinPath.empty() ? -1 : ::open(options.stdinPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = options.stdoutPath.empty()
+                        ? -1
+                        : ::open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    plan.input = in >= 0 ? in : slave_;
+    plan.output = out >= 0 ? out : slave_;
+    plan.errors = slave_;
+    child_ = launch(plan);
+    if (in >= 0) ::close(in);
+    if (out >= 0) ::close(out);
 }
 
 PtySession::~PtySession() {

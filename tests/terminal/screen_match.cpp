@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/posix/terminal/code_page_437.hpp"
+#include "platform/posix/text/code_page_437.hpp"
 #include "platform/posix/terminal/sgr.hpp"
 #include "platform/sim/sim_platform.hpp"
 #include "scan/run_program.hpp"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "../unit/posix/start_tones_check.hpp"
-#include "child_process.hpp"
+#include "support/child_process.hpp"
 #include "platform/posix/sound/square_wave_renderer.hpp"
 #include "private_pulseaudio.hpp"
 

@@ -13,6 +13,7 @@
 
 #include "pty_session.hpp"
 #include "screen_match.hpp"
+#include "support/temp_directory.hpp"
 
 namespace tallyvox::testing {
 namespace {
@@ -24,12 +25,6 @@ PtyOptions inFixtures() {
     PtyOptions options;
     options.directory = kFixtures;
     return options;
-}
-
-// A file of this test process's own: other builds run the same tests at the same time.
-std::string temporaryPath(std::string_view name) {
-    return (std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()) + ".txt"))
-        .string();
 }
 
 bool waitsAt(const PtySession& terminal, int row, int column) {
@@ -123,8 +118,8 @@ TEST(TerminalRun, EndsABreakWithItsReportTheClosingWaitAndExitCode130) {
 }
 
 TEST(TerminalRun, EndsAScriptedFailureAtOnceWithExitCode1) {
-    const std::string input = temporaryPath("tallyvox-terminal-failing-stdin");
-    std::ofstream(input, std::ios::binary) << "NOSUCH.TXT\r08-01-90\rV\r";
+    const TempDirectory scratch;
+    const std::string input = scratch.write("stdin", "NOSUCH.TXT\r08-01-90\rV\r");
     PtyOptions options = inFixtures();
     options.stdinPath = input;
     PtySession terminal(options);
@@ -135,7 +130,6 @@ TEST(TerminalRun, EndsAScriptedFailureAtOnceWithExitCode1) {
     for (int row = 1; row <= 25; ++row) reported = reported || terminal.rowText(row).starts_with("File not found in module TALLYVX3");
     EXPECT_TRUE(reported);
     expectTerminalAsFound(terminal);
-    std::filesystem::remove(input);
 }
 
 TEST(TerminalRun, RestoresTheTerminalBeforeDyingOfASignal) {
@@ -229,7 +223,8 @@ TEST(TerminalRun, TellsALoneEscFromASequence) {
 }
 
 TEST(TerminalRun, SendsAReportToARedirectedOutputAndLeavesTheScreenAlone) {
-    const std::string output = temporaryPath("tallyvox-terminal-stdout");
+    const TempDirectory scratch;
+    const std::string output = (scratch.path() / "stdout").string();
     PtyOptions options = inFixtures();
     options.stdoutPath = output;
     PtySession terminal(options);
@@ -243,12 +238,11 @@ TEST(TerminalRun, SendsAReportToARedirectedOutputAndLeavesTheScreenAlone) {
     EXPECT_NE(report.find("\r\nFile not found"), std::string::npos) << report;
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(terminal.rowText(row).find("File not found"), std::string::npos);
     expectTerminalAsFound(terminal);
-    std::filesystem::remove(output);
 }
 
 TEST(TerminalRun, TakesKeysFromARedirectedInput) {
-    const std::string input = temporaryPath("tallyvox-terminal-stdin");
-    std::ofstream(input, std::ios::binary) << kNormalRun;
+    const TempDirectory scratch;
+    const std::string input = scratch.write("stdin", kNormalRun);
     PtyOptions options = inFixtures();
     options.stdinPath = input;
     PtySession terminal(options);
@@ -256,7 +250,6 @@ TEST(TerminalRun, TakesKeysFromARedirectedInput) {
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     expectTerminalAsFound(terminal);
-    std::filesystem::remove(input);
 }
 
 }  // namespace

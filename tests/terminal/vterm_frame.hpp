@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/platform.hpp"
-#include "platform/posix/terminal/code_page_437.hpp"
+#include "platform/posix/text/code_page_437.hpp"
 #include "platform/posix/terminal/sgr.hpp"
 
 namespace tallyvox::testing {

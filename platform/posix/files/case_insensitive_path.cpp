@@ -32,10 +32,15 @@ Presence presenceOf(const std::string& path) {
     return errno == ENOTDIR ? Presence::BelowAFile : Presence::Missing;
 }
 
+struct Listed {
+    bool outOfHandles = false;
+    std::optional<std::string> name;
+};
+
 // The first name in byte order in the directory that equals wanted but for case.
-std::optional<std::string> findInDirectory(const std::string& directory, const std::string& wanted) {
+Listed findInDirectory(const std::string& directory, const std::string& wanted) {
     DIR* listing = ::opendir(directory.c_str());
-    if (listing == nullptr) return std::nullopt;
+    if (listing == nullptr) return Listed{errno == EMFILE || errno == ENFILE, std::nullopt};
     std::optional<std::string> best;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
@@ -43,7 +48,7 @@ std::optional<std::string> findInDirectory(const std::string& directory, const s
         if (equalIgnoringCase(name, wanted) && (!best || name < *best)) best = name;
     }
     ::closedir(listing);
-    return best;
+    return Listed{false, best};
 }
 
 }  // namespace
@@ -67,12 +72,13 @@ PathMatch matchIgnoringCase(const std::string& path) {
             continue;
         }
         if (presence == Presence::BelowAFile) return {PathMatch::Status::MissingDirectory, {}};
-        const auto found = findInDirectory(resolved.empty() ? "/" : resolved, components[i]);
-        if (!found) {
+        const Listed found = findInDirectory(resolved.empty() ? "/" : resolved, components[i]);
+        if (found.outOfHandles) return {PathMatch::Status::OutOfHandles, {}};
+        if (!found.name) {
             const bool last = i + 1 == components.size();
             return {last ? PathMatch::Status::MissingFile : PathMatch::Status::MissingDirectory, {}};
         }
-        resolved += "/" + *found;
+        resolved += "/" + *found.name;
     }
     return {PathMatch::Status::Found, resolved.empty() ? "/" : resolved};
 }

@@ -7,7 +7,9 @@
 namespace tallyvox::platform::posix {
 
 struct PathMatch {
-    enum class Status { Found, MissingDirectory, MissingFile };
+    // OutOfHandles: a directory on the way could not be listed, since no file
+    // handle was free; the file may well be there.
+    enum class Status { Found, MissingDirectory, MissingFile, OutOfHandles };
     Status status = Status::MissingFile;
     std::string path;  // when Found: the path as it stands on disk
 };

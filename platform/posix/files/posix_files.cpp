@@ -13,7 +13,7 @@
 
 #include "platform/posix/files/case_insensitive_path.hpp"
 #include "platform/posix/files/file_errors.hpp"
-#include "platform/posix/process/posix_signals.hpp"
+#include "platform/posix/text/code_page_437.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {
@@ -52,6 +52,32 @@ ssize_t readRetrying(int fd, std::uint8_t* into, std::size_t bytes) {
     }
 }
 
+bool isMissing(const OpenResult& result) {
+    const auto* refused = std::get_if<OpenRefused>(&result);
+    return refused != nullptr &&
+           (refused->reason == OpenRefusal::FileNotFound || refused->reason == OpenRefusal::PathNotFound);
+}
+
+bool holdsBytesAbove127(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 127; });
+}
+
+// A name typed at the keyboard holds code page 437 codes; the file system
+// spells the same letters in UTF-8. Bytes below 128 are the same in both.
+std::string utf8NameOf(const std::string& codePage437Name) {
+    std::string name;
+    name.reserve(codePage437Name.size() * 3);
+    for (const char c : codePage437Name) {
+        const auto code = static_cast<std::uint8_t>(c);
+        if (code < 128) {
+            name += c;
+        } else {
+            name += glyphUtf8(code);
+        }
+    }
+    return name;
+}
+
 }  // namespace
 
 struct PosixFiles::OpenFile {
@@ -61,29 +87,38 @@ struct PosixFiles::OpenFile {
     bool terminalSaved = false;
     termios savedTerminal{};
 
-    void restoreTerminal(int fd) {
+    void restoreTerminal(int fd, const TerminalModesWatch& watch) {
         if (!terminalSaved) return;
-        signals::detachOtherTerminal(fd);
+        if (watch.restored != nullptr) watch.restored(fd);
         ::tcsetattr(fd, TCSANOW, &savedTerminal);
         terminalSaved = false;
     }
 };
 
-PosixFiles::PosixFiles() = default;
+PosixFiles::PosixFiles(TerminalModesWatch watch) : watch_(watch) {}
 
 PosixFiles::~PosixFiles() {
     for (auto& [fd, file] : open_) {
-        file->restoreTerminal(fd);
+        file->restoreTerminal(fd, watch_);
         ::close(fd);
     }
 }
 
 OpenResult PosixFiles::openForReading(const std::string& path) {
+    const OpenResult asGiven = openExisting(path);
+    // A name given in UTF-8 (from a script) is found as it stands; one typed at
+    // the keyboard is found under its UTF-8 spelling, whose outcome then stands.
+    if (!isMissing(asGiven) || !holdsBytesAbove127(path)) return asGiven;
+    return openExisting(utf8NameOf(path));
+}
+
+OpenResult PosixFiles::openExisting(const std::string& path) {
     int fd = openRetrying(path);
     if (fd < 0 && errno == ENOENT) {
         const PathMatch match = matchIgnoringCase(path);
         if (match.status == PathMatch::Status::MissingDirectory) return OpenRefused{OpenRefusal::PathNotFound};
         if (match.status == PathMatch::Status::MissingFile) return OpenRefused{OpenRefusal::FileNotFound};
+        if (match.status == PathMatch::Status::OutOfHandles) return OpenRefused{OpenRefusal::NoFreeHandle};
         fd = openRetrying(match.path);
     }
     if (fd < 0) return openFailureOf(errno);
@@ -150,7 +185,7 @@ bool PosixFiles::setRawTransfer(FileHandle handle) {
     if (found != open_.end() && !found->second->terminalSaved) {
         found->second->savedTerminal = settings;
         found->second->terminalSaved = true;
-        signals::attachOtherTerminal(handle, settings);  // given back also when a signal ends the run
+        if (watch_.changing != nullptr) watch_.changing(handle, settings);
     }
     settings.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     settings.c_lflag &= ~tcflag_t(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
@@ -162,7 +197,7 @@ bool PosixFiles::setRawTransfer(FileHandle handle) {
 CloseResult PosixFiles::close(FileHandle handle) {
     const auto found = open_.find(handle);
     if (found != open_.end()) {
-        found->second->restoreTerminal(handle);
+        found->second->restoreTerminal(handle, watch_);
         open_.erase(found);
     }
     // Linux frees the descriptor even when close is interrupted: it is closed.
@@ -170,10 +205,12 @@ CloseResult PosixFiles::close(FileHandle handle) {
     return closeFailureOf(errno);
 }
 
-std::optional<std::string> PosixFiles::currentDirectory() {
+CurrentDirectory PosixFiles::currentDirectory() {
     char buffer[PATH_MAX];
-    if (::getcwd(buffer, sizeof buffer) == nullptr) return std::nullopt;
-    return std::string(buffer);
+    if (::getcwd(buffer, sizeof buffer) != nullptr) return std::string(buffer);
+    // ENOENT: the folder was deleted under the program. Anything else (a path
+    // beyond PATH_MAX, a folder above that cannot be read) leaves no path to tell.
+    return errno == ENOENT ? DirectoryUnknown::Removed : DirectoryUnknown::NoSuchDrive;
 }
 
 }  // namespace tallyvox::platform::posix

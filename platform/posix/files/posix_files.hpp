@@ -1,5 +1,7 @@
 #pragma once
 
+#include <termios.h>
+
 #include <map>
 #include <memory>
 
@@ -7,14 +9,23 @@
 
 namespace tallyvox::platform::posix {
 
+// Who is told of a terminal whose settings the files change, before they
+// change, and again when they are given back: the signal path, so that a
+// signal gives them back too. Either may be null.
+struct TerminalModesWatch {
+    void (*changing)(int fd, const termios& found) = nullptr;
+    void (*restored)(int fd) = nullptr;
+};
+
 // Files opened read-only through the operating system; never created, never
-// written. A name not found as typed is matched without regard to case. A
+// written. A name not found as typed is matched without regard to case, and a
+// name of code page 437 text is looked for under its UTF-8 spelling too. A
 // regular file is read from the system in large pieces and handed out in the
 // blocks asked for; a terminal switched to raw transfer gets its settings back
 // when it is closed.
 class PosixFiles : public Files {
 public:
-    PosixFiles();
+    explicit PosixFiles(TerminalModesWatch watch = {});
     // Closes whatever is still open, restoring any terminal's settings.
     ~PosixFiles() override;
     PosixFiles(const PosixFiles&) = delete;
@@ -26,11 +37,15 @@ public:
     bool readsMayWait(FileHandle handle) override;
     bool setRawTransfer(FileHandle handle) override;
     CloseResult close(FileHandle handle) override;
-    std::optional<std::string> currentDirectory() override;
+    CurrentDirectory currentDirectory() override;
 
     struct OpenFile;
 
 private:
+    // The path as it stands, or matched without regard to case.
+    OpenResult openExisting(const std::string& path);
+
+    TerminalModesWatch watch_;
     std::map<FileHandle, std::unique_ptr<OpenFile>> open_;
 };
 

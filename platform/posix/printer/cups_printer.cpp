@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/posix/terminal/code_page_437.hpp"
+#include "platform/posix/text/code_page_437.hpp"
 #include "platform/posix/printer/cups_queue_state.hpp"
 #include "platform/posix/printer/printed_text.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/posix/terminal/code_page_437.hpp"
+#include "platform/posix/text/code_page_437.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {

@@ -201,10 +201,15 @@ void installOne(int signal, void (*handler)(int), int flags) {
 
 }  // namespace
 
+void openWakePipe() {
+    if (gWakePipe[0] >= 0) return;
+    if (pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) gWakePipe[0] = gWakePipe[1] = -1;
+}
+
 void install() {
     if (gInstalled) return;
     gInstalled = true;
-    if (pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) gWakePipe[0] = gWakePipe[1] = -1;
+    openWakePipe();
     for (const int signal : kEndingSignals) installOne(signal, onEndingSignal, SA_RESETHAND);
     installOne(SIGWINCH, onResize, SA_RESTART);
     installOne(SIGTSTP, onStop, SA_RESTART);

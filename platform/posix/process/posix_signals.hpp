@@ -15,8 +15,11 @@
 
 namespace tallyvox::platform::posix::signals {
 
-// Installs the handlers (and ignores SIGPIPE). Signals ignored when the
-// program started (nohup) stay ignored.
+// Makes the wake descriptor; before any thread of the run starts, so that the
+// descriptors a library's thread holds for a moment never take its place.
+void openWakePipe();
+// Installs the handlers (and ignores SIGPIPE), and makes the wake descriptor
+// if it is not made yet. Signals ignored when the program started (nohup) stay ignored.
 void install();
 // Puts back the handlers found at install().
 void uninstall();
@@ -49,7 +52,7 @@ void detachOutput();
 void handOnOutput();
 
 // A descriptor that becomes readable when a resize or a return from suspension
-// was noted; for a wait on the keyboard. -1 before install().
+// was noted; for a wait on the keyboard. -1 before it is made.
 int wakeFd();
 // Empties the wake descriptor.
 void drainWake();

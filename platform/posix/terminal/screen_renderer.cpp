@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/posix/terminal/code_page_437.hpp"
+#include "platform/posix/text/code_page_437.hpp"
 #include "platform/posix/terminal/sgr.hpp"
 
 namespace tallyvox::platform::posix {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
 #include <variant>
@@ -270,9 +271,16 @@ TEST_F(ChannelTest, ARelativeNameGoesBelowTheCurrentDirectory) {
     EXPECT_EQ(openFailure(channel, "answers.txt", 1), 0);
     files.currentDirectoryUnknown = true;
     EXPECT_EQ(openFailure(channel, "ANSWERS.TXT", 2), failures::message::kDeviceUnavailable);
+    files.currentDirectoryUnknown = false;
+    files.currentDirectoryRemoved = true;
+    EXPECT_EQ(openFailure(channel, "ANSWERS.TXT", 2), failures::message::kPathNotFound);
+    EXPECT_EQ(openFailure(channel, directory.path().string() + "/ANSWERS.TXT", 2), 0);  // a full name needs none
     std::filesystem::current_path(previous);
-    ASSERT_EQ(files.openedPaths.size(), 1u);
+    ASSERT_EQ(files.openedPaths.size(), 2u);
     EXPECT_EQ(files.openedPaths[0], directory.path().string() + "/ANSWERS.TXT");
+    std::string fullName = directory.path().string() + "/ANSWERS.TXT";
+    for (char& c : fullName) c = char(std::toupper(static_cast<unsigned char>(c)));  // the channel upper-cases a name
+    EXPECT_EQ(files.openedPaths[1], fullName);
 }
 
 TEST_F(ChannelTest, ChannelsThatAreNotOpen) {
@@ -337,7 +345,7 @@ TEST_F(ChannelTest, RefusalsAndFaultsOfThePlatform) {
         {"open: access denied", OpenRefused{OpenRefusal::AccessDenied}, {}, {}, false, 75},
         {"open: sharing violation", OpenRefused{OpenRefusal::SharingViolation}, {}, {}, false, 70},
         {"open: lock violation", OpenRefused{OpenRefusal::LockViolation}, {}, {}, false, 70},
-        {"open: no free handle", OpenRefused{OpenRefusal::NoFreeHandle}, {}, {}, false, 53},
+        {"open: no free handle", OpenRefused{OpenRefusal::NoFreeHandle}, {}, {}, false, 67},
         {"open: bad name", OpenRefused{OpenRefusal::BadName}, {}, {}, false, 64},
         {"open: other", OpenRefused{OpenRefusal::Other}, {}, {}, false, 53},
         {"open: drive not ready", HardwareFault::DriveNotReady, {}, {}, false, 71},

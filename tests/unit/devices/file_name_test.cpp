@@ -15,7 +15,7 @@ struct Completion {
     failures::MessageId failure = 0;
 };
 
-Completion complete(std::string_view name, const std::optional<std::string>& directory, const NameLimits& limits) {
+Completion complete(std::string_view name, const platform::CurrentDirectory& directory, const NameLimits& limits) {
     try {
         return {completeFileName(name, directory, limits), 0};
     } catch (const failures::FatalError& error) {
@@ -24,12 +24,13 @@ Completion complete(std::string_view name, const std::optional<std::string>& dir
 }
 
 TEST(FileName, CompletionTable) {
-    const std::optional<std::string> home = "/home/sysop";
+    using platform::DirectoryUnknown;
+    const platform::CurrentDirectory home = std::string("/home/sysop");
     const NameLimits standard;
     const NameLimits short20{255, 20};
     struct Case {
         std::string name;
-        std::optional<std::string> directory;
+        platform::CurrentDirectory directory;
         NameLimits limits;
         std::string path;       // when it completes
         failures::MessageId failure = 0;  // when it fails
@@ -71,8 +72,12 @@ TEST(FileName, CompletionTable) {
         {"ANSWERS.?XT", home, standard, {}, failures::message::kBadFileName},
         {"sub/A*", home, standard, {}, failures::message::kBadFileName},
         {"A*/x", home, standard, "/home/sysop/A*/X"},  // only the last component is looked at
-        {"X", std::nullopt, standard, {}, failures::message::kDeviceUnavailable},
-        {"/X", std::nullopt, standard, "/X"},
+        {"X", DirectoryUnknown::NoSuchDrive, standard, {}, failures::message::kDeviceUnavailable},
+        {"/X", DirectoryUnknown::NoSuchDrive, standard, "/X"},
+        {"X", DirectoryUnknown::Removed, standard, {}, failures::message::kPathNotFound},  // the folder is gone
+        {"./X", DirectoryUnknown::Removed, standard, {}, failures::message::kPathNotFound},
+        {"/X", DirectoryUnknown::Removed, standard, "/X"},
+        {"C:X", DirectoryUnknown::Removed, standard, {}, failures::message::kDeviceUnavailable},
         {component255, home, standard, "/home/sysop/" + component255},
         {component255 + "N", home, standard, {}, failures::message::kBadFileName},
         {"/ABCDEFGHIJKLMNOPQRS", home, short20, "/ABCDEFGHIJKLMNOPQRS"},
@@ -87,8 +92,10 @@ TEST(FileName, CompletionTable) {
     };
     for (const auto& c : cases) {
         const Completion got = complete(c.name, c.directory, c.limits);
-        EXPECT_EQ(got.failure, c.failure) << "[" << c.name << "] in " << c.directory.value_or("(unknown)");
-        EXPECT_EQ(got.path, c.path) << "[" << c.name << "] in " << c.directory.value_or("(unknown)");
+        const auto* known = std::get_if<std::string>(&c.directory);
+        const std::string in = known ? *known : "(unknown)";
+        EXPECT_EQ(got.failure, c.failure) << "[" << c.name << "] in " << in;
+        EXPECT_EQ(got.path, c.path) << "[" << c.name << "] in " << in;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sim/sim_platform.hpp"
+#include "support/row_text.hpp"
 
 namespace tallyvox::devices {
 namespace {
@@ -19,8 +20,7 @@ struct EndingOnTheConsole {
     void pressClosingKey() { sim.keyboard_.press(platform::PcKey{'x', 0, false}, 3'600'000'000'000); }
     bool waitedForKey() const { return sim.keyboard_.waitCount > 0; }
     std::string row(int number) const {
-        std::string text;
-        for (const platform::Cell& cell : sim.display_.lastFrame().cells[number - 1]) text += char(cell.code);
+        const std::string text = testing::rowText(sim.display_.lastFrame(), number);
         return text.substr(0, text.find_last_not_of(' ') + 1);
     }
 

@@ -1,5 +1,8 @@
 // The folders stand one above another, and every include points down:
-// scan above devices, devices above screen, screen above failures.
+// app above scan, scan above devices, devices above screen, screen above
+// failures; the logic sees the platform only through platform/platform.hpp.
+// The POSIX platform's rooms lean on one another only where named below, and
+// the simulated platform borrows nothing from the POSIX one but its files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,25 +14,77 @@
 namespace tallyvox {
 namespace {
 
-TEST(IncludeDirection, NoFolderIncludesOneAboveIt) {
-    const std::map<std::string, std::set<std::string>> mayInclude = {
-        {"failures", {"failures"}},
-        {"screen", {"screen", "failures", "platform"}},
-        {"devices", {"devices", "screen", "failures", "platform"}},
+// Each folder of the program and the folders its files may include from.
+const std::map<std::string, std::set<std::string>>& mayInclude() {
+    static const std::map<std::string, std::set<std::string>> rules = {
+        {"app", {"app", "scan", "platform/posix"}},
         {"scan", {"scan", "devices", "screen", "failures", "platform"}},
+        {"devices", {"devices", "screen", "failures", "platform"}},
+        {"screen", {"screen", "failures", "platform"}},
+        {"failures", {"failures"}},
+        {"platform", {"platform"}},
+        {"platform/sim", {"platform/sim", "platform", "platform/posix/files", "platform/posix/text"}},
+        {"platform/posix",
+         {"platform/posix", "platform", "platform/posix/files", "platform/posix/keys", "platform/posix/printer",
+          "platform/posix/process", "platform/posix/sound", "platform/posix/terminal", "platform/posix/text"}},
+        {"platform/posix/files", {"platform/posix/files", "platform/posix/text", "platform"}},
+        {"platform/posix/text", {"platform/posix/text"}},
+        {"platform/posix/process", {"platform/posix/process", "platform"}},
+        {"platform/posix/sound", {"platform/posix/sound", "platform/posix/process", "platform"}},
+        {"platform/posix/terminal",
+         {"platform/posix/terminal", "platform/posix/keys", "platform/posix/process", "platform/posix/text", "platform"}},
+        {"platform/posix/keys",
+         {"platform/posix/keys", "platform/posix/terminal", "platform/posix/process", "platform/posix/text", "platform"}},
+        {"platform/posix/printer",
+         {"platform/posix/printer", "platform/posix/terminal", "platform/posix/process", "platform/posix/text",
+          "platform"}},
     };
+    return rules;
+}
+
+// The folders that are not the program: they may include anything of it.
+const std::set<std::string> kOutsideTheProgram = {"tests", "bench", "fuzz", "docs", "examples", "man",
+                                                  "packaging", "scripts", "cmake"};
+
+bool isSource(const std::filesystem::path& file) { return file.extension() == ".cpp" || file.extension() == ".hpp"; }
+
+// Every folder under the root holding a source file of the program, as a path from the root.
+std::set<std::string> programFolders(const std::filesystem::path& root) {
+    std::set<std::string> folders;
+    for (auto entry = std::filesystem::recursive_directory_iterator(root); entry != decltype(entry)(); ++entry) {
+        const std::string relative = std::filesystem::relative(entry->path(), root).generic_string();
+        if (entry->is_directory() && entry.depth() == 0 &&
+            (kOutsideTheProgram.contains(relative) || relative.starts_with(".") || relative.starts_with("build")))
+            entry.disable_recursion_pending();
+        else if (entry->is_regular_file() && isSource(entry->path()))
+            folders.insert(std::filesystem::relative(entry->path().parent_path(), root).generic_string());
+    }
+    return folders;
+}
+
+TEST(IncludeDirection, NoFolderIncludesOneAboveIt) {
     const std::filesystem::path root = TALLYVOX_SOURCE_DIR;
-    for (const auto& [folder, allowed] : mayInclude)
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+    for (const auto& [folder, allowed] : mayInclude())
+        for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
+            if (!entry.is_regular_file() || !isSource(entry.path())) continue;
             std::ifstream source(entry.path());
             for (std::string line; std::getline(source, line);) {
-                const std::size_t slash = line.find('/');
-                if (!line.starts_with("#include \"") || slash == std::string::npos) continue;  // a file the build writes
-                const std::string included = line.substr(10, slash - 10);
+                if (!line.starts_with("#include \"")) continue;
+                const std::string path = line.substr(10, line.find('"', 10) - 10);
+                const std::size_t slash = path.rfind('/');
+                if (slash == std::string::npos) continue;  // a file the build writes
+                const std::string included = path.substr(0, slash);
                 EXPECT_TRUE(allowed.contains(included))
                     << std::filesystem::relative(entry.path(), root).string() << ": " << line;
             }
         }
+}
+
+// A new folder has to say where it stands before its includes are checked.
+TEST(IncludeDirection, EveryFolderOfTheProgramHasItsRule) {
+    const std::set<std::string> found = programFolders(TALLYVOX_SOURCE_DIR);
+    ASSERT_TRUE(found.contains("app") && found.contains("platform/posix/terminal")) << "the walk found too little";
+    for (const std::string& folder : found) EXPECT_TRUE(mayInclude().contains(folder)) << folder << " has no rule";
 }
 
 }  // namespace

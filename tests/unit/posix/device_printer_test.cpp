@@ -18,11 +18,13 @@
 #include <thread>
 
 #include "platform/posix/printer/printer_faults.hpp"
+#include "support/pty_printer.hpp"
 #include "support/temp_directory.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {
 
+using testing::PtyPrinter;
 using testing::TempDirectory;
 
 // A device with no line printer status: a terminal, a serial line, /dev/null.
@@ -42,42 +44,6 @@ public:
     int abortModeSet = 0;
 };
 
-// A pseudo-terminal standing in for a serial printer: the test reads its master side.
-class PseudoTerminal {
-public:
-    PseudoTerminal() {
-        if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
-        path_ = ::ttyname(slave_);
-    }
-    ~PseudoTerminal() {
-        closeMaster();
-        ::close(slave_);
-    }
-    const std::string& path() const { return path_; }
-    int slave() const { return slave_; }
-    void closeMaster() {
-        if (master_ >= 0) ::close(master_);
-        master_ = -1;
-    }
-    // What has arrived on the master side.
-    std::string received() {
-        std::string bytes;
-        pollfd ready{master_, POLLIN, 0};
-        while (::poll(&ready, 1, 50) > 0) {
-            char buffer[256];
-            const ssize_t got = ::read(master_, buffer, sizeof buffer);
-            if (got <= 0) break;
-            bytes.append(buffer, std::size_t(got));
-        }
-        return bytes;
-    }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string path_;
-};
-
 PrinterStatus writeAll(Printer& printer, std::string_view bytes) {
     for (const char byte : bytes)
         if (const PrinterStatus status = printer.writeByte(std::uint8_t(byte)); status != PrinterStatus::Ok)
@@ -86,7 +52,7 @@ PrinterStatus writeAll(Printer& printer, std::string_view bytes) {
 }
 
 TEST(DevicePrinter, APseudoTerminalGetsTheBytesAsTheyAreAndItsModesBackAtTheClose) {
-    PseudoTerminal terminal;
+    PtyPrinter terminal;
     termios before{};
     ::tcgetattr(terminal.slave(), &before);
     ASSERT_NE(before.c_oflag & OPOST, 0u) << "a fresh pseudo-terminal turns line feeds into CR LF";
@@ -98,7 +64,7 @@ TEST(DevicePrinter, APseudoTerminalGetsTheBytesAsTheyAreAndItsModesBackAtTheClos
     EXPECT_EQ(during.c_oflag & OPOST, 0u) << "raw output while the report is printed";
     const std::string report = "line one\r\nfeed\nalone\t\b\x0c\xB1\xDB\x1b[2J";
     EXPECT_EQ(writeAll(printer, report), PrinterStatus::Ok);
-    EXPECT_EQ(terminal.received(), report);
+    EXPECT_EQ(terminal.received(50), report);
     EXPECT_EQ(control.abortModeSet, 0) << "no abort mode on a terminal";
     printer.close();
     termios after{};
@@ -140,7 +106,7 @@ TEST(DevicePrinter, FaultsOfRealDevices) {
     ASSERT_EQ(full.open(""), PrinterStatus::Ok);
     EXPECT_EQ(full.writeByte('x'), PrinterStatus::OutOfPaper) << "ENOSPC";
 
-    PseudoTerminal terminal;
+    PtyPrinter terminal;
     DevicePrinter hungUp(terminal.path(), control);
     ASSERT_EQ(hungUp.open(""), PrinterStatus::Ok);
     terminal.closeMaster();
@@ -152,7 +118,7 @@ TEST(DevicePrinter, FaultsOfRealDevices) {
 // and a reader that comes back in time lets the writing go on.
 TEST(DevicePrinter, AByteTheDeviceDoesNotTakeWithinTheBoundIsNotReady) {
     constexpr std::chrono::milliseconds kBound{300};
-    PseudoTerminal terminal;
+    PtyPrinter terminal;
     NoLinePrinter control;
     DevicePrinter printer(terminal.path(), control, kBound);
     ASSERT_EQ(printer.open(""), PrinterStatus::Ok);
@@ -170,7 +136,7 @@ TEST(DevicePrinter, AByteTheDeviceDoesNotTakeWithinTheBoundIsNotReady) {
     printer.close();
 
     // Read while the printer waits: no byte is refused.
-    PseudoTerminal readLater;
+    PtyPrinter readLater;
     DevicePrinter patient(readLater.path(), control, std::chrono::milliseconds(5000));
     ASSERT_EQ(patient.open(""), PrinterStatus::Ok);
     const std::string report(taken + 4096, 'y');
@@ -198,7 +164,7 @@ TEST(DevicePrinter, APrinterWithStatusBitsIsPutInAbortModeAndItsFaultsReadFromTh
     };
     for (const Case& c : cases) {
         // A hung-up pseudo-terminal refuses the write with EIO, as a parallel port that fails does.
-        PseudoTerminal terminal;
+        PtyPrinter terminal;
         FakeParallelPort port;
         DevicePrinter printer(terminal.path(), port);
         ASSERT_EQ(printer.open(""), PrinterStatus::Ok);

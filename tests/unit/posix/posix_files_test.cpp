@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "platform/posix/files/case_insensitive_path.hpp"
 #include "platform/posix/files/file_errors.hpp"
@@ -133,6 +135,63 @@ TEST_F(PosixFilesTest, NamesNotFoundAsTypedAreMatchedWithoutRegardToCase) {
         {"/PLAIN.TX", Outcome{OpenRefusal::FileNotFound}},
     };
     for (const auto& c : cases) EXPECT_EQ(contentsOf(root + c.name), c.result) << c.name;
+}
+
+TEST_F(PosixFilesTest, ANameOfCodePage437TextIsFoundUnderItsUtf8Spelling) {
+    directory.write("\xC3\xBC" "ber.txt", "u-umlaut");         // \u00FC in UTF-8, code 0x81 in code page 437
+    directory.write("\xC3\x84" "rger/Liste.txt", "a-umlaut");  // \u00C4, code 0x8E
+    directory.write("\x81" "X.TXT", "raw byte");                 // a name of that very byte wins
+    const std::string root = directory.path().string();
+    struct Case {
+        std::string name;
+        std::variant<std::string, Outcome> result;
+    };
+    const Case cases[] = {
+        {"/\x81" "BER.TXT", std::string("u-umlaut")},          // typed at the keyboard, upper-cased
+        {"/\x81" "ber.txt", std::string("u-umlaut")},
+        {"/\xC3\xBC" "ber.txt", std::string("u-umlaut")},     // given in UTF-8 by a script
+        {"/\xC3\xBC" "BER.TXT", std::string("u-umlaut")},
+        {"/\x8E" "RGER/LISTE.TXT", std::string("a-umlaut")},
+        {"/\x81" "X.TXT", std::string("raw byte")},
+        {"/\x81" "BERX.TXT", Outcome{OpenRefusal::FileNotFound}},
+        {"/\x8E" "RGER/NONE.TXT", Outcome{OpenRefusal::FileNotFound}},
+        {"/\x81" "/X.TXT", Outcome{OpenRefusal::PathNotFound}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(contentsOf(root + c.name), c.result) << c.name;
+}
+
+TEST_F(PosixFilesTest, WithNoHandleFreeAFileThatIsThereIsNotCalledMissing) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's runtime needs descriptors of its own to check a call";
+#endif
+    directory.write("ANSWERS.TXT", "upper");
+    directory.write("callers.txt", "lower");
+    const std::string root = directory.path().string();
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;  // every descriptor up to the limit
+    for (int fd; (fd = ::dup(0)) >= 0;) taken.push_back(fd);
+    const int error = errno;
+    struct Case {
+        std::string name;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"/ANSWERS.TXT", Outcome{OpenRefusal::NoFreeHandle}},   // as it stands
+        {"/CALLERS.TXT", Outcome{OpenRefusal::NoFreeHandle}},   // only by listing the folder
+        {"/MISSING.TXT", Outcome{OpenRefusal::NoFreeHandle}},   // without a handle it cannot be told
+    };
+    std::vector<std::variant<std::string, Outcome>> got;
+    for (const auto& c : cases) got.push_back(contentsOf(root + c.name));
+    for (const int fd : taken) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_EQ(error, EMFILE);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(got[i], (std::variant<std::string, Outcome>(cases[i].outcome))) << cases[i].name;
+    EXPECT_EQ(contentsOf(root + "/CALLERS.TXT"), (std::variant<std::string, Outcome>(std::string("lower"))));
 }
 
 TEST_F(PosixFilesTest, AFileWithoutReadPermissionIsRefused) {

@@ -22,6 +22,7 @@
 #include "real_clock.hpp"
 #include "screen/tone_engine.hpp"
 #include "start_tones_check.hpp"
+#include "support/temp_directory.hpp"
 #include "wave_analysis.hpp"
 
 namespace tallyvox::platform::posix {
@@ -121,23 +122,10 @@ private:
     std::optional<std::string> old_;
 };
 
-class TemporaryDirectory {
-public:
-    TemporaryDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tallyvox-audio-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TemporaryDirectory() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 TEST(PosixSpeaker, SoundLibrariesSayNothingOnStandardErrorWhileTheyStart) {
     // ALSA with no sound card prints a dozen lines while it looks for one.
     ScopedEnvironment driver("SDL_AUDIODRIVER", "alsa");
-    TemporaryDirectory directory;
+    tallyvox::testing::TempDirectory directory;
     const std::string errorsPath = (directory.path() / "stderr").string();
     std::fflush(stderr);
     const int savedFd = dup(STDERR_FILENO);
@@ -165,7 +153,7 @@ struct Played {
 // With an opening time, the device is held back that long and the tones start
 // at once, before it is ready; without, they start once it has run a while.
 std::optional<Played> playThroughSdl(std::chrono::milliseconds openingTakes = {}) {
-    TemporaryDirectory directory;
+    tallyvox::testing::TempDirectory directory;
     const std::string samplesPath = (directory.path() / "samples.raw").string();
     ScopedEnvironment driver("SDL_AUDIODRIVER", "disk");
     ScopedEnvironment file("SDL_DISKAUDIOFILE", samplesPath);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace tallyvox::scan {
 namespace {
 
@@ -27,12 +29,63 @@ TEST(DateKey, KeysCompareByUnsignedBytesAndAPrefixIsTheLesser) {
     };
     const Case cases[] = {
         {"900801", "900801", true},  {"891231", "900801", false}, {"910102", "900801", true},
-        {"000102", "900801", false}, {"0801", "900801", false},   {"", "900801", false},
+        {"000102", "900801", true},  {"0801", "900801", false},   {"", "900801", false},
         {"", "", true},              {"9008", "900801", false},   {"90080", "9008", true},
         {"JOHN", "900801", true},    {"\x80", "900801", true},    {"8--9", "8--9", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(keyIsOnOrAfter(c.key, c.scanKey), c.onOrAfter) << c.key << " vs " << c.scanKey;
+}
+
+// An entry date and a scan-from date as texts, through the keys the scan makes of them.
+struct Selection {
+    const char* date;
+    const char* scanFrom;
+    bool selected;
+};
+
+void expectSelections(std::span<const Selection> cases) {
+    for (const auto& c : cases)
+        EXPECT_EQ(keyIsOnOrAfter(makeDateKey(c.date), makeDateKey(c.scanFrom)), c.selected)
+            << c.date << " from " << c.scanFrom;
+}
+
+TEST(DateKey, TwoDigitYearsOnBothSidesCompareWithTheirCentury) {
+    const Selection cases[] = {
+        // Across the century, both ways.
+        {"01-02-00", "08-01-90", true},
+        {"12-24-26", "08-01-90", true},
+        {"08-01-90", "01-01-00", false},
+        {"12-31-99", "01-01-00", false},
+        {"01-01-00", "12-31-99", true},
+        {"12-31-99", "12-24-26", false},
+        {"12-31-68", "01-01-69", true},  // 2068 is the last year of the 2000s
+        {"01-01-69", "12-31-68", false},  // 1969 the first of the 1900s
+        {"08-15-90 14:32", "01-01-00", false},
+        // Within one century, as texts.
+        {"12-31-89", "08-01-90", false},
+        {"01-02-91", "08-01-90", true},
+        {"08-01-90", "08-01-90", true},
+        {"01-01-00", "01-01-00", true},
+        {"12-31-99", "01-01-99", true},
+        {"01-01-26", "12-24-26", false},
+        {"02-01-26", "01-31-26", true},
+    };
+    expectSelections(cases);
+}
+
+TEST(DateKey, WithoutATwoDigitYearOnEitherSideTheKeysCompareAsTexts) {
+    const Selection cases[] = {
+        {"", "01-01-00", false},        {"", "08-01-90", false},
+        {"08-01", "08-01-90", false},   {"08-01", "01-01-00", true},   // key 0801: its 08 is no year
+        {"JOHN", "12-31-99", true},     {"JOHN", "01-01-00", true},    // a letter is above every digit
+        {"8-1-90", "01-01-00", true},   {"8-1-90", "12-31-99", false},  // key 8--9
+        {"01-02-00", "8-1-90", false},  {"12-31-99", "8-1-90", true},
+        {"08-01-9", "01-01-00", true},  {"01-01-00", "08-01-9", false},  // a one-digit year
+        {"08-01-9X", "01-01-00", true}, {"01-01-00", "08-01-9X", false},
+        {"01-01-00", "", true},         {"12-31-99", "JOHN", false},
+    };
+    expectSelections(cases);
 }
 
 TEST(OutputMode, TheWholeUpperCasedTextDecides) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/sim/sim_platform.hpp"
+#include "support/console_fixture.hpp"
 #include "screen/screen_layout.hpp"
 #include "screen/text_console.hpp"
 
@@ -165,15 +166,6 @@ inline ::testing::AssertionResult matchesGoldenScreen(const std::string& name, c
 inline constexpr platform::LocalTime kFixedClock{1991, 12, 25, 14, 37, 59, 62};
 
 // The simulated machine, set up before the console is built on it.
-struct SimMachine {
-    // A standard output that is not the console takes the written texts instead of the screen.
-    explicit SimMachine(bool outputIsConsole) {
-        if (!outputIsConsole) platform.streams_.redirectOutput();
-        platform.clock_.now = kFixedClock;
-    }
-    platform::sim::SimPlatform platform;
-};
-
 inline ScreenCells cellsOf(const CellScreen& screen) {
     ScreenCells cells{};
     for (int row = 1; row <= kRows; ++row)
@@ -182,12 +174,16 @@ inline ScreenCells cellsOf(const CellScreen& screen) {
 }
 
 // A cleared console on the simulated platform, with the layout on it.
-struct LayoutBench : SimMachine {
-    explicit LayoutBench(bool outputIsConsole = true) : SimMachine(outputIsConsole) { console.clearScreen(); }
+// A standard output that is not the console takes the written texts instead of the screen.
+struct LayoutBench : tallyvox::testing::ConsoleOnSim {
+    explicit LayoutBench(bool outputIsConsole = true)
+        : ConsoleOnSim(ConsoleRouting{true, outputIsConsole}, outputIsConsole ? Output::console : Output::redirected) {
+        sim.clock_.now = kFixedClock;
+    }
 
     // Types the keys and takes one entry at (row, column), as the driver does.
     std::string takeEntry(int row, int column, std::string_view keys, bool setsColours = true) {
-        platform.keyboard_.type(keys);
+        sim.keyboard_.type(keys);
         console.moveCursor(row, column);
         if (setsColours) console.setColors(15, 4);
         return console.readEntry();
@@ -198,8 +194,7 @@ struct LayoutBench : SimMachine {
     int cursorColumn() const { return console.cells().column(); }  // 81: past the end of the row
     std::uint8_t colourInForce() const { return console.cells().colour(); }
 
-    TextConsole console{platform, ConsoleRouting{true, platform.streams_.outputIsConsole()}};
-    ScreenLayout layout{console, platform.clock()};
+    ScreenLayout layout{console, sim.clock()};
 };
 
 }  // namespace tallyvox::screen::testing

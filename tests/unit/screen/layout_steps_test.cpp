@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "screen/cell_screen.hpp"
+#include "support/row_text.hpp"
 #include "tests/unit/screen/layout_screen_text.hpp"
 
 namespace tallyvox::screen {
 namespace {
 
 using testing::LayoutBench;
+using tallyvox::testing::rowText;
 
 using Step = void (ScreenLayout::*)();
 
@@ -88,7 +90,7 @@ TEST(LayoutSteps, RedirectedOutputShowsEveryWriteOfBackdropAndStamp) {
     }
     // The first blank of the time stamp no longer fits after column 80.
     expected += "\r\n 14:38 \r\n \r\n12/25/91\r\n";
-    EXPECT_EQ(bench.platform.streams_.output, expected);
+    EXPECT_EQ(bench.sim.streams_.output, expected);
     EXPECT_EQ(bench.console.cells().cell(24, 80), (platform::Cell{32, 0x07})) << "nothing reached the screen";
 }
 
@@ -107,7 +109,7 @@ TEST(LayoutSteps, StampsShowHourMinuteAndTheYearsLastTwoDigits) {
     };
     for (const Case& c : cases) {
         LayoutBench bench;
-        bench.platform.clock_.now = c.reading;
+        bench.sim.clock_.now = c.reading;
         bench.layout.drawClockStamp();
         std::string left, right;
         for (int column = 1; column <= 7; ++column) left += char(bench.console.cells().cell(1, column).code);
@@ -133,12 +135,6 @@ private:
     std::vector<platform::LocalTime> readings_;
 };
 
-std::string rowText(const TextConsole& console, int row, int from, int to) {
-    std::string text;
-    for (int column = from; column <= to; ++column) text += char(console.cells().cell(row, column).code);
-    return text;
-}
-
 // Across midnight the time comes from the first reading and the date from the second.
 TEST(LayoutSteps, TheTimeAndTheDateAreReadOnceEachTimeFirst) {
     LayoutBench bench;
@@ -146,8 +142,8 @@ TEST(LayoutSteps, TheTimeAndTheDateAreReadOnceEachTimeFirst) {
     ScreenLayout layout(bench.console, clock);
     layout.drawClockStamp();
     EXPECT_EQ(clock.calls, 2u);
-    EXPECT_EQ(rowText(bench.console, 1, 1, 7), " 23:59 ");
-    EXPECT_EQ(rowText(bench.console, 1, 72, 80), " 01/01/00");
+    EXPECT_EQ(rowText(bench.console.cells(), 1, 1, 7), " 23:59 ");
+    EXPECT_EQ(rowText(bench.console.cells(), 1, 72, 80), " 01/01/00");
 }
 
 // A second pass of the mode entry rewrites the label and the one-cell field and

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 
 #include "failures/fatal_error.hpp"
@@ -58,6 +59,28 @@ TEST(NumberText, EveryWholeCountUpToTenMillionIsPlainDigits) {
         EXPECT_EQ(numberText(float(count)), expected);
     }
     EXPECT_EQ(numberText(9'999'999.0f), " 9999999 ");
+}
+
+TEST(CountText, BelowTenMillionTheNumberRulesAboveThemEveryDigit) {
+    struct Case {
+        std::uint64_t count;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, " 0 "},
+        {5, " 5 "},
+        {1'234'567, " 1234567 "},
+        {9'999'999, " 9999999 "},
+        {10'000'000, " 10000000 "},      // the number rules: 1E+07
+        {12'345'678, " 12345678 "},      // the number rules: 1.234568E+07
+        {16'777'216, " 16777216 "},      // the last count a float holds exactly
+        {16'777'217, " 16777217 "},      // a float stays at 16777216
+        {123'456'789'012, " 123456789012 "},
+        {std::numeric_limits<std::uint64_t>::max(), " 18446744073709551615 "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(countText(c.count), c.text) << "count " << c.count;
+    for (std::uint64_t count = 0; count < 10'000'000; count += 99'991)
+        EXPECT_EQ(countText(count), numberText(float(count))) << "count " << count;
 }
 
 TEST(NumberText, ANonFiniteValueIsAnOverflow) {

@@ -1,8 +1,7 @@
-#include "child_process.hpp"
+#include "support/child_process.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,33 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
-
 namespace tallyvox::testing {
 namespace {
-
-// The test's environment with the changes made: built before the fork, as
-// nothing may allocate between fork and exec.
-std::vector<std::string> changedEnvironment(const EnvironmentChanges& changes) {
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string_view text(*entry);
-        bool changed = false;
-        for (const auto& [name, value] : changes) changed = changed || text.substr(0, name.size() + 1) == name + "=";
-        if (!changed) entries.emplace_back(text);
-    }
-    for (const auto& [name, value] : changes) {
-        if (!value.empty()) entries.push_back(name + "=" + value);
-    }
-    return entries;
-}
-
-std::vector<char*> pointersTo(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts) pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
 
 int openOrNull(const std::string& path, int flags) {
     return ::open(path.empty() ? "/dev/null" : path.c_str(), flags | O_CLOEXEC, 0644);
@@ -45,31 +19,26 @@ int openOrNull(const std::string& path, int flags) {
 }  // namespace
 
 ChildProcess::ChildProcess(const ChildOptions& options) {
-    std::vector<std::string> command = options.command;
-    std::vector<std::string> environment = changedEnvironment(options.environment);
-    const std::vector<char*> argv = pointersTo(command);
-    const std::vector<char*> envp = pointersTo(environment);
-
     int input[2] = {-1, -1};
     if (options.inputFromPipe && pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     const int inFd = options.inputFromPipe ? input[0] : openOrNull("", O_RDONLY);
     const int outFd = openOrNull(options.outputPath, O_WRONLY | O_CREAT | O_TRUNC);
-    const int errFd = openOrNull(options.errorsPath, O_WRONLY | O_CREAT | O_TRUNC);
-    const pid_t parent = getpid();
-
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-        // Killed with the test process, even when that dies of SIGKILL.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(126);
-        setsid();  // no controlling terminal: the program cannot reach the test's own
-        dup2(inFd, 0);
-        dup2(outFd, 1);
-        dup2(errFd, 2);
-        if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
-        execvpe(argv[0], argv.data(), envp.data());
-        _exit(127);
+    // Both streams into one file share one offset, so neither writes over the other.
+    const bool errorsWithOutput = !options.errorsPath.empty() && options.errorsPath == options.outputPath;
+    const int errFd = errorsWithOutput ? ::fcntl(outFd, F_DUPFD_CLOEXEC, 0)
+                                       : openOrNull(options.errorsPath, O_WRONLY | O_CREAT | O_TRUNC);
+    LaunchPlan plan;
+    plan.command = options.command;
+    plan.environment = options.environment;
+    plan.directory = options.directory;
+    plan.input = inFd;
+    plan.output = outFd;
+    plan.errors = errFd;
+    try {
+        pid_ = launch(plan);
+    } catch (...) {
+        for (const int fd : {input[1], inFd, outFd, errFd}) ::close(fd);
+        throw;
     }
     ::close(inFd);
     ::close(outFd);
@@ -120,6 +89,10 @@ std::optional<int> ChildProcess::stop(int signal, std::chrono::milliseconds time
         waitExit(std::chrono::milliseconds(2000));
     }
     return status_;
+}
+
+void ChildProcess::signalGroup(int signal) const {
+    if (!status_) kill(-pid_, signal);
 }
 
 std::string describeStatus(int status) {

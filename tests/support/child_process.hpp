@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-namespace tallyvox::testing {
+#include "support/launch.hpp"
 
-using EnvironmentChanges = std::vector<std::pair<std::string, std::string>>;
+namespace tallyvox::testing {
 
 struct ChildOptions {
     std::vector<std::string> command;  // the program, looked up on PATH, and its arguments
@@ -23,7 +23,7 @@ struct ChildOptions {
     std::string directory;             // where it runs; the test's own when empty
     bool inputFromPipe = false;        // else its standard input is /dev/null
     std::string outputPath;            // its standard output, /dev/null when empty
-    std::string errorsPath;            // its standard error, /dev/null when empty
+    std::string errorsPath;            // its standard error, /dev/null when empty (or the output's file)
 };
 
 class ChildProcess {
@@ -41,6 +41,8 @@ public:
     std::optional<int> waitExit(std::chrono::milliseconds timeout);
     // Sends the signal to the whole group and waits for the end, killing it past the timeout.
     std::optional<int> stop(int signal, std::chrono::milliseconds timeout);
+    // Sends the signal to the whole group and goes on (SIGSTOP, SIGCONT).
+    void signalGroup(int signal) const;
 
 private:
     pid_t pid_ = -1;
