@@ -117,7 +117,7 @@ void restoreTerminalForSignal() {
     move[length++] = ';';
     length += appendNumber(move + length, gCursorColumn.load());
     move[length++] = 'H';
-    // The moves only when they went out whole: a cut-off sequence would swallow what follows.
+    // The restoring bytes only after the whole move: a cut-off sequence would swallow what follows.
     if (writeWithoutWaiting(fd, move, length) == length)
         writeWithoutWaiting(fd, gTerminal.restoreBytes, gTerminal.restoreLength);
     tcsetattr(fd, TCSANOW, &gTerminal.found);
