@@ -47,7 +47,6 @@ constexpr std::string_view kHelpText =
     "  1    a failure was reported\n"
     "  2    the command line was wrong\n"
     "  130  the run was broken off with Ctrl-C or Ctrl-Break\n"
-    "  255  a low-level fault\n"
     "\n"
     "The manual page tells the rest: man tallyvox\n";
 

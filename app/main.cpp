@@ -8,12 +8,12 @@
 
 #include "app/command_line.hpp"
 #include "platform/posix/posix_platform.hpp"
-#include "scan/run_program.hpp"
+#include "run/run_program.hpp"
 
 namespace {
 
 int reportNoMemoryAtStart() {
-    return tallyvox::scan::reportNoMemoryForThePlatform([](std::string_view report) {
+    return tallyvox::run::reportNoMemoryForThePlatform([](std::string_view report) {
         [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, report.data(), report.size());
     });
 }
@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
 
     if (const auto reason = tallyvox::platform::posix::missingTerminalReason()) {
         std::cerr << "tallyvox: " << *reason << '\n';
-        return tallyvox::scan::exitCodeOfARefusedStart();
+        return tallyvox::run::exitCodeOfARefusedStart();
     }
 
     std::optional<tallyvox::platform::posix::PosixPlatform> platform;
@@ -46,5 +46,5 @@ int main(int argc, char* argv[]) {
         if (!isLackOfResources(error)) throw;
         return reportNoMemoryAtStart();
     }
-    return tallyvox::scan::runProgram(*platform);
+    return tallyvox::run::runProgram(*platform);
 }

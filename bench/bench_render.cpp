@@ -10,7 +10,7 @@
 
 #include "platform/posix/terminal/screen_renderer.hpp"
 #include "platform/sim/sim_platform.hpp"
-#include "scan/run_program.hpp"
+#include "run/run_program.hpp"
 
 namespace {
 
@@ -24,7 +24,7 @@ namespace esc = tallyvox::platform::posix::esc;
 std::vector<Frame> recordedFormFrames() {
     tallyvox::platform::sim::SimPlatform sim;
     try {
-        tallyvox::scan::runProgram(sim);
+        tallyvox::run::runProgram(sim);
     } catch (const tallyvox::platform::sim::SimStuck&) {
         // waits for the answer file name: the form is drawn
     }

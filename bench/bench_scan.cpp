@@ -22,7 +22,7 @@
 #include "devices/line_stops.hpp"
 #include "platform/posix/files/posix_files.hpp"
 #include "platform/sim/sim_platform.hpp"
-#include "scan/run_program.hpp"
+#include "run/run_program.hpp"
 
 namespace {
 
@@ -195,7 +195,7 @@ void scanThroughTheProgram(benchmark::State& state) {
         tallyvox::platform::sim::SimPlatform platform;
         platform.keyboard_.type("answers.txt\r12-31-99\rV\r");
         const auto start = Clock::now();
-        const int exitCode = tallyvox::scan::runProgram(platform);
+        const int exitCode = tallyvox::run::runProgram(platform);
         timings.scanSeconds += secondsSince(start);
         if (exitCode != 0) state.SkipWithError("the run did not end normally");
         state.PauseTiming();

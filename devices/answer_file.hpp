@@ -9,7 +9,6 @@
 #include <span>
 #include <string>
 
-#include "devices/byte_search.hpp"
 #include "devices/line_stops.hpp"
 #include "platform/platform.hpp"
 
@@ -17,7 +16,6 @@ namespace tallyvox::devices {
 
 inline constexpr std::size_t kDiskBlockBytes = 512;
 inline constexpr std::size_t kDeviceBlockBytes = 1;
-inline constexpr std::uint8_t kEndMark = 26;  // Ctrl-Z ends the data of a disk file
 inline constexpr int kEnd = -1;               // what taking a character gives at the end of the data
 
 enum class ChannelKind {
@@ -48,18 +46,12 @@ struct AnswerFile {
     // that what was written is seen meanwhile; none for a disk file.
     const std::function<void()>* showBeforeWaiting = nullptr;
     std::array<std::uint8_t, kWindowBytes> window{};
-    // The bytes of the window that can end or change an unquoted item (carriage
-    // return, comma, line feed, 0, 26), marked when their block is read; and a
-    // last word never marked, so the marks after any byte can be read at once.
+    // The bytes of the window that can end or change an unquoted item (the
+    // line stops), marked when their block is read; and a last word never
+    // marked, so the marks after any byte can be read at once.
     std::array<std::uint64_t, kWindowBytes / kMarkChunkBytes + 1> lineStops{};
 };
 
-inline constexpr std::uint8_t kTabByte = 9;
-inline constexpr std::uint8_t kLineFeedByte = 10;
-inline constexpr std::uint8_t kCarriageReturnByte = 13;
-inline constexpr std::uint8_t kBlankByte = 32;
-inline constexpr std::uint8_t kQuoteByte = '"';
-inline constexpr std::uint8_t kCommaByte = ',';
 
 // Taking one character from a channel: a byte, or kEnd.
 class CharacterReader {
@@ -88,12 +80,12 @@ public:
             --file_.position;
     }
 
-    // The bytes from the read position up to the first of Stops (or the end of
-    // what the window holds), handed out at once. Takes nothing from the platform.
-    template <std::uint8_t... Stops>
-    std::span<const std::uint8_t> takeRunBefore() {
+    // The bytes from the read position up to the first of the stops (or the end
+    // of what the window holds), handed out at once. Takes nothing from the platform.
+    template <class Stops>
+    std::span<const std::uint8_t> takeRunBefore(Stops stops) {
         const std::uint8_t* begin = file_.window.data() + file_.position;
-        const std::size_t length = findFirstOf<Stops...>(begin, std::size_t(file_.fill - file_.position));
+        const std::size_t length = platform::bytes::findFirstOf(stops, begin, std::size_t(file_.fill - file_.position));
         file_.position += std::uint32_t(length);
         return {begin, length};
     }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/ascii_text.hpp"
+
 namespace tallyvox::devices {
 namespace {
 
@@ -21,14 +23,12 @@ constexpr std::array kDeviceWords = {
 
 constexpr std::size_t kLetterCount = 4;
 
-char upperCased(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 std::optional<DeviceWord> deviceWordOf(std::string_view name) {
     if (name.size() <= kLetterCount || name[kLetterCount] != ':') return std::nullopt;
     std::array<char, kLetterCount> letters{};
-    for (std::size_t i = 0; i < kLetterCount; ++i) letters[i] = upperCased(name[i]);
+    for (std::size_t i = 0; i < kLetterCount; ++i) letters[i] = platform::upperCasedLetter(name[i]);
     const std::string_view typed(letters.data(), letters.size());
     for (const DeviceWord& word : kDeviceWords)
         if (word.letters == typed) return word;

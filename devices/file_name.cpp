@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "failures/fatal_error.hpp"
+#include "platform/ascii_text.hpp"
 
 namespace tallyvox::devices {
 namespace {
@@ -63,18 +64,11 @@ std::vector<Component> directoryComponents(std::string_view directory) {
     return components;
 }
 
-std::string upperCased(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return upper;
-}
-
 }  // namespace
 
 std::string completeFileName(std::string_view typedName, const platform::CurrentDirectory& currentDirectory,
                              const NameLimits& limits) {
-    const std::string name = upperCased(typedName);
+    const std::string name = platform::upperCased(typedName);
     if (name.size() >= 2 && name[1] == ':') throw failures::FatalError(failures::message::kDeviceUnavailable);  // no drive letters
 
     std::vector<Component> path;

@@ -15,7 +15,9 @@ constexpr std::uint8_t kLineFeed = kLineFeedByte;
 constexpr std::uint8_t kCarriageReturn = kCarriageReturnByte;
 constexpr std::uint8_t kComma = kCommaByte;
 constexpr std::uint8_t kQuote = kQuoteByte;
-constexpr std::uint8_t kNul = 0;
+
+// What ends the run of a quoted item's text.
+using QuotedStops = platform::bytes::StopSet<kQuote, kNulByte, kEndMark>;
 
 // The raw text of an item, gathered into the text that becomes its value. The
 // opening quote of a quoted item is counted but not stored, so the value of a
@@ -89,11 +91,11 @@ void dropLineFeeds(CharacterReader& reader) {
 void gatherQuoted(CharacterReader& reader, RawText& raw) {
     raw.startQuoted();
     for (;;) {
-        raw.append(reader.takeRunBefore<kQuote, kNul, kEndMark>());
+        raw.append(reader.takeRunBefore(QuotedStops{}));
         const int next = reader.take();
         if (next == kEnd) return;
         if (next == kQuote) break;
-        if (next != kNul) raw.append(next);  // a byte 26 of a character device is data
+        if (next != kNulByte) raw.append(next);  // a byte 26 of a character device is data
     }
     int next = reader.take();
     while (next == kBlank) next = reader.take();
@@ -108,13 +110,13 @@ void gatherUnquoted(CharacterReader& reader, int first, RawText& raw) {
     for (;;) {
         raw.append(reader.takeLineRun());
         const int next = reader.take();
-        switch (next) {
-            case kEnd: return;
-            case kCarriageReturn: return takeLineEnd(reader);
-            case kComma: return;
-            case kLineFeed: dropLineFeeds(reader); break;
-            case kNul: break;
-            default: raw.append(next);  // a byte 26 of a character device is data
+        if (next == kEnd) return;
+        switch (lineStopOf(std::uint8_t(next))) {
+            case LineStop::EndsLine: return takeLineEnd(reader);
+            case LineStop::EndsItem: return;
+            case LineStop::DropsLineFeeds: dropLineFeeds(reader); break;
+            case LineStop::DropsByte: break;
+            case LineStop::IsData: raw.append(next); break;  // a byte 26 of a character device is data
         }
     }
 }
@@ -137,13 +139,11 @@ void readItemFrom(CharacterReader& reader, std::string& value) {
     }
 }
 
-bool in_place::readOn(CharacterReader& reader, std::size_t& first, std::size_t& stop, bool& ended) {
+bool in_place::readOn(CharacterReader& reader, UnquotedItemScan& scan, bool& ended) {
     if (!reader.hasRoomForNextBlock()) return false;
     const std::size_t positionBefore = reader.file().position;
     ended = !reader.readNextBlock();
-    const std::size_t moved = positionBefore - reader.file().position;  // when the window started over
-    first -= moved;
-    stop -= moved;
+    scan.moveBack(positionBefore - reader.file().position);  // when the window started over
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "devices/answer_file.hpp"
+#include "devices/unquoted_item_scan.hpp"
 #include "failures/fatal_error.hpp"
 
 namespace tallyvox::devices {
@@ -37,9 +38,9 @@ static_assert(kWindowBytes < kItemLimitCharacters, "an item handed out in place 
 
 namespace in_place {
 // Reads the next block in for an item being looked at in place, moving the
-// indexes along when the window starts over. False when the window has no room
-// for it; ended is set when the platform delivers nothing.
-bool readOn(CharacterReader& reader, std::size_t& first, std::size_t& stop, bool& ended);
+// scan's indexes along when the window starts over. False when the window has
+// no room for it; ended is set when the platform delivers nothing.
+bool readOn(CharacterReader& reader, UnquotedItemScan& scan, bool& ended);
 }  // namespace in_place
 
 // The common case, handed out where it lies in the window, with nothing copied:
@@ -53,42 +54,20 @@ bool readOn(CharacterReader& reader, std::size_t& first, std::size_t& stop, bool
 [[gnu::always_inline]] inline bool takeItemInPlace(CharacterReader& reader, std::string_view& item) {
     AnswerFile& file = reader.file();
     const std::uint8_t* const window = file.window.data();
-    // Everything that decides how the item is read comes before any further block.
-    std::size_t first = file.position;
-    if (window[first] <= kBlankByte || window[first] == kQuoteByte) [[unlikely]] {
-        while (window[first] == kBlankByte)
-            if (++first == file.fill) return false;
-        if (window[first] == kQuoteByte) return false;
-        while (window[first] == kBlankByte || window[first] == kTabByte)
-            if (++first == file.fill) return false;
-        if (window[first] == kQuoteByte) return false;  // the value takes the quoted text
-    }
-
-    std::size_t stop = nextMarked(file.lineStops, first, file.fill);
+    UnquotedItemScan scan(file.position);
     bool ended = false;
-    while (stop == file.fill && !ended) {  // the item runs on into the next block
-        if (!in_place::readOn(reader, first, stop, ended)) return false;
-        if (!ended) stop = nextMarked(file.lineStops, stop, file.fill);
-    }
-    std::size_t next = stop;  // the first byte after the item and its terminator
-    if (!ended) {
-        const std::uint8_t terminator = window[stop];
-        if (terminator == kCarriageReturnByte) {
-            // The line end step: a line feed directly after the carriage return is consumed.
-            if (stop + 1 == file.fill && !in_place::readOn(reader, first, stop, ended)) return false;
-            next = stop + 1;
-            if (next < file.fill && window[next] == kLineFeedByte) ++next;
-        } else if (terminator == kCommaByte) {
-            next = stop + 1;
-        } else {
-            return false;  // a line feed, a byte 0 or the end mark
+    for (;;) {
+        switch (scan.scan(window, file.lineStops, file.fill, ended)) {
+            case UnquotedItemScan::Answer::Item:
+                item = std::string_view(reinterpret_cast<const char*>(window) + scan.first(), scan.last() - scan.first());
+                file.position = std::uint32_t(scan.next());
+                return true;
+            case UnquotedItemScan::Answer::NotInPlace: return false;
+            case UnquotedItemScan::Answer::NeedMoreBytes:
+                if (!in_place::readOn(reader, scan, ended)) return false;
+                break;
         }
     }
-    std::size_t last = stop;
-    while (last > first && window[last - 1] == kBlankByte) --last;
-    item = std::string_view(reinterpret_cast<const char*>(window) + first, last - first);
-    file.position = std::uint32_t(next);
-    return true;
 }
 
 }  // namespace tallyvox::devices

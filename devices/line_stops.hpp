@@ -1,15 +1,49 @@
-// Marking the bytes that can end or change an unquoted item (carriage return,
-// comma, line feed, byte 0 and the end mark 26) sixty-four at a time, so the
-// item reader finds the end of an item without looking at its bytes one by one.
+// The bytes that can end or change an unquoted item, named once here: the
+// carriage return, the comma, the line feed, byte 0 and the end mark 26. They
+// are marked sixty-four at a time when their block is read, so the item reader
+// finds the end of an item without looking at its bytes one by one.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "platform/byte_scan.hpp"
+
 namespace tallyvox::devices {
 
-inline constexpr std::size_t kMarkChunkBytes = 64;  // one 64-bit word of marks
+inline constexpr std::uint8_t kCarriageReturnByte = 13;
+inline constexpr std::uint8_t kCommaByte = ',';
+inline constexpr std::uint8_t kLineFeedByte = 10;
+inline constexpr std::uint8_t kNulByte = 0;
+inline constexpr std::uint8_t kEndMark = 26;  // Ctrl-Z ends the data of a disk file
+using LineStops = platform::bytes::StopSet<kCarriageReturnByte, kCommaByte, kLineFeedByte, kNulByte, kEndMark>;
+
+// The other bytes the item rules look at: the blanks and tabs around a value, and the quote.
+inline constexpr std::uint8_t kTabByte = 9;
+inline constexpr std::uint8_t kBlankByte = 32;
+inline constexpr std::uint8_t kQuoteByte = '"';
+
+// What each stop does to an unquoted item being gathered.
+enum class LineStop {
+    EndsItem,        // the comma
+    EndsLine,        // the carriage return: a line feed directly after it belongs to it
+    DropsLineFeeds,  // a line feed: it, every line feed after it and one carriage return after those go
+    DropsByte,       // byte 0 is dropped
+    IsData,          // any other byte, the end mark of a character device among them
+};
+constexpr LineStop lineStopOf(std::uint8_t byte) {
+    switch (byte) {
+        case kCommaByte: return LineStop::EndsItem;
+        case kCarriageReturnByte: return LineStop::EndsLine;
+        case kLineFeedByte: return LineStop::DropsLineFeeds;
+        case kNulByte: return LineStop::DropsByte;
+        default: return LineStop::IsData;
+    }
+}
+
+using platform::bytes::kMarkChunkBytes;
 
 // Sets marks[c], for every chunk c in [firstChunk, endChunk), to the stops of the
 // bytes bytes[64c] to bytes[64c + 63]: bit i for byte 64c + i.
@@ -29,5 +63,30 @@ std::vector<LineStopMarking> availableLineStopMarkings();
 // machine can run (chosen once). The bytes of those chunks outside the range are
 // marked too; they are the window's own and are marked again when they are read.
 void markLineStops(const std::uint8_t* bytes, std::size_t from, std::size_t to, std::uint64_t* marks);
+
+// The first marked index at or after from and below limit, or limit. The 64
+// marks from `from` on are looked at together, so an item shorter than that
+// costs no loop, wherever it lies in the words.
+// Pre: the last word is a pad that is never marked, and limit lies below it.
+template <std::size_t Words>
+inline std::size_t nextMarked(const std::array<std::uint64_t, Words>& bits, std::size_t from, std::size_t limit) {
+    if (from >= limit) return limit;
+    std::size_t word = from / 64;
+    const unsigned shift = from % 64;
+    // (next << 1) << (63 - shift) is next << (64 - shift), and 0 for shift 0.
+    const std::uint64_t ahead = (bits[word] >> shift) | ((bits[word + 1] << 1) << (63 - shift));
+    if (ahead != 0) [[likely]] {
+        const std::size_t at = from + static_cast<std::size_t>(__builtin_ctzll(ahead));
+        return at < limit ? at : limit;
+    }
+    // None of the 64 bytes from `from` is marked; the rest of the next word may be.
+    std::uint64_t pending = 0;
+    while (pending == 0) {
+        if (++word == Words) return limit;
+        pending = bits[word];
+    }
+    const std::size_t at = word * 64 + static_cast<std::size_t>(__builtin_ctzll(pending));
+    return at < limit ? at : limit;
+}
 
 }  // namespace tallyvox::devices

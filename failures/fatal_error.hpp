@@ -55,7 +55,6 @@ inline constexpr MessageId kRunTimeErrorHeading = 0x9AFF;
 // The limits the reports use, as comparisons of the whole id.
 inline constexpr MessageId kFirstWithoutInWord = 0x9400;    // below: " in " before the location
 inline constexpr MessageId kFirstWithoutLocation = 0x9800;  // below: the location part, and the closing key wait
-inline constexpr MessageId kFirstLowLevelFault = 0x9A00;    // from here: the low-level faults' own report form
 
 class FatalError : public std::exception {
 public:

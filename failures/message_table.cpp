@@ -86,7 +86,8 @@ constexpr std::array kErrorMessageTable = {
     MessageEntry{0x9804, "Far heap corrupt"},
 
     // Low-level faults: the code, a line end, the description, a line end;
-    // 0x9AFF heads every such report.
+    // 0x9AFF heads every such report. The table keeps them, but nothing on
+    // this platform raises one: its faults of the machine are signals.
     MessageEntry{0x9A00, "R6000\r\n- stack overflow\r\n"},
     MessageEntry{0x9A02, "R6002\r\n- floating point not loaded\r\n"},
     MessageEntry{0x9A03, "R6003\r\n- integer divide by 0\r\n"},

@@ -45,11 +45,4 @@ ReportText fatalReportText(MessageId id, std::optional<std::uint16_t> callSiteNu
     return report;
 }
 
-ReportText systemFaultReportText(MessageId id) {
-    ReportText report;
-    report.append(messageText(message::kRunTimeErrorHeading));
-    report.append(messageText(id));
-    return report;
-}
-
 }  // namespace tallyvox::failures

@@ -39,8 +39,4 @@ ReportText locationPart(MessageId id, std::uint16_t callSiteNumber);
 // (a failure of the start-up checks has none), a line end.
 ReportText fatalReportText(MessageId id, std::optional<std::uint16_t> callSiteNumber);
 
-// A line end and "run-time error ", then the fault's code, a line end, its
-// description and a line end.
-ReportText systemFaultReportText(MessageId id);
-
 }  // namespace tallyvox::failures

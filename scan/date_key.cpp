@@ -53,11 +53,4 @@ OutputMode outputModeOf(std::string_view modeText) {
     return OutputMode::View;
 }
 
-std::string upperCased(std::string_view text) {
-    std::string upper(text);
-    for (char& character : upper)
-        if (character >= 'a' && character <= 'z') character = char(character - 'a' + 'A');
-    return upper;
-}
-
 }  // namespace tallyvox::scan

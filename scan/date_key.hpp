@@ -18,7 +18,4 @@ bool keyIsOnOrAfter(const DateKey& key, const DateKey& scanKey);
 // Exactly "P" is Print, exactly "B" Both; any other text is View.
 OutputMode outputModeOf(std::string_view modeText);
 
-// Letters a to z become A to Z; nothing else changes.
-std::string upperCased(std::string_view text);
-
 }  // namespace tallyvox::scan

@@ -18,7 +18,7 @@ constexpr int kTickHz = 1000;
 constexpr float kTickTicks = 0.061f;
 
 constexpr std::array kPauseColours = {kBrightWhite, kBrightRed, kBrightBlue, kBrightMagenta};
-constexpr int kPageClearBlanks = 48;  // columns 3 to 50, the inside of the list box
+constexpr int kPageClearBlanks = screen::ListWindow::kWidth;  // columns 3 to 50, the inside of the list box
 
 }  // namespace
 
@@ -41,26 +41,6 @@ void ResultOutput::startReport() {
     printer_.printLineEnd();
 }
 
-void ResultOutput::noteLineRead() {
-    // The searching text leaves the same cells, cursor and colours from
-    // wherever it starts. Written again with nothing done on the console
-    // since, it would change nothing, so the scan of a large file pays one
-    // comparison per item for it. A redirected standard output gets every one,
-    // as a repeat of the line the console sent last.
-    if (console_.stateVersion() == versionAfterSearching_) {
-        if (console_.writesOnScreen()) {
-            console_.noteWorkWithoutChange();  // a change written before still gets presented
-            return;
-        }
-        if (console_.repeatLine()) return;
-    }
-    console_.moveCursor(StatusLine::kRow, StatusLine::kColumn);
-    console_.setColors(kBrightCyan, kBlack);
-    console_.writeText(kSearchingText);
-    console_.endLine();
-    versionAfterSearching_ = console_.stateVersion();
-}
-
 void ResultOutput::putEntry(const AnswerRecord& record) {
     switch (request_.mode) {
         case OutputMode::Print:
@@ -69,7 +49,7 @@ void ResultOutput::putEntry(const AnswerRecord& record) {
             return;  // no screen line, no paging
         case OutputMode::Both:
             printEntryLine(record);
-            writeStatus(StatusLine::kColumn, kPrintingTextBoth);
+            writeStatus(screen::StatusLine::kColumn, kPrintingTextBoth);
             listEntry(record);
             return;
         case OutputMode::View: listEntry(record); return;
@@ -85,14 +65,14 @@ void ResultOutput::printEntryLine(const AnswerRecord& record) {
 
 void ResultOutput::writeStatus(int column, std::string_view text) {
     console_.setColors(kBrightCyan, kBlack);
-    console_.moveCursor(StatusLine::kRow, column);
+    console_.moveCursor(screen::StatusLine::kRow, column);
     console_.writeText(text);
     console_.endLine();
 }
 
 void ResultOutput::listEntry(const AnswerRecord& record) {
     ++listRow;
-    console_.moveCursor(listRow, ListWindow::kColumn);
+    console_.moveCursor(listRow, screen::ListWindow::kColumn);
     console_.setColors(kCyan, kBlack);
     console_.playTone(kTickHz, kTickTicks);
     // Three items, each placed by the writing rules: one that does not fit starts on the next row.
@@ -100,7 +80,7 @@ void ResultOutput::listEntry(const AnswerRecord& record) {
     console_.writeText(" ");
     console_.writeText(record.dateLine);
     console_.endLine();
-    if (listRow != ListWindow::kLastRow) return;
+    if (listRow != screen::ListWindow::kLastRow) return;
     pause();
     clearPage();
 }
@@ -110,7 +90,7 @@ void ResultOutput::pause() {
     do {
         for (const int colour : kPauseColours) {
             console_.setColors(colour, kBlack);
-            console_.moveCursor(StatusLine::kRow, StatusLine::kColumn);
+            console_.moveCursor(screen::StatusLine::kRow, screen::StatusLine::kColumn);
             console_.writeText(kPausePrompt);
             console_.endLine();
         }
@@ -118,10 +98,10 @@ void ResultOutput::pause() {
 }
 
 void ResultOutput::clearPage() {
-    listRow = ListWindow::kEmptyRow;
+    listRow = screen::ListWindow::kEmptyRow;
     const std::string blanks = screen::TextConsole::blankText(kPageClearBlanks);
-    for (int row = ListWindow::kFirstRow; row <= ListWindow::kLastRow; ++row) {
-        console_.moveCursor(row, ListWindow::kColumn);
+    for (int row = screen::ListWindow::kFirstRow; row <= screen::ListWindow::kLastRow; ++row) {
+        console_.moveCursor(row, screen::ListWindow::kColumn);
         console_.writeText(blanks);  // in the colours last set, the pause's last
         console_.endLine();
     }

@@ -2,11 +2,12 @@
 // paging, and the printed report. Called by the scan driver at three moments.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include "devices/printer_channel.hpp"
 #include "scan/scan_types.hpp"
+#include "screen/pc_colours.hpp"
+#include "screen/screen_layout.hpp"
 #include "screen/text_console.hpp"
 
 namespace tallyvox::scan {
@@ -34,11 +35,18 @@ public:
     // printed header in Print and Both modes, nothing in View mode.
     void startReport();
     // After every item read at the top of the scan loop: the searching text.
-    void noteLineRead();
+    // It mostly stands already where it goes, which the console tells at the
+    // cost of a comparison; inline, so the scan of a large file pays little for it.
+    void noteLineRead() {
+        console_.moveCursor(screen::StatusLine::kRow, screen::StatusLine::kColumn);
+        console_.setColors(screen::pc_colour::kBrightCyan, screen::pc_colour::kBlack);
+        console_.writeText(kSearchingText);
+        console_.endLine();
+    }
     // For every selected entry, after it was counted.
     void putEntry(const AnswerRecord& record);
 
-    int listRow = ListWindow::kEmptyRow;
+    int listRow = screen::ListWindow::kEmptyRow;
 
 private:
     bool prints() const { return request_.mode != OutputMode::View; }
@@ -52,7 +60,6 @@ private:
     screen::TextConsole& console_;
     devices::PrinterChannel& printer_;
     const ScanRequest& request_;
-    std::uint64_t versionAfterSearching_ = ~std::uint64_t(0);  // the console's, after the last searching text
 };
 
 }  // namespace tallyvox::scan

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/ascii_text.hpp"
 #include "scan/date_key.hpp"
 #include "screen/number_text.hpp"
 #include "screen/pc_colours.hpp"
@@ -27,7 +28,7 @@ constexpr std::string_view kFromPrefix = "From:";
 bool beginsWithFrom(std::string_view item) {
     return item.size() >= kFromPrefix.size() && std::memcmp(item.data(), kFromPrefix.data(), kFromPrefix.size()) == 0;
 }
-constexpr int kCountLineBlanks = 48;
+constexpr int kCountLineBlanks = screen::ListWindow::kWidth;  // the whole status line
 
 }  // namespace
 
@@ -50,10 +51,10 @@ void ScanDriver::playStartTones() {
     for (const int frequencyHz : kStartToneHz) console_.playTone(frequencyHz, kStartToneTicks);
 }
 
-std::string ScanDriver::askUntilNotEmpty(int row, int column, bool setsColours, std::source_location site) {
+std::string ScanDriver::askUntilNotEmpty(screen::FieldPosition field, bool setsColours, std::source_location site) {
     for (;;) {
         if (!setsColours) layout_.drawModeField();  // leaves the colours at 15 on 4
-        console_.moveCursor(row, column);
+        console_.moveCursor(field.row, field.column);
         if (setsColours) console_.setColors(kBrightWhite, kRed);
         std::string entry = console_.readEntry(site);
         console_.playTone(kEntryToneHz, kEntryToneTicks);
@@ -67,19 +68,19 @@ void ScanDriver::takeForm() {
     layout_.drawTitleBox();
     layout_.drawFormBox();
     layout_.drawFileField();
-    request_.answerFileName = upperCased(askUntilNotEmpty(11, 56, true));
+    request_.answerFileName = platform::upperCased(askUntilNotEmpty(screen::kAnswerFileField, true));
 
     layout_.drawDateField();
-    request_.scanFromText = askUntilNotEmpty(16, 62, true);
+    request_.scanFromText = askUntilNotEmpty(screen::kScanFromField, true);
 
-    request_.modeText = upperCased(askUntilNotEmpty(19, 73, false));
+    request_.modeText = platform::upperCased(askUntilNotEmpty(screen::kModeField, false));
     request_.mode = outputModeOf(request_.modeText);
 }
 
 void ScanDriver::scan() {
     console_.setColors(kGreen, kBlack);
     channel_.openAnswerFile(request_.answerFileName, kAnswerFileNumber);
-    output_.listRow = ListWindow::kEmptyRow;
+    output_.listRow = screen::ListWindow::kEmptyRow;
     output_.startReport();
     // Items are looked at where the channel holds them; only a selected entry's
     // two lines are copied, into texts that live across the loop.
@@ -99,10 +100,10 @@ void ScanDriver::scan() {
 }
 
 void ScanDriver::writeCountLine() {
-    console_.moveCursor(StatusLine::kRow, StatusLine::kColumn);
+    console_.moveCursor(screen::StatusLine::kRow, screen::StatusLine::kColumn);
     console_.writeText(screen::TextConsole::blankText(kCountLineBlanks));
     console_.endLine();
-    console_.moveCursor(StatusLine::kRow, StatusLine::kColumn);
+    console_.moveCursor(screen::StatusLine::kRow, screen::StatusLine::kColumn);
     console_.setColors(kBrightWhite, kBlack);
     console_.writeText(screen::countText(matchCount_));
     console_.writeText(" Users have answered since ");

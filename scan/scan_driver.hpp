@@ -29,9 +29,9 @@ public:
 private:
     void playStartTones();
     void takeForm();
-    // Asks at (row, column) until the entry is not empty, with the tone after
+    // Asks at the field until the entry is not empty, with the tone after
     // every entry. A failed entry is reported at the caller's line.
-    std::string askUntilNotEmpty(int row, int column, bool setsColours,
+    std::string askUntilNotEmpty(screen::FieldPosition field, bool setsColours,
                                  std::source_location site = std::source_location::current());
     void scan();
     void writeCountLine();

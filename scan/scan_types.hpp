@@ -25,19 +25,4 @@ struct AnswerRecord {
     std::string dateLine;
 };
 
-// The list area inside the list box: rows 9 to 20 from column 3. The list row
-// is 8 while no row of the window holds an entry.
-struct ListWindow {
-    static constexpr int kFirstRow = 9;
-    static constexpr int kLastRow = 20;
-    static constexpr int kColumn = 3;
-    static constexpr int kEmptyRow = 8;
-};
-
-// Row 21 from column 3, inside the list box.
-struct StatusLine {
-    static constexpr int kRow = 21;
-    static constexpr int kColumn = 3;
-};
-
 }  // namespace tallyvox::scan

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "screen/lowest_byte.hpp"
+#include "platform/byte_scan.hpp"
 
 namespace tallyvox::screen {
 namespace {
@@ -24,7 +24,7 @@ static_assert(!isControl(0) && !isControl(8) && !isControl(14) && !isControl(27)
 
 bool holdsControl(const std::uint8_t* bytes, int length) {
     // Most texts have no code below 32 at all, which one pass of minimums tells.
-    if (lowestByte(bytes, std::size_t(length)) >= 32) return false;
+    if (platform::bytes::lowestByte(bytes, std::size_t(length)) >= 32) return false;
     int count = 0;
     for (int i = 0; i < length; ++i) count += controlCount(bytes[i]);
     return count != 0;
@@ -68,23 +68,14 @@ void CellScreen::clear() {
     column_ = 1;
 }
 
-void CellScreen::moveCursor(int row, int column) {
-    row_ = row;
-    column_ = column;
-}
-
 void CellScreen::scrollTextWindow() {
     std::memmove(&frame_.cells[0], &frame_.cells[1], sizeof(frame_.cells[0]) * (kTextWindowBottomRow - 1));
     blankRow(kTextWindowBottomRow);
 }
 
-void CellScreen::lineFeed() {
-    if (row_ >= kTextWindowBottomRow) {
-        scrollTextWindow();
-        row_ = kTextWindowBottomRow;
-    } else {
-        ++row_;
-    }
+void CellScreen::scrollingLineFeed() {
+    scrollTextWindow();
+    row_ = kTextWindowBottomRow;
     column_ = 1;
 }
 

@@ -35,7 +35,10 @@ public:
     explicit CellScreen(BellSink& bell);
 
     void clear();
-    void moveCursor(int row, int column);
+    void moveCursor(int row, int column) {
+        row_ = row;
+        column_ = column;
+    }
     void setColour(std::uint8_t colour) { colour_ = colour; }
     std::uint8_t colour() const { return colour_; }
 
@@ -45,7 +48,11 @@ public:
     bool writeText(std::string_view text);
     // Stores one character as a glyph at the cursor (making the deferred wrap first).
     void putGlyph(std::uint8_t code);
-    void lineFeed();
+    void lineFeed() {
+        if (row_ >= kTextWindowBottomRow) return scrollingLineFeed();
+        ++row_;
+        column_ = 1;
+    }
     // Steps the cursor back one cell: from column 1 to column 80 of the row above.
     void stepBack();
     // Fills row 25 from the given codes (80 of them) in the colours in force; the cursor stays.
@@ -65,6 +72,7 @@ public:
 
 private:
     void scrollTextWindow();
+    void scrollingLineFeed();
     void blankRow(int row);
     void putControl(std::uint8_t code);
 

@@ -5,6 +5,7 @@ namespace tallyvox::screen {
 FramePacer::FramePacer(platform::Display& display, platform::Clock& clock) : display_(display), clock_(clock) {}
 
 void FramePacer::changed(const platform::Frame& frame) {
+    ++changes_;
     dirty_ = true;
     if (polling_) {
         // After a poll that found nothing, every change is a frame of its own, held a 60th of a second.
@@ -15,8 +16,7 @@ void FramePacer::changed(const platform::Frame& frame) {
     if (frameDueAfterWork()) presentNow(frame);
 }
 
-void FramePacer::unshownWrite() {
-    if (!polling_) return;
+void FramePacer::holdUnshownWrite() {
     holdFrame();
     lastPresentNs_ = clock_.monotonicNs();
 }

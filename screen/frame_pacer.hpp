@@ -17,12 +17,17 @@ class FramePacer {
 public:
     FramePacer(platform::Display& display, platform::Clock& clock);
 
-    // The frame changed. Cheap when nothing is due.
+    // The frame changed: every change of the cells is told here, and counted.
+    // Cheap when nothing is due.
     void changed(const platform::Frame& frame);
+    // How many changes were told so far: two equal readings mean no cell changed between.
+    std::uint64_t changes() const { return changes_; }
     // A write the display does not show (it went to a redirected standard
     // output). After a poll that found nothing it is held a frame's time like
     // a change, so a loop that writes and polls neither spins nor floods the output.
-    void unshownWrite();
+    void unshownWrite() {
+        if (polling_) holdUnshownWrite();
+    }
     // Nothing changed, but the program works on: true when a change made
     // before and not yet presented is due now, so a long stretch of writes
     // that change nothing does not leave an old picture standing. Inline and
@@ -52,12 +57,14 @@ private:
 
     // Sleeps until a 60th of a second after the last frame.
     void holdFrame();
+    void holdUnshownWrite();
 
     platform::Display& display_;
     platform::Clock& clock_;
     bool dirty_ = false;
     bool polling_ = false;
     unsigned changesSinceClockRead_ = 0;
+    std::uint64_t changes_ = 0;
     std::int64_t lastPresentNs_ = 0;  // of the last frame, or of the last unshown write held like one
 };
 

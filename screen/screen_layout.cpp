@@ -36,7 +36,7 @@ constexpr ColourPair kFieldBar{kRed, kBlack};
 constexpr ColourPair kFrame{kBrown, kBlack};  // frames and the blank interiors
 constexpr ColourPair kTitleText{kBrightMagenta, kBlack};
 constexpr ColourPair kStamp{kYellow, kBlack};
-constexpr ColourPair kModeField{kBrightWhite, kRed};  // the mode entry is taken in it
+constexpr ColourPair kModeFieldColours{kBrightWhite, kRed};  // the mode entry is taken in it
 
 // The text window is rows 1 to 24 of 80 columns; row 25 is never drawn.
 constexpr int kBackdropCells = 24 * platform::kScreenColumns;
@@ -45,8 +45,6 @@ constexpr int kBackdropCells = 24 * platform::kScreenColumns;
 constexpr int kTitleLeft = 8, kTitleRight = 71, kTitleInterior = 62;
 // Form box: rows 8 to 22, columns 55 to 76; interior 20 wide.
 constexpr int kFormTop = 8, kFormBottom = 22, kFormLeft = 55, kFormInterior = 20;
-// List box: rows 8 to 22, columns 2 to 51; interior 48 wide.
-constexpr int kListTop = 8, kListBottom = 22, kListLeft = 2, kListInterior = 48;
 static_assert(kTitleLeft + kTitleInterior + 1 == kTitleRight);
 
 // The helpers pass on the drawing step's own call site, so that a failure
@@ -185,7 +183,7 @@ void ScreenLayout::drawFileField() {
     console_.moveCursor(10, 60);
     setColours(console_, kShade);
     writeLine(console_, "Answer file:");
-    console_.moveCursor(11, 56);
+    console_.moveCursor(kAnswerFileField.row, kAnswerFileField.column);
     setColours(console_, kFieldBar);
     writeCodes(console_, 20, kFullBlock);
 }
@@ -196,7 +194,7 @@ void ScreenLayout::drawDateField() {
     writeLine(console_, "Scan From Date:");
     console_.moveCursor(15, 57);
     writeLine(console_, "(format: 08-01-90)");
-    console_.moveCursor(16, 62);
+    console_.moveCursor(kScanFromField.row, kScanFromField.column);
     setColours(console_, kFieldBar);
     writeCodes(console_, 8, kFullBlock);
 }
@@ -207,36 +205,36 @@ void ScreenLayout::drawModeField() {
     console_.writeText("View/Print/Both:");
     // (19, 72) keeps the interior blank; only the one cell of the field is
     // written, so what an earlier pass of the entry left right of it stays.
-    setColours(console_, kModeField);
-    console_.moveCursor(19, 73);
+    setColours(console_, kModeFieldColours);
+    console_.moveCursor(kModeField.row, kModeField.column);
     writeLine(console_, " ");
 }
 
 void ScreenLayout::drawListBox() {
     setColours(console_, kFrame);
-    console_.moveCursor(kListTop, kListLeft);
+    console_.moveCursor(ListBox::kTop, ListBox::kLeft);
     writeCode(console_, kDownSingleRightDouble);
-    writeCodes(console_, kListInterior, kDoubleHorizontal);
+    writeCodes(console_, ListBox::kInterior, kDoubleHorizontal);
     writeCodeLine(console_, kDownSingleLeftDouble);
-    for (int row = kListTop + 1; row < kListBottom; ++row) {
-        console_.moveCursor(row, kListLeft);
+    for (int row = ListBox::kTop + 1; row < ListBox::kBottom; ++row) {
+        console_.moveCursor(row, ListBox::kLeft);
         writeCode(console_, kVertical);
-        writeBlanks(console_, kListInterior);
+        writeBlanks(console_, ListBox::kInterior);
         writeCode(console_, kVertical);
         setColours(console_, kShade);
         writeCode(console_, kLightShade);
         writeCode(console_, kLightShade);
         setColours(console_, kFrame);
     }
-    console_.moveCursor(kListBottom, kListLeft);
+    console_.moveCursor(ListBox::kBottom, ListBox::kLeft);
     writeCode(console_, kUpSingleRightDouble);
-    writeCodes(console_, kListInterior, kDoubleHorizontal);
+    writeCodes(console_, ListBox::kInterior, kDoubleHorizontal);
     writeCode(console_, kUpSingleLeftDouble);
     setColours(console_, kShade);
     writeCode(console_, kLightShade);
     writeCodeLine(console_, kLightShade);
 
-    console_.moveCursor(kListBottom + 1, kListLeft + 3);
+    console_.moveCursor(ListBox::kBottom + 1, ListBox::kLeft + 3);
     writeCodes(console_, 49, kLightShade);
 }
 

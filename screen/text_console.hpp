@@ -3,15 +3,18 @@
 // write of the program goes through it.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "platform/platform.hpp"
 #include "screen/cell_screen.hpp"
+#include "screen/console_input.hpp"
 #include "screen/frame_pacer.hpp"
+#include "screen/screen_output.hpp"
+#include "screen/stream_output.hpp"
 #include "screen/tone_engine.hpp"
 
 namespace tallyvox::screen {
@@ -22,9 +25,29 @@ struct ConsoleRouting {
     bool outputIsConsole = true;
 };
 
+// The writing rules, the checks of arguments, the number text, tones and the
+// keys, over an output chosen once (the screen, or a redirected standard
+// output) and an input chosen the same way (the keyboard, or a redirected
+// standard input). The cells, the cursor and the colours in force are kept
+// whichever the output: the entry echoes into them, and the ending reads them.
 // The operations that can fail take the call site of the program's call
 // (failures/call_site.hpp), so that a failure's report names it.
 class TextConsole : private CellScreen::BellSink {
+    using Output = std::variant<ScreenOutput, StreamOutput>;
+    using Input = std::variant<KeyboardInput, StreamInput>;
+    // The call on the output, or the input, chosen at the start. A plain test,
+    // which the compiler sees through, where a visit could cost a call through a table.
+    template <class Call>
+    decltype(auto) toOutput(Call&& call) {
+        if (auto* screen = std::get_if<ScreenOutput>(&output_)) return call(*screen);
+        return call(*std::get_if<StreamOutput>(&output_));
+    }
+    template <class Call>
+    decltype(auto) toInput(Call&& call) {
+        if (auto* keyboard = std::get_if<KeyboardInput>(&input_)) return call(*keyboard);
+        return call(*std::get_if<StreamInput>(&input_));
+    }
+
 public:
     TextConsole(platform::Platform& platform, ConsoleRouting routing);
     TextConsole(const TextConsole&) = delete;
@@ -33,12 +56,28 @@ public:
     // Blanks rows 1 to 25 in the colours in force; cursor to (1, 1).
     void clearScreen();
     // Row 1 to 24 (25 while the function-key line is off), column 1 to 80.
-    void moveCursor(int row, int column, std::source_location site = std::source_location::current());
+    // Inline, as the scan moves the cursor after every item read.
+    void moveCursor(int row, int column, std::source_location site = std::source_location::current()) {
+        const int lastRow = functionKeyLine_ ? platform::kScreenRows - 1 : platform::kScreenRows;
+        if (row < 1 || row > lastRow || column < 1 || column > platform::kScreenColumns) [[unlikely]]
+            refuseCall(site);
+        screen_.moveCursor(row, column);
+    }
     // Foreground 0 to 31 (16 and up blink), background 0 to 15.
-    void setColors(int foreground, int background, std::source_location site = std::source_location::current());
-    // One item, placed by the new-row test.
-    void writeText(std::string_view text);
-    void endLine();
+    void setColors(int foreground, int background, std::source_location site = std::source_location::current()) {
+        if (foreground < 0 || foreground > 31 || background < 0 || background > 15) [[unlikely]] refuseCall(site);
+        screen_.setColour(colourByte(foreground, background));
+    }
+    // One item, placed by the new-row test. A text written again where it
+    // stands, with nothing changed since, costs a comparison: the searching
+    // text after every item read presents nothing on the screen, and goes out
+    // to a redirected standard output with its line end in one piece.
+    void writeText(std::string_view text) {
+        toOutput([text](auto& output) { output.writeText(text); });
+    }
+    void endLine() {
+        toOutput([](auto& output) { output.endLine(); });
+    }
     void writeNumber(float value, std::source_location site = std::source_location::current());
     static std::string charText(int code, std::source_location site = std::source_location::current());
     static std::string blankText(int count, std::source_location site = std::source_location::current());
@@ -57,8 +96,9 @@ public:
     void restoreConsole();
 
     // The platform's own output path at the console's output position, for the
-    // reports of the ending: characters keep the colours of their cells, and a
-    // line end on row 25 scrolls the whole screen.
+    // reports of the ending: on the screen, characters keep the colours of
+    // their cells, and a line end on row 25 scrolls the whole screen; a
+    // redirected standard output gets the bytes as they are.
     void writeTeletype(std::string_view text);
 
     // Shows what was written now, and hands buffered standard output on.
@@ -75,71 +115,38 @@ public:
     // For the line entry: the cells it echoes into (through the cell writer),
     // whether it echoes at all (not when both streams are redirected), and its
     // keys, from the keyboard or, one byte a key, from a redirected standard input.
-    CellScreen& entryCells() {
-        ++stateVersion_;
-        return screen_;
+    CellScreen& entryCells() { return screen_; }
+    bool entryEchoes() const {
+        return std::holds_alternative<KeyboardInput>(input_) || std::holds_alternative<ScreenOutput>(output_);
     }
-    bool entryEchoes() const { return routing_.inputIsConsole || routing_.outputIsConsole; }
-    bool entryReadsStandardInput() const { return !routing_.inputIsConsole; }
-    // Shows the cursor in the given shape, presents, waits for a key, hides the
-    // cursor. Nothing when a redirected standard input has no byte left. A line
-    // feed right after a carriage return of the input goes with it: CR LF is one Enter.
+    bool entryReadsStandardInput() const { return std::holds_alternative<StreamInput>(input_); }
+    // Shows the cursor in the given shape (not for a redirected standard
+    // input), presents, waits for a key, hides the cursor. Nothing when a
+    // redirected standard input has no byte left.
     std::optional<platform::PcKey> waitEntryKey(platform::CursorShape shape);
-    // A key typed ahead that already waits in the keyboard's buffer, taken without
-    // showing anything; never one of a redirected standard input, whose bytes
-    // are taken one at a time.
+    // A key typed ahead that already waits in the keyboard's buffer, taken
+    // without showing anything; never one of a redirected standard input.
     std::optional<platform::PcKey> takeWaitingEntryKey();
     // The echo changed cells.
-    void noteEntryChange() {
-        ++stateVersion_;
-        noteChange();
-    }
+    void noteEntryChange() { pacer_.changed(screen_.frame()); }
 
     const CellScreen& cells() const { return screen_; }
 
-    // Whether the texts go to the screen (not to a redirected standard output).
-    bool writesOnScreen() const { return routing_.outputIsConsole; }
-    // A redirected standard output: sends again, in one piece, the line written
-    // last (a plain text from column 1 and its line end) when nothing was done on
-    // the console since; false, with nothing sent, otherwise.
-    bool repeatLine();
-    // Moves on with every operation that may change the cells, the cursor or
-    // the colours in force. Two equal readings mean nothing was done between,
-    // so an operation whose outcome does not depend on where it starts may be
-    // known to stand already.
-    std::uint64_t stateVersion() const { return stateVersion_; }
-    // Work went on with nothing written: what was written before and not yet
-    // presented is presented once its frame is due.
-    void noteWorkWithoutChange() {
-        if (pacer_.frameDueAfterWork()) pacer_.presentNow(screen_.frame());
-    }
-
 private:
+    Output chooseOutput(bool outputIsConsole);
+    Input chooseInput(bool inputIsConsole);
+    // Illegal function call, marked with the program's call site.
+    [[noreturn]] static void refuseCall(const std::source_location& site);
     void bell() override { beep(); }
-    void writeToStandardOutput(std::string_view text);
-    void noteChange();
-    // One byte of the redirected standard input, the one held back first.
-    platform::InputByte readInputByte(bool wait);
+    void noteChange() { pacer_.changed(screen_.frame()); }
 
     platform::Platform& platform_;
-    platform::StandardStreams& streams_;  // held, so a text for a redirected output costs no look-up
-    ConsoleRouting routing_;
     CellScreen screen_;
     ToneEngine tones_;
     FramePacer pacer_;
+    Output output_;
+    Input input_;
     bool functionKeyLine_ = false;
-    int outputColumn_ = 1;  // column of a redirected standard output, for the new-row test
-    std::optional<platform::InputByte> heldInput_;  // looked at after a carriage return, not yet taken
-    std::string outputBytes_;
-    std::uint64_t stateVersion_ = 0;
-
-    // The line a redirected standard output may be sent again.
-    struct RepeatableLine {
-        std::string text;  // a plain text written from column 1, waiting for its line end
-        bool textPending = false;
-        std::string line;                           // the text and its line end
-        std::uint64_t version = ~std::uint64_t(0);  // the console's, right after the line end
-    } repeatable_;
 };
 
 }  // namespace tallyvox::screen

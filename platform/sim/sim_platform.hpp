@@ -104,7 +104,10 @@ public:
     bool inputIsConsole() override { return inputIsConsole_; }
     bool outputIsConsole() override { return outputIsConsole_; }
     InputByte readInputByte(bool wait) override;
-    void writeOutput(std::span<const std::uint8_t> bytes) override { output.append(bytes.begin(), bytes.end()); }
+    void writeOutput(std::span<const std::uint8_t> bytes) override {
+        output.append(bytes.begin(), bytes.end());
+        ++writes;
+    }
     void flushOutput() override { ++flushes; }
 
     // A redirected standard input holding these bytes, then its end.
@@ -112,6 +115,7 @@ public:
     void redirectOutput() { outputIsConsole_ = false; }
 
     std::string output;
+    std::size_t writes = 0;  // calls of writeOutput: a line sent in one piece is one
     std::size_t flushes = 0;
 
 private:

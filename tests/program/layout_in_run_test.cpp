@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "scan/run_program.hpp"
+#include "run/run_program.hpp"
 #include "tests/support/program_run.hpp"
 #include "tests/unit/screen/layout_screen_text.hpp"
 

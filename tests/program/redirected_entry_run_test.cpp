@@ -57,7 +57,7 @@ TEST(RedirectedEntryRun, TheBytesEditTheEntryAsTheKeysDo) {
         ProgramRun run;
         run.writeFile("ANSWERS.TXT", kAnswers);
         run.sim.streams_.redirectInput(c.input);
-        EXPECT_EQ(scan::runProgram(run.sim), 0);
+        EXPECT_EQ(run::runProgram(run.sim), 0);
         EXPECT_EQ(run.rowText(11, 56, 55 + int(c.fileField.size())), c.fileField);
         EXPECT_EQ(run.rowText(21, 4, 3 + int(kCountText.size())), kCountText);
     }
@@ -67,7 +67,7 @@ TEST(RedirectedEntryRun, ALineOfTwoItemsIsTakenAgainBelowTheMessage) {
     ProgramRun run;
     run.writeFile("ANSWERS.TXT", kAnswers);
     run.sim.streams_.redirectInput("ANSWERS,TXT\rANSWERS.TXT\r08-01-90\rV\r");
-    EXPECT_EQ(scan::runProgram(run.sim), 0);
+    EXPECT_EQ(run::runProgram(run.sim), 0);
     EXPECT_TRUE(someFrameShows(run, 13, "Redo from start", 14, "ANSWERS.TXT"));
     EXPECT_EQ(run.rowText(21, 4, 3 + int(kCountText.size())), kCountText);
 }
@@ -76,7 +76,7 @@ TEST(RedirectedEntryRun, TheInputEndingInsideAnEntryIsReportedAfterTheTypedText)
     ProgramRun run;
     run.writeFile("ANSWERS.TXT", kAnswers);
     run.sim.streams_.redirectInput("ANSWERS.TXT\r08-01\x0b");  // Ctrl-K: the cursor back at the start of the entry
-    EXPECT_EQ(scan::runProgram(run.sim), 1);
+    EXPECT_EQ(run::runProgram(run.sim), 1);
     EXPECT_TRUE(screenShows(run, "Input past end of file"));
     EXPECT_EQ(run.rowText(16, 62, 66), "08-01") << "the text kept, the report after it";
 }
@@ -85,7 +85,7 @@ TEST(RedirectedEntryRun, Byte3BreaksTheRun) {
     ProgramRun run;
     run.writeFile("ANSWERS.TXT", kAnswers);
     run.sim.streams_.redirectInput("ANSWERS.TXT\r08\x03-01-90\rV\r");
-    EXPECT_EQ(scan::runProgram(run.sim), 130);
+    EXPECT_EQ(run::runProgram(run.sim), 130);
     EXPECT_TRUE(screenShows(run, "*Break*"));
     EXPECT_FALSE(screenShows(run, "Users have answered"));
 }
@@ -95,7 +95,7 @@ TEST(RedirectedEntryRun, NothingIsEchoedWhenTheOutputIsRedirectedToo) {
     run.writeFile("ANSWERS.TXT", kAnswers);
     run.sim.streams_.redirectInput("ANSWERS,TXT\rANSWERS.TXT\r08-01-90\rV\r");
     run.sim.streams_.redirectOutput();
-    EXPECT_EQ(scan::runProgram(run.sim), 0);
+    EXPECT_EQ(run::runProgram(run.sim), 0);
     const std::string& output = run.sim.streams_.output;
     EXPECT_NE(output.find(kCountText), std::string::npos) << output;
     EXPECT_EQ(output.find("ANSWERS"), std::string::npos) << "no echo: " << output;

@@ -288,7 +288,7 @@ TEST(ResultOutputRun, ListsPagesAndPrints) {
         run.sim.keyboard_.type("ANSWERS.TXT\r" + c.date + "\r" + c.mode + "\r" + c.typedAhead);
         if (c.keyAtNs >= 0) run.sim.keyboard_.press({'\r', 28}, c.keyAtNs);
         run.answerClosingWait();  // for the rows that end in a failure
-        run.exitCode = scan::runProgram(run.sim);
+        run.exitCode = run::runProgram(run.sim);
         expectLeft(run, c.leaves);
     }
 }
@@ -300,7 +300,7 @@ TEST(ResultOutputRun, ARedirectedRunSendsTheStatusTextsAndThePauseToTheOutput) {
     run.writeFile("ANSWERS.TXT", callers(12) + "Q: last\r\n");
     run.sim.streams_.redirectInput("ANSWERS.TXT\r08-01-90\rV\rx");
     run.sim.streams_.redirectOutput();
-    EXPECT_EQ(scan::runProgram(run.sim), 0);
+    EXPECT_EQ(run::runProgram(run.sim), 0);
     const std::string& output = run.sim.streams_.output;
     const std::string pause = "Hit Enter to Continue\r\n";
     const std::size_t first = output.find(pause);
@@ -318,7 +318,7 @@ TEST(ResultOutputRun, TheEndOfARedirectedInputAtThePauseEndsTheRunAsItsNormalEnd
     run.writeFile("ANSWERS.TXT", callers(12));
     run.sim.streams_.redirectInput("ANSWERS.TXT\r08-01-90\rV\r");
     run.sim.streams_.redirectOutput();
-    EXPECT_EQ(scan::runProgram(run.sim), 0);
+    EXPECT_EQ(run::runProgram(run.sim), 0);
     EXPECT_TRUE(run.sim.streams_.output.ends_with("Hit Enter to Continue\r\n")) << "no count line, no report";
 }
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "devices/run_ending.hpp"
+#include "run/run_ending.hpp"
 #include "failures/call_site.hpp"
 #include "support/failing_allocation.hpp"
 #include "support/program_run.hpp"
@@ -118,9 +118,9 @@ int runFrom(ProgramRun& run, const Start& start) {
     }
     if (start.fileCloseFault) run.sim.files_.closeFault = *start.fileCloseFault;
     if (start.printerCloseStatus) run.sim.printer_.closeStatus = *start.printerCloseStatus;
-    if (start.failingAllocationFrom == 0) return scan::runProgram(run.sim);
+    if (start.failingAllocationFrom == 0) return run::runProgram(run.sim);
     const testing::FailingAllocation refused(start.failingAllocationFrom, testing::FailingAllocation::Times::Once);
-    return scan::runProgram(run.sim);
+    return run::runProgram(run.sim);
 }
 
 void expectRows(const platform::Frame& frame, const std::vector<Row>& rows) {
@@ -288,9 +288,9 @@ TEST(RunEnding, TheClosingWaitDropsKeysTypedBeforeAndDuringItsPause) {
     }
     ProgramRun run;
     run.sim.keyboard_.type("NOTHERE.TXT\r08-01-90\rV\ry");  // the y typed ahead of the failure
-    run.sim.keyboard_.press(platform::PcKey{'z', 0, false}, pauseEndNs - devices::kClosingPauseNs / 2);
+    run.sim.keyboard_.press(platform::PcKey{'z', 0, false}, pauseEndNs - run::kClosingPauseNs / 2);
     run.answerClosingWait();
-    EXPECT_EQ(scan::runProgram(run.sim), 1);
+    EXPECT_EQ(run::runProgram(run.sim), 1);
     EXPECT_TRUE(run.tookClosingKey()) << "y or z ended the wait";
 }
 
@@ -318,7 +318,7 @@ private:
 TEST(RunEnding, TextMemoryRunningOutAnywhereIsReportedAndEndsThroughTheEnding) {
     SimPlatformOutOfTextMemory sim;
     sim.keyboard_.press(platform::PcKey{'x', 0, false}, ProgramRun::kClosingKeyNs);
-    EXPECT_EQ(scan::runProgram(sim), 1);
+    EXPECT_EQ(run::runProgram(sim), 1);
     bool reported = false;
     for (const platform::Frame& frame : sim.display_.frames)
         for (int row = 1; row <= platform::kScreenRows; ++row)
@@ -356,7 +356,7 @@ TEST(RunEnding, TheAddressNamesTheFailingCallAndStaysTheSameFromRunToRun) {
     const auto entryEnded = [] {
         ProgramRun run;
         run.sim.streams_.redirectInput("ANS");
-        scan::runProgram(run.sim);
+        run::runProgram(run.sim);
         return addressOf(run, "Input past end of file");
     };
     const std::string open = missingFile(), dateLine = fromLast(), entry = entryEnded();

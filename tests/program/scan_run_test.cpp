@@ -107,7 +107,7 @@ TEST(ScanRun, AnEmptyEntryIsAskedAgainAfterItsTone) {
     ProgramRun run;
     run.writeFile("ANSWERS.TXT", lines({"From: A", "09-01-90"}));
     run.sim.keyboard_.type("\r   \rANSWERS.TXT\r\r08-01-90\r\rv\r");
-    scan::runProgram(run.sim);
+    run::runProgram(run.sim);
     EXPECT_EQ(run.rowText(21, 3, 40), countLine(1, "08-01-90"));
     // A tone after each of the seven entries, the tick of the listed entry, the first closing tone.
     EXPECT_EQ(run.sim.speaker_.tones().size(), 12u + 7u + 1u + 1u);
@@ -173,7 +173,7 @@ TEST(ScanRun, AScriptedRunWritesItsCountToTheRedirectedOutput) {
     run.writeFile("ANSWERS.TXT", lines({"From: A", "09-01-90", "From: B", "09-01-91"}));
     run.sim.streams_.redirectInput("ANSWERS.TXT\r08-01-90\rV\r");
     run.sim.streams_.redirectOutput();
-    EXPECT_EQ(scan::runProgram(run.sim), 0);
+    EXPECT_EQ(run::runProgram(run.sim), 0);
     // The layout's writes come first (the backdrop's first row of 80 medium shades), then the end of the run.
     const std::string& output = run.sim.streams_.output;
     EXPECT_TRUE(output.starts_with(std::string(80, '\xB1') + "\r\n")) << output;
@@ -186,7 +186,7 @@ TEST(ScanRun, ARedirectedInputThatEndsInAnEntryIsReported) {
     ProgramRun run;
     run.sim.streams_.redirectInput("ANSWERS.TXT\r08-0");
     run.sim.streams_.redirectOutput();
-    EXPECT_EQ(scan::runProgram(run.sim), 1);
+    EXPECT_EQ(run::runProgram(run.sim), 1);
     const std::string& output = run.sim.streams_.output;
     EXPECT_TRUE(output.starts_with(std::string(80, '\xB1') + "\r\n")) << output;
     EXPECT_TRUE(testing::maskAddresses(output).ends_with(

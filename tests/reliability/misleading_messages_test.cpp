@@ -144,22 +144,27 @@ TEST(MisleadingMessages, WithNoHandleFreeAFileThatIsThereIsTooManyFiles) {
     for (const std::string name : {"CALLERS.TXT", "callers.txt"}) {  // as it stands; matched without regard to case
         TempDirectory folder;
         folder.write(name, kTwoEntries);
+        // How many handles the program holds when it opens the file depends on
+        // its threads' timing, so one sweep may step over the one limit that
+        // leaves the open without a handle: sweep again, at most three times.
         int tooMany = 0;
-        for (int limit = 3; limit <= 12; ++limit) {
-            ProgramOptions options = inFolder(folder, name + "\r08-01-90\rV\r");
-            // Only the standard streams are handed on, as from a shell.
-            options.wrapper = shellFirst("exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n " + std::to_string(limit));
-            options.timeout = std::chrono::seconds(20);
-            const ProgramResult run = runWholeProgram(options);
-            const std::string at = name + " with ulimit -n " + std::to_string(limit);
-            EXPECT_FALSE(run.says("File not found")) << at;
-            if (run.exitedWith(kNeverStarted)) continue;  // the loader itself found no handle for a library
-            if (run.says("Too many files")) {
-                ++tooMany;
-                EXPECT_TRUE(run.exitedWith(kExitAfterFailure)) << at << ": status " << run.status;
-            } else {
-                EXPECT_TRUE(run.exitedWith(kExitNormal)) << at << ": status " << run.status << "\n" << run.output;
-                EXPECT_TRUE(run.says(countLine(2, "08-01-90"))) << at;
+        for (int sweep = 0; sweep < 3 && tooMany == 0; ++sweep) {
+            for (int limit = 3; limit <= 12; ++limit) {
+                ProgramOptions options = inFolder(folder, name + "\r08-01-90\rV\r");
+                // Only the standard streams are handed on, as from a shell.
+                options.wrapper = shellFirst("exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n " + std::to_string(limit));
+                options.timeout = std::chrono::seconds(20);
+                const ProgramResult run = runWholeProgram(options);
+                const std::string at = name + " with ulimit -n " + std::to_string(limit);
+                EXPECT_FALSE(run.says("File not found")) << at;
+                if (run.exitedWith(kNeverStarted)) continue;  // the loader itself found no handle for a library
+                if (run.says("Too many files")) {
+                    ++tooMany;
+                    EXPECT_TRUE(run.exitedWith(kExitAfterFailure)) << at << ": status " << run.status;
+                } else {
+                    EXPECT_TRUE(run.exitedWith(kExitNormal)) << at << ": status " << run.status << "\n" << run.output;
+                    EXPECT_TRUE(run.says(countLine(2, "08-01-90"))) << at;
+                }
             }
         }
         EXPECT_GT(tooMany, 0) << name << ": no limit left the open without a handle";

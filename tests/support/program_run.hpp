@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/sim/sim_platform.hpp"
-#include "scan/run_program.hpp"
+#include "run/run_program.hpp"
 #include "support/row_text.hpp"
 #include "support/temp_directory.hpp"
 
@@ -34,7 +34,7 @@ public:
         std::string keys;
         keys.append(fileName).append("\r").append(date).append("\r").append(mode).append("\r");
         sim.keyboard_.type(keys);
-        return exitCode = scan::runProgram(sim);
+        return exitCode = run::runProgram(sim);
     }
     int runWithFile(std::string_view bytes, std::string_view date = "08-01-90", std::string_view mode = "V") {
         writeFile("ANSWERS.TXT", bytes);

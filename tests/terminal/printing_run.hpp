@@ -9,7 +9,7 @@
 
 #include "platform/sim/sim_platform.hpp"
 #include "pty_session.hpp"
-#include "scan/run_program.hpp"
+#include "run/run_program.hpp"
 
 namespace tallyvox::testing {
 
@@ -23,7 +23,7 @@ inline std::string simulatedPrint(std::string_view keys) {
     std::filesystem::current_path(kPrintingFixtures);
     platform::sim::SimPlatform sim;
     sim.keyboard_.type(keys);
-    scan::runProgram(sim);
+    run::runProgram(sim);
     std::filesystem::current_path(previous);
     return sim.printer_.printed;
 }

@@ -5,7 +5,7 @@
 #include "platform/posix/text/code_page_437.hpp"
 #include "platform/posix/terminal/sgr.hpp"
 #include "platform/sim/sim_platform.hpp"
-#include "scan/run_program.hpp"
+#include "run/run_program.hpp"
 #include "../support/key_script.hpp"
 
 namespace tallyvox::testing {
@@ -57,7 +57,7 @@ platform::Frame frameOfRun(const std::string& directory, platform::sim::SimPlatf
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(directory);
     try {
-        scan::runProgram(sim);
+        run::runProgram(sim);
     } catch (const platform::sim::SimStuck&) {
         // The program waits for a key the script does not have: the frame before that wait.
     }

@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ascii_text.hpp"
+
 namespace tallyvox::platform::posix {
 namespace {
-
-char folded(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 std::vector<std::string> componentsOf(const std::string& path) {
     std::vector<std::string> components;
@@ -56,7 +56,7 @@ Listed findInDirectory(const std::string& directory, const std::string& wanted) 
 bool equalIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (folded(a[i]) != folded(b[i])) return false;
+        if (upperCasedLetter(a[i]) != upperCasedLetter(b[i])) return false;
     return true;
 }
 

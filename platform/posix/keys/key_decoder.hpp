@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/platform.hpp"
+#include "platform/posix/terminal/term_names.hpp"
 
 namespace tallyvox::platform::posix {
 
@@ -20,9 +21,8 @@ namespace tallyvox::platform::posix {
 // so their Shift-F1 and Shift-F2 cannot be told from F11 and F12.
 enum class KeyFamily { Xterm, Rxvt };
 
-// The Linux console calls itself "linux" (or "linux-..." in some setups).
 constexpr KeyFamily keyFamilyForTerm(std::string_view term) {
-    const bool shiftsToF11 = term.starts_with("rxvt") || term == "linux" || term.starts_with("linux-");
+    const bool shiftsToF11 = term.starts_with("rxvt") || isLinuxConsole(term);
     return shiftsToF11 ? KeyFamily::Rxvt : KeyFamily::Xterm;
 }
 

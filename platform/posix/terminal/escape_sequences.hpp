@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/posix/terminal/term_names.hpp"
+
 namespace tallyvox::platform::posix::esc {
 
 inline constexpr std::string_view kBeginSynchronized = "\x1b[?2026h";  // hold drawing until the end mark
@@ -44,9 +46,8 @@ constexpr const CursorShapeSequences& shapesFor(CursorStyles styles) {
     return styles == CursorStyles::LinuxConsole ? kLinuxConsoleShapes : kDecscusrShapes;
 }
 
-// The Linux console calls itself "linux" (or "linux-..." in some setups).
 constexpr CursorStyles cursorStylesForTerm(std::string_view term) {
-    return term == "linux" || term.starts_with("linux-") ? CursorStyles::LinuxConsole : CursorStyles::Decscusr;
+    return isLinuxConsole(term) ? CursorStyles::LinuxConsole : CursorStyles::Decscusr;
 }
 
 }  // namespace tallyvox::platform::posix::esc

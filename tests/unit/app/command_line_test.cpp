@@ -54,7 +54,7 @@ TEST(CommandLine, HelpNamesTheEntriesTheEnvironmentAndEveryExitCode) {
                                "SDL_AUDIODRIVER", "/dev/lp0", "/dev/usb/lp0", "ipp://", "man tallyvox"}) {
         EXPECT_NE(help.find(needed), std::string::npos) << needed;
     }
-    for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  130 ", "\n  255 "}) {
+    for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  130 "}) {
         EXPECT_NE(help.find(code), std::string::npos) << "exit code" << code;
     }
     std::istringstream lines(help);

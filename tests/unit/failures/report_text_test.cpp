@@ -32,11 +32,6 @@ TEST(ReportText, TheLocationPartFollowsTheIdsLimits) {
     EXPECT_EQ(fatalReportText(7, std::nullopt).view(), "\r\nOut of memory\r\n") << "a start-up failure has no call site";
 }
 
-TEST(ReportText, ALowLevelFaultHasItsOwnForm) {
-    EXPECT_EQ(systemFaultReportText(message::kStackOverflowFault).view(), "\r\nrun-time error R6000\r\n- stack overflow\r\n");
-    EXPECT_EQ(systemFaultReportText(message::kIntegerDivideFault).view(), "\r\nrun-time error R6003\r\n- integer divide by 0\r\n");
-}
-
 // The call-site numbers are told apart by file and line: every source of the
 // program is among the listed files, each listed once and short enough for its
 // lines to fit the number.
@@ -45,7 +40,7 @@ TEST(CallSite, EveryProgramSourceHasAPlaceAndLinesThatFit) {
     const auto files = callSiteFiles();
     EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
     EXPECT_EQ(std::adjacent_find(files.begin(), files.end()), files.end());
-    for (const char* folder : {"app", "failures", "scan", "screen", "devices"})
+    for (const char* folder : {"app", "failures", "scan", "screen", "devices", "run"})
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
             const std::string extension = entry.path().extension().string();
             if (extension != ".cpp" && extension != ".hpp") continue;

@@ -1,6 +1,7 @@
 // The folders stand one above another, and every include points down:
-// app above scan, scan above devices, devices above screen, screen above
-// failures; the logic sees the platform only through platform/platform.hpp.
+// app above run, run above scan, scan above devices, devices above screen,
+// screen above failures; the logic sees the platform only through the headers
+// at platform/'s root.
 // The POSIX platform's rooms lean on one another only where named below, and
 // the simulated platform borrows nothing from the POSIX one but its files.
 #include <gtest/gtest.h>
@@ -17,7 +18,8 @@ namespace {
 // Each folder of the program and the folders its files may include from.
 const std::map<std::string, std::set<std::string>>& mayInclude() {
     static const std::map<std::string, std::set<std::string>> rules = {
-        {"app", {"app", "scan", "platform/posix"}},
+        {"app", {"app", "run", "platform/posix"}},
+        {"run", {"run", "scan", "devices", "screen", "failures", "platform"}},
         {"scan", {"scan", "devices", "screen", "failures", "platform"}},
         {"devices", {"devices", "screen", "failures", "platform"}},
         {"screen", {"screen", "failures", "platform"}},

@@ -4,8 +4,12 @@
 
 #include <span>
 
+#include "platform/ascii_text.hpp"
+
 namespace tallyvox::scan {
 namespace {
+
+using platform::upperCased;
 
 TEST(DateKey, PiecesAreTakenByPositionYearFirst) {
     struct Case {

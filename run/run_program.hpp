@@ -1,3 +1,6 @@
+// A run's whole life, from main to the exit code: the start-up finds the
+// routing and makes the console, the parts are wired (run_parts.hpp), the scan
+// driver runs, and every way out goes through the ending (run_ending.hpp).
 #pragma once
 
 #include <functional>
@@ -5,9 +8,9 @@
 
 #include "platform/platform.hpp"
 
-namespace tallyvox::scan {
+namespace tallyvox::run {
 
-// The whole program: the start-up, the scan driver and the ending. Returns the exit code.
+// The whole program on the given platform. Returns the exit code.
 int runProgram(platform::Platform& platform);
 
 // The exit code of a run that could not start: no terminal to draw on, or no
@@ -19,4 +22,4 @@ int exitCodeOfARefusedStart();
 // (there is no console to write it through). Returns the exit code.
 int reportNoMemoryForThePlatform(const std::function<void(std::string_view)>& write);
 
-}  // namespace tallyvox::scan
+}  // namespace tallyvox::run

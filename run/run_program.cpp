@@ -1,51 +1,29 @@
-#include "scan/run_program.hpp"
+#include "run/run_program.hpp"
 
 #include <memory>
 #include <new>
 #include <optional>
 
-#include "devices/answer_file_channel.hpp"
-#include "devices/printer_channel.hpp"
-#include "devices/run_ending.hpp"
-#include "devices/start_up.hpp"
+#include "run/run_ending.hpp"
+#include "run/run_parts.hpp"
+#include "run/start_up.hpp"
 #include "failures/report_text.hpp"
-#include "scan/scan_driver.hpp"
-#include "screen/screen_layout.hpp"
 #include "screen/text_console.hpp"
 
-namespace tallyvox::scan {
-namespace {
-
-// What the run works with beside the console, obtained in one piece at the start.
-struct RunParts {
-    RunParts(platform::Platform& platform, screen::TextConsole& console)
-        : channel(platform.files(), platform.keyboard()),
-          printer(platform.printer()),
-          layout(console, platform.clock()),
-          driver(console, channel, printer, layout) {
-        channel.showBeforeWaitingBy([&console] { console.presentNow(); });
-    }
-
-    devices::AnswerFileChannel channel;
-    devices::PrinterChannel printer;
-    screen::ScreenLayout layout;
-    ScanDriver driver;
-};
-
-}  // namespace
+namespace tallyvox::run {
 
 int runProgram(platform::Platform& platform) {
-    const devices::RunState routing = devices::startRun(platform);
-    devices::RunEnding ending(platform, routing);
+    const RunState routing = startRun(platform);
+    RunEnding ending(platform, routing);
 
     std::optional<screen::TextConsole> console;
-    if (const auto refusal = devices::obtainAtStartUp(
+    if (const auto refusal = obtainAtStartUp(
             [&] { console.emplace(platform, screen::ConsoleRouting{routing.inputIsConsole, routing.outputIsConsole}); }))
         return ending.reportStartUpRefusal(*refusal);
     ending.attachConsole(*console);
 
     std::unique_ptr<RunParts> parts;
-    if (const auto refusal = devices::obtainAtStartUp([&] { parts = std::make_unique<RunParts>(platform, *console); }))
+    if (const auto refusal = obtainAtStartUp([&] { parts = std::make_unique<RunParts>(platform, *console); }))
         return ending.reportStartUpRefusal(*refusal);
     ending.attachChannels(parts->channel, parts->printer);
 
@@ -65,11 +43,11 @@ int runProgram(platform::Platform& platform) {
     return ending.endRun();
 }
 
-int exitCodeOfARefusedStart() { return devices::kExitFailed; }
+int exitCodeOfARefusedStart() { return kExitFailed; }
 
 int reportNoMemoryForThePlatform(const std::function<void(std::string_view)>& write) {
     write(failures::fatalReportText(failures::message::kOutOfMemory, std::nullopt).view());
-    return devices::kExitFailed;
+    return kExitFailed;
 }
 
-}  // namespace tallyvox::scan
+}  // namespace tallyvox::run

@@ -1,10 +1,10 @@
-#include "devices/run_ending.hpp"
+#include "run/run_ending.hpp"
 
 #include "failures/call_site.hpp"
 #include "failures/message_table.hpp"
 #include "failures/report_text.hpp"
 
-namespace tallyvox::devices {
+namespace tallyvox::run {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
@@ -39,7 +39,6 @@ void RunEnding::writeFatalReport(const failures::FatalError& error) {
 }
 
 int RunEnding::reportFatalError(const failures::FatalError& error) {
-    if (error.id() >= failures::kFirstLowLevelFault) return reportSystemFault(error.id());
     writeFatalReport(error);
     return endRun();
 }
@@ -55,16 +54,6 @@ int RunEnding::reportStartUpRefusal(failures::MessageId id) {
     state_.errorInForce = id;
     write(failures::fatalReportText(id, std::nullopt).view());
     return endRun();
-}
-
-int RunEnding::reportSystemFault(failures::MessageId id) {
-    write(failures::systemFaultReportText(id).view());
-    closeChannels();
-    if (console_ != nullptr) {
-        console_->stopTones();
-        console_->restoreConsole();
-    }
-    return kExitSystemFault;
 }
 
 int RunEnding::endRun() {
@@ -114,4 +103,4 @@ int RunEnding::exitCode() const {
     return kExitFailed;
 }
 
-}  // namespace tallyvox::devices
+}  // namespace tallyvox::run

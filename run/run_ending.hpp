@@ -1,6 +1,8 @@
-// How every run ends: the report of a failure, of a break, of a refused
-// start-up and of a low-level fault, and the one ending that every run goes
-// through. Each returns the process's exit code.
+// How every run ends: the report of a failure, of a break and of a refused
+// start-up, and the one ending that every run goes through. Each returns the
+// process's exit code. A fault of the machine itself (a stray pointer, a
+// division by zero) is a signal on this platform and ends the process by that
+// signal, after the platform has put the terminal back.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +14,12 @@
 #include "platform/platform.hpp"
 #include "screen/text_console.hpp"
 
-namespace tallyvox::devices {
+namespace tallyvox::run {
 
 // A script can tell how a run ended.
 inline constexpr int kExitNormal = 0;         // the normal end, and a redirected input ended at the pause prompt
 inline constexpr int kExitFailed = 1;         // after a fatal report (a start-up refusal included)
 inline constexpr int kExitBreak = 130;        // after the break report: the shell's code of an interrupted run
-inline constexpr int kExitSystemFault = 255;  // after a low-level fault
 
 // The pause before the closing key wait: short and fixed, so that keys typed
 // while the report appears are not taken for the answer to it.
@@ -39,14 +40,13 @@ public:
     // The parts that the ending closes, silences and restores, once they
     // stand. A part never set up is passed over.
     void attachConsole(screen::TextConsole& console) { console_ = &console; }
-    void attachChannels(AnswerFileChannel& channel, PrinterChannel& printer) {
+    void attachChannels(devices::AnswerFileChannel& channel, devices::PrinterChannel& printer) {
         channel_ = &channel;
         printer_ = &printer;
     }
 
     // The failure's id in force; a line end, its text with the location part
-    // (ids below 0x9800), a line end; then the ending. A low-level fault's id
-    // gets that fault's report.
+    // (ids below 0x9800), a line end; then the ending.
     int reportFatalError(const failures::FatalError& error);
     // The keys typed ahead dropped, 0x800D in force, "*Break*" where the
     // cursor stands, with no line end; then the ending.
@@ -54,9 +54,6 @@ public:
     // A refusal of the start-up checks: reported like a failure, without a
     // location part; then the ending.
     int reportStartUpRefusal(failures::MessageId id);
-    // A low-level fault (0x9A00 to 0x9AFF) in its own report form; the ending
-    // without its closing key wait; exit code 255.
-    int reportSystemFault(failures::MessageId id);
 
     // Every channel closed (the answer files, then the printer), the tones
     // stopped, the closing key wait after a failure on the console, the
@@ -78,8 +75,8 @@ private:
     platform::Platform& platform_;
     RunState state_;
     screen::TextConsole* console_ = nullptr;
-    AnswerFileChannel* channel_ = nullptr;
-    PrinterChannel* printer_ = nullptr;
+    devices::AnswerFileChannel* channel_ = nullptr;
+    devices::PrinterChannel* printer_ = nullptr;
 };
 
-}  // namespace tallyvox::devices
+}  // namespace tallyvox::run

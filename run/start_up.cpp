@@ -1,6 +1,6 @@
-#include "devices/start_up.hpp"
+#include "run/start_up.hpp"
 
-namespace tallyvox::devices {
+namespace tallyvox::run {
 
 RunState startRun(platform::Platform& platform) {
     RunState state;
@@ -9,4 +9,4 @@ RunState startRun(platform::Platform& platform) {
     return state;
 }
 
-}  // namespace tallyvox::devices
+}  // namespace tallyvox::run

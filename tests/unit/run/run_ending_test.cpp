@@ -1,13 +1,13 @@
 // The ending's reports called directly, for the failures no whole run of this
-// platform can meet: ids without a text, the system failures, the low-level faults.
-#include "devices/run_ending.hpp"
+// platform can meet: ids without a text, the system failures.
+#include "run/run_ending.hpp"
 
 #include <gtest/gtest.h>
 
 #include "platform/sim/sim_platform.hpp"
 #include "support/row_text.hpp"
 
-namespace tallyvox::devices {
+namespace tallyvox::run {
 namespace {
 
 struct EndingOnTheConsole {
@@ -64,18 +64,5 @@ TEST(RunEndingReports, AStartUpRefusalHasNoLocationAndASystemFailureNoKeyWait) {
     }
 }
 
-TEST(RunEndingReports, ALowLevelFaultEndsWithItsOwnFormAndExitCode255) {
-    EndingOnTheConsole run(RunState{0, true, false});  // the report's bytes go to the output as they are
-    EXPECT_EQ(run.ending.reportSystemFault(failures::message::kFloatingPointNotLoaded), kExitSystemFault);
-    EXPECT_EQ(run.sim.streams_.output, "\r\nrun-time error R6002\r\n- floating point not loaded\r\n");
-    EXPECT_FALSE(run.waitedForKey());
-    EXPECT_EQ(run.sim.display_.lastFrame().cursorShape, platform::CursorShape::AsFound) << "the console restored";
-
-    EndingOnTheConsole raised(RunState{0, true, false});
-    EXPECT_EQ(raised.ending.reportFatalError(failures::FatalError(failures::message::kIntegerDivideFault)), kExitSystemFault)
-        << "a fault raised as a failure gets the fault's report";
-    EXPECT_EQ(raised.sim.streams_.output, "\r\nrun-time error R6003\r\n- integer divide by 0\r\n");
-}
-
 }  // namespace
-}  // namespace tallyvox::devices
+}  // namespace tallyvox::run

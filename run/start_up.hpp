@@ -4,11 +4,11 @@
 #include <new>
 #include <optional>
 
-#include "devices/run_ending.hpp"
 #include "failures/fatal_error.hpp"
 #include "platform/platform.hpp"
+#include "run/run_ending.hpp"
 
-namespace tallyvox::devices {
+namespace tallyvox::run {
 
 // Steps 1 to 5 on this platform. It has no operating-system version below
 // which the program cannot run and no fixed data area that the stack could
@@ -37,4 +37,4 @@ std::optional<failures::MessageId> obtainAtStartUp(Obtain&& obtain) {
     }
 }
 
-}  // namespace tallyvox::devices
+}  // namespace tallyvox::run

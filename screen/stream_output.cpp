@@ -1,0 +1,77 @@
+#include "screen/stream_output.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/byte_scan.hpp"
+
+namespace tallyvox::screen {
+namespace {
+
+constexpr int kOutputWidth = 80;  // for the new-row test
+constexpr std::string_view kOutputLineEnd = "\r\n";
+
+}  // namespace
+
+void StreamOutput::endLine() {
+    if (std::exchange(pending_, false)) {
+        send(lastLine_.bytes);  // the output column is 1 again after it, as it was before
+        return;
+    }
+    send(kOutputLineEnd);
+    outputColumn_ = 1;
+    lastLine_.complete = std::exchange(lastLine_.textWritten, false);
+    if (lastLine_.complete) lastLine_.bytes.assign(lastLine_.text).append(kOutputLineEnd);
+}
+
+void StreamOutput::writeBytes(std::string_view text) {
+    lastLine_.textWritten = false;
+    lastLine_.complete = false;
+    if (text.empty()) return;
+    const int length = int(text.size());
+    if (length > kOutputWidth + 1 - outputColumn_ && outputColumn_ != 1) {
+        send(kOutputLineEnd);
+        outputColumn_ = 1;
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    // The common case, a text with no code that moves the column its own way
+    // (9 to 13), goes out as it is. Most texts have no code below 14 at all,
+    // which one pass of minimums, many bytes at a time, tells.
+    if (platform::bytes::lowestByte(bytes, text.size()) >= 14 ||
+        std::none_of(bytes, bytes + length, [](std::uint8_t code) { return code >= 9 && code <= 13; })) {
+        send(text);
+        if (outputColumn_ == 1 && length <= kOutputWidth) {
+            if (text.data() != lastLine_.text.data()) lastLine_.text.assign(text);  // not when it is sent again
+            lastLine_.textWritten = true;
+        }
+        outputColumn_ += length;
+        return;
+    }
+    std::string& out = outputBytes_;  // kept, so a write of an item allocates nothing
+    out.clear();
+    for (const char character : text) {
+        switch (std::uint8_t(character)) {
+            case 10:
+            case 13:
+                out += kOutputLineEnd;
+                outputColumn_ = 1;
+                break;
+            case 11:
+            case 12:
+                out += character;
+                outputColumn_ = 1;
+                break;
+            case 9:
+                out += character;
+                outputColumn_ = (outputColumn_ - 1) / 8 * 8 + 9;
+                break;
+            default:
+                out += character;
+                ++outputColumn_;
+                break;
+        }
+    }
+    send(out);
+}
+
+}  // namespace tallyvox::screen
