@@ -16,7 +16,8 @@ namespace tallyvox::platform::posix {
 // The speaker comes first so that the sound device starts opening before
 // anything else of the run. Members are destroyed in reverse order: the tone
 // timer stops, buffered output is handed on, the terminal is restored, and the
-// speaker lets the last tone finish on its own.
+// speaker gives the last tone and the device a bounded time each, so no
+// sound server can hold the end of the run.
 struct PosixPlatform::Parts {
     PosixSpeaker speaker;
     PosixTerminal terminal;

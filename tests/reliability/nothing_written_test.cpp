@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <regex>
 #include <set>
 #include <stdexcept>
 
@@ -27,16 +28,48 @@ const std::string kCallers = std::string(TALLYVOX_FIXTURES_DIR) + "/terminal/CAL
 // SDL's dummy driver, so that a sound server's client files stay out of the trace.
 const std::vector<std::pair<std::string, std::string>> kSilentAudio = {{"SDL_AUDIODRIVER", "dummy"}};
 
+// The changes that touch the file system: a sound server's client keeps its
+// memory pool in an anonymous memory file, sized by ftruncate, which no
+// folder ever holds.
+std::vector<std::string> fileSystemChanges(const std::vector<std::string>& changes) {
+    static const std::regex memoryFile(R"(^memfd_create\(.*\) = (\d+))");
+    static const std::regex sizing(R"(^ftruncate\((\d+),)");
+    std::set<std::string> memoryFiles;
+    std::vector<std::string> kept;
+    for (const std::string& change : changes) {
+        std::smatch match;
+        if (std::regex_search(change, match, memoryFile)) {
+            memoryFiles.insert(match[1]);
+        } else if (!(std::regex_search(change, match, sizing) && memoryFiles.contains(match[1]))) {
+            kept.push_back(change);
+        }
+    }
+    return kept;
+}
+
+// Every path under the folder.
+std::set<std::string> everythingUnder(const std::filesystem::path& folder) {
+    std::set<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) paths.insert(entry.path().string());
+    return paths;
+}
+
 struct TracedRun {
     ProgramResult result;
     SyscallTrace trace;
 };
 
-TracedRun runTraced(const TempDirectory& folder, ProgramOptions options, const TerminalScript& script = {}) {
+enum class Audio { Silent, AsConfigured };
+
+TracedRun runTraced(const TempDirectory& folder, ProgramOptions options, const TerminalScript& script = {},
+                    Audio audio = Audio::Silent) {
     const std::string prefix = (folder.path() / "trace").string();
     options.directory = (folder.path() / "run").string();
-    options.wrapper = straceWrapper(prefix);
-    options.environment.insert(options.environment.end(), kSilentAudio.begin(), kSilentAudio.end());
+    const std::vector<std::string> strace = straceWrapper(prefix);
+    options.wrapper.insert(options.wrapper.end(), strace.begin(), strace.end());
+    if (audio == Audio::Silent) {
+        options.environment.insert(options.environment.end(), kSilentAudio.begin(), kSilentAudio.end());
+    }
     // LeakSanitizer cannot look at a process that strace holds: it is left out
     // of a sanitized build's traced runs (the same runs untraced keep it).
     if (const char* asan = std::getenv("ASAN_OPTIONS")) {
@@ -65,7 +98,7 @@ void expectNothingWritten(const TracedRun& run, const std::string& answerFile, c
     if (!answerFile.empty()) {
         EXPECT_TRUE(answerFileOpened) << answerFile;
     }
-    for (const std::string& change : run.trace.changes) ADD_FAILURE() << change;
+    for (const std::string& change : fileSystemChanges(run.trace.changes)) ADD_FAILURE() << change;
 }
 
 class NothingWritten : public ::testing::Test {
@@ -173,6 +206,40 @@ TEST_F(NothingWritten, AFailureAndABreakWithoutATerminal) {
         EXPECT_TRUE(run.result.exitedWith(each.exitCode)) << each.says;
         EXPECT_TRUE(run.result.says(each.says)) << run.result.output;
         expectNothingWritten(run, "", {"/dev/null"});
+        expectFolderUnchanged();
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+            if (entry.path().filename().string().starts_with("trace")) std::filesystem::remove(entry.path());
+    }
+}
+
+// The sound library as it comes, its default driver and no sound server, as
+// under cron or over ssh: in a home and a temporary folder it has never seen,
+// it makes no folder of its own and starts no server, with a runtime folder
+// or without.
+TEST_F(NothingWritten, TheSoundLibraryMakesNothingInAFreshHomeOrTemporaryFolder) {
+    const struct {
+        std::string what;
+        bool runtimeFolder;
+    } runs[] = {{"no runtime folder", false}, {"a runtime folder with no server in it", true}};
+    for (const auto& each : runs) {
+        SCOPED_TRACE(each.what);
+        TempDirectory fresh;
+        for (const char* name : {"home", "tmp", "run"}) std::filesystem::create_directories(fresh.path() / name);
+        ProgramOptions options;
+        options.inputBytes = "callers.txt\r08-01-90\rV\r";
+        // Nothing of the test's own surroundings names a server or a folder.
+        options.wrapper = {"env", "-u", "XDG_RUNTIME_DIR", "-u", "XDG_CONFIG_HOME", "-u", "PULSE_SERVER",
+                           "-u", "PULSE_RUNTIME_PATH", "-u", "PULSE_CLIENTCONFIG", "-u", "PULSE_SINK",
+                           "-u", "DISPLAY", "-u", "SDL_AUDIODRIVER", "-u", "DBUS_SESSION_BUS_ADDRESS"};
+        options.environment = {{"HOME", (fresh.path() / "home").string()}, {"TMPDIR", (fresh.path() / "tmp").string()}};
+        if (each.runtimeFolder) options.environment.emplace_back("XDG_RUNTIME_DIR", (fresh.path() / "run").string());
+        const std::set<std::string> before = everythingUnder(fresh.path());
+
+        const TracedRun run = runTraced(folder_, options, {}, Audio::AsConfigured);
+        EXPECT_TRUE(run.result.exitedWith(kExitNormal));
+        EXPECT_TRUE(run.result.says(kClosingMessage));
+        expectNothingWritten(run, answerFile_, {"/dev/null"});
+        EXPECT_EQ(everythingUnder(fresh.path()), before);
         expectFolderUnchanged();
         for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
             if (entry.path().filename().string().starts_with("trace")) std::filesystem::remove(entry.path());

@@ -1,5 +1,6 @@
 #include "private_pulseaudio.hpp"
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -81,6 +82,11 @@ PrivatePulseAudio::PrivatePulseAudio() {
 std::string PrivatePulseAudio::log() const {
     std::ifstream in(directory_.path() / "server.log");
     return "the server's log:\n" + std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void PrivatePulseAudio::kill() {
+    if (server_) server_->stop(SIGKILL, kClientTimeout);
+    answers_ = false;
 }
 
 bool PrivatePulseAudio::runClient(const std::vector<std::string>& command) const {

@@ -34,6 +34,8 @@ public:
     const EnvironmentChanges& clientEnvironment() const { return clientEnvironment_; }
     // Runs a client (pactl, say) to its end, a few seconds at most; true when it succeeded.
     bool runClient(const std::vector<std::string>& command) const;
+    // Kills the server at once, as a crash would, and waits until it is gone.
+    void kill();
 
     const TempDirectory& directory() const { return directory_; }
     static std::string sinkName() { return "tallyvox"; }

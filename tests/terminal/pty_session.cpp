@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -52,6 +53,16 @@ std::string describeCell(const VTermScreenCell& cell) {
     if (cell.attrs.blink) text += " blink";
     if (cell.attrs.bold) text += " bold";
     return text;
+}
+
+std::string modesDifference(const termios& before, const termios& after) {
+    std::string difference;
+    if (before.c_iflag != after.c_iflag) difference += "iflag ";
+    if (before.c_oflag != after.c_oflag) difference += "oflag ";
+    if (before.c_cflag != after.c_cflag) difference += "cflag ";
+    if (before.c_lflag != after.c_lflag) difference += "lflag ";
+    if (std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) != 0) difference += "c_cc ";
+    return difference;
 }
 
 PtySession::PtySession(const PtyOptions& options) {

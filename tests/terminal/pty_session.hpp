@@ -28,6 +28,9 @@ struct PtyOptions {
     std::vector<std::pair<std::string, std::string>> environment;  // set in the program's environment
 };
 
+// The modes that matter to a shell, before and after, or "" when they agree.
+std::string modesDifference(const termios& before, const termios& after);
+
 class PtySession {
 public:
     explicit PtySession(const PtyOptions& options);

@@ -31,17 +31,6 @@ bool waitsAt(const PtySession& terminal, int row, int column) {
     return terminal.cursorVisible() && terminal.cursorRow() == row && terminal.cursorColumn() == column;
 }
 
-// The modes that matter to a shell, before and after, or "" when they agree.
-std::string modesDifference(const termios& before, const termios& after) {
-    std::string difference;
-    if (before.c_iflag != after.c_iflag) difference += "iflag ";
-    if (before.c_oflag != after.c_oflag) difference += "oflag ";
-    if (before.c_cflag != after.c_cflag) difference += "cflag ";
-    if (before.c_lflag != after.c_lflag) difference += "lflag ";
-    if (std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) != 0) difference += "c_cc ";
-    return difference;
-}
-
 // Synchronized output is off at the end: every begin mark has its end mark after it.
 bool synchronizedOutputEnded(const std::string& bytes) {
     const std::size_t begin = bytes.rfind("\x1b[?2026h");

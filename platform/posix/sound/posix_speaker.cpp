@@ -1,36 +1,133 @@
 #include "platform/posix/sound/posix_speaker.hpp"
 
-#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
-#include "platform/posix/sound/sdl_audio_output.hpp"
 #include "platform/posix/process/signal_free_thread.hpp"
+#include "platform/posix/sound/bounded_close.hpp"
+#include "platform/posix/sound/quiet_standard_error.hpp"
+#include "platform/posix/sound/sdl_audio_output.hpp"
+#include "platform/posix/sound/sound_server_lookup.hpp"
 #include "platform/posix/sound/tone_change_time.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {
 
-// At the end of the run the last change is given this long to leave the
-// device before it closes: the lag the stream may still have, the latency, a
-// device buffer or two, and room.
-constexpr std::int64_t kDrainLimitNs = RendererSettings{}.catchUpLimitNs + 100'000'000;
+// What the device still holds of the last change once the renderer is past it.
 constexpr std::int64_t kDeviceBufferNs = 20'000'000;
+
+std::int64_t toNs(std::chrono::milliseconds duration) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
+}
+
+std::chrono::steady_clock::time_point toTimePoint(std::int64_t monotonicNs) {
+    // steady_clock is CLOCK_MONOTONIC on Linux.
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(monotonicNs));
+}
+
+// The environment is read by the opening thread: it is changed before that starts.
+AudioOutputOpener sdlOpenerOfExistingServers() {
+    nameExistingSoundServers();
+    return openSdlAudioOutput;
+}
 
 }  // namespace
 
-PosixSpeaker::PosixSpeaker() : PosixSpeaker(openSdlAudioOutput) {}
+// The opening thread keeps its own reference: when it is left behind in the
+// sound library, the queue and the renderer it was handed stay valid.
+struct PosixSpeaker::Shared {
+    explicit Shared(std::int64_t openByNs) : openByNs(openByNs) {}
 
-PosixSpeaker::PosixSpeaker(AudioOutputOpener openOutput) {
-    opener_ = startSignalFreeThread([this, open = std::move(openOutput)] {
-        output_ = open(renderer_);
-        state_.store(output_ ? AudioState::Running : AudioState::Unavailable, std::memory_order_release);
+    ToneChangeQueue changes;
+    SquareWaveRenderer renderer{changes};
+    const std::int64_t openByNs;  // a device not open by then is given up
+    std::atomic<AudioState> state{AudioState::Opening};
+
+    std::mutex mutex;
+    std::condition_variable openingEnded;
+    bool openerDone = false;                     // guarded by mutex
+    std::unique_ptr<AudioOutput> output;         // guarded by mutex; there while Running
+    std::unique_ptr<QuietStandardError> quiet;   // guarded by mutex; while the library starts
+
+    // Pre: mutex held.
+    void quietWhileOpening() {
+        if (state.load(std::memory_order_acquire) == AudioState::Opening) quiet = std::make_unique<QuietStandardError>();
+    }
+
+    // Pre: mutex held.
+    void giveUpOpening() {
+        if (openerDone) return;
+        state.store(AudioState::Unavailable, std::memory_order_release);
+        quiet.reset();
+    }
+};
+
+PosixSpeaker::PosixSpeaker() : PosixSpeaker(sdlOpenerOfExistingServers()) {}
+
+PosixSpeaker::PosixSpeaker(AudioOutputOpener openOutput, std::chrono::milliseconds openingLimit)
+    : shared_(std::make_shared<Shared>(monotonicNowNs() + toNs(openingLimit))) {
+    opener_ = startSignalFreeThread([shared = shared_, open = std::move(openOutput)] {
+        {
+            std::lock_guard guard(shared->mutex);
+            shared->quietWhileOpening();
+        }
+        std::unique_ptr<AudioOutput> output = open(shared->renderer);
+        {
+            std::lock_guard guard(shared->mutex);
+            const bool inTime = monotonicNowNs() <= shared->openByNs;
+            if (output && inTime && shared->state.load(std::memory_order_acquire) == AudioState::Opening) {
+                output->start();
+                shared->output = std::move(output);
+                shared->state.store(AudioState::Running, std::memory_order_release);
+            } else {
+                shared->state.store(AudioState::Unavailable, std::memory_order_release);
+            }
+            shared->quiet.reset();
+            shared->openerDone = true;
+        }
+        shared->openingEnded.notify_all();
+        // A device that came too late goes back without ever having pulled.
+        closeWithin(std::move(output), kAudioCloseLimit);
+    });
+    // At the limit the opening is given up, and the standard error is the
+    // program's again, whether or not the sound library ever returns.
+    givingUp_ = startSignalFreeThread([shared = shared_] {
+        std::unique_lock held(shared->mutex);
+        shared->openingEnded.wait_until(held, toTimePoint(shared->openByNs), [&] { return shared->openerDone; });
+        shared->giveUpOpening();
     });
 }
 
+// The terminal is restored before this runs. The opening is waited for no
+// longer than its limit, the last change no longer than the drain limit and
+// the close no longer than its own; whatever is still inside the sound
+// library then is left there, and the process ends without it.
 PosixSpeaker::~PosixSpeaker() {
-    opener_.join();
-    if (audioState() == AudioState::Running) waitForLastChangeToPlay();
-    output_.reset();
+    givingUp_.join();  // by the opening limit at the latest
+    std::unique_ptr<AudioOutput> output;
+    bool openerDone = false;
+    {
+        std::lock_guard guard(shared_->mutex);
+        openerDone = shared_->openerDone;
+        output = std::move(shared_->output);
+    }
+    if (openerDone) {
+        opener_.join();  // it is past the sound library but for a bounded close
+    } else {
+        opener_.detach();
+    }
+    if (!output) return;
+    const bool flowing = waitForLastChangeToPlay();
+    output->stop();
+    if (!flowing) {
+        leaveOpen(std::move(output));
+        return;
+    }
+    QuietStandardError quiet;
+    closeWithin(std::move(output), kAudioCloseLimit);
 }
+
+AudioState PosixSpeaker::audioState() const { return shared_->state.load(std::memory_order_acquire); }
 
 void PosixSpeaker::sound(std::uint16_t divisor) { change(true, divisor); }
 
@@ -41,16 +138,23 @@ void PosixSpeaker::silence() { change(false, 0); }
 void PosixSpeaker::change(bool on, std::uint16_t divisor) {
     if (audioState() == AudioState::Unavailable) return;
     const std::int64_t timeNs = toneChangeTimeNs();
-    changes_.push(ToneChange{timeNs, divisor, on});
+    shared_->changes.push(ToneChange{timeNs, divisor, on});
     lastChangeNs_.store(timeNs, std::memory_order_relaxed);
 }
 
-void PosixSpeaker::waitForLastChangeToPlay() {
+// Until the renderer is past the last change and the device has had time to
+// play it; a stream that has stopped calling the renderer plays nothing more.
+// False when that is why the wait ended.
+bool PosixSpeaker::waitForLastChangeToPlay() const {
+    const SquareWaveRenderer& renderer = shared_->renderer;
     const std::int64_t untilNs = lastChangeNs_.load(std::memory_order_relaxed) + kDeviceBufferNs;
-    const std::int64_t giveUpNs = monotonicNowNs() + kDrainLimitNs;
-    while (renderer_.renderedUpToNs() < untilNs && monotonicNowNs() < giveUpNs) {
+    const std::int64_t giveUpNs = monotonicNowNs() + toNs(kAudioDrainLimit);
+    for (std::int64_t nowNs = monotonicNowNs(); renderer.renderedUpToNs() < untilNs && nowNs < giveUpNs;
+         nowNs = monotonicNowNs()) {
+        if (nowNs - renderer.lastCalledAtNs() > toNs(kAudioStallLimit)) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    return true;
 }
 
 }  // namespace tallyvox::platform::posix

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/posix/sound/quiet_standard_error.hpp"
 #include "platform/posix/sound/tone_change_time.hpp"
 
 namespace tallyvox::platform::posix {
@@ -21,11 +20,16 @@ void renderCallback(void* userdata, Uint8* stream, int lengthBytes) {
 class SdlAudioOutput : public AudioOutput {
 public:
     explicit SdlAudioOutput(SDL_AudioDeviceID device) : device_(device) {}
+    // Closing waits for SDL's audio thread, which may be waiting on a server
+    // that never asks for data: the speaker does it on a thread of its own.
     ~SdlAudioOutput() override {
-        QuietStandardError quiet;
-        SDL_CloseAudioDevice(device_);  // waits for a callback in progress
+        SDL_CloseAudioDevice(device_);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+    // SDL takes the device's lock around every callback and nowhere else for
+    // long; our callback never blocks, so neither does pausing.
+    void start() override { SDL_PauseAudioDevice(device_, 0); }
+    void stop() override { SDL_PauseAudioDevice(device_, 1); }
 
 private:
     SDL_AudioDeviceID device_;
@@ -34,7 +38,6 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioOutput> openSdlAudioOutput(SquareWaveRenderer& renderer) {
-    QuietStandardError quiet;
     // The terminal's own handlers deal with SIGINT and SIGTERM.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "TALLYVOX");
@@ -54,7 +57,6 @@ std::unique_ptr<AudioOutput> openSdlAudioOutput(SquareWaveRenderer& renderer) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    SDL_PauseAudioDevice(device, 0);
     return std::make_unique<SdlAudioOutput>(device);
 }
 

@@ -13,7 +13,8 @@ namespace tallyvox::platform::posix {
 // milliseconds so that SDL's disk driver paces it exactly in the tests.
 inline constexpr int kAudioBufferSamples = 240;
 
-// Nothing when the audio subsystem or the device cannot be had.
+// A device opened still (see AudioOutput); nothing when the audio subsystem
+// or the device cannot be had. The caller keeps the standard error quiet.
 std::unique_ptr<AudioOutput> openSdlAudioOutput(SquareWaveRenderer& renderer);
 
 }  // namespace tallyvox::platform::posix

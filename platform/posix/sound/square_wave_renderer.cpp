@@ -58,6 +58,7 @@ void SquareWaveRenderer::render(std::span<std::int16_t> samples, std::int64_t ca
         ++nextSample_;
     }
     renderedUpToNs_.store(offsetNs_ + std::int64_t(double(nextSample_) * nsPerSample_), std::memory_order_release);
+    lastCalledAtNs_.store(calledAtNs, std::memory_order_release);
 }
 
 // Every call allows the mapping an offset under which the changes this buffer

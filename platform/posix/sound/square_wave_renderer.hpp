@@ -43,6 +43,8 @@ public:
 
     // The moment the last rendered sample stands for; any thread may ask.
     std::int64_t renderedUpToNs() const { return renderedUpToNs_.load(std::memory_order_acquire); }
+    // The monotonic time of the last call (0 before the first); any thread may ask.
+    std::int64_t lastCalledAtNs() const { return lastCalledAtNs_.load(std::memory_order_acquire); }
 
 private:
     void fitMapping(std::int64_t calledAtNs, std::size_t sampleCount);
@@ -86,6 +88,7 @@ private:
     double thisFull_ = 0;
 
     std::atomic<std::int64_t> renderedUpToNs_{0};
+    std::atomic<std::int64_t> lastCalledAtNs_{0};
 };
 
 }  // namespace tallyvox::platform::posix

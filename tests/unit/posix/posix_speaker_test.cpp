@@ -41,7 +41,10 @@ bool waitForAudio(const PosixSpeaker& speaker) {
     return speaker.audioState() != AudioState::Opening;
 }
 
-struct FakeOutput : AudioOutput {};
+struct FakeOutput : AudioOutput {
+    void start() override {}
+    void stop() override {}
+};
 
 // The wave of some callbacks, after a few samples of the silence the line
 // carries before them.
