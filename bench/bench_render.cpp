@@ -1,7 +1,8 @@
 // The diff renderer on a recorded run: the form drawn from a blank screen,
 // a frame that changes nothing, a page of listed entries, and the searching
 // text as the item count runs up to a million. Counts the bytes and the writes
-// (one per frame that sends anything) that reach the terminal.
+// (one per frame that sends anything) that reach the terminal, at each
+// colour depth (16 palette colours, the 256-colour palette, 24-bit).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@ namespace {
 
 using tallyvox::platform::Cell;
 using tallyvox::platform::Frame;
+using tallyvox::platform::posix::ColourDepth;
 using tallyvox::platform::posix::ScreenRenderer;
 using tallyvox::platform::posix::TerminalSize;
 namespace esc = tallyvox::platform::posix::esc;
@@ -33,6 +35,15 @@ std::vector<Frame> recordedFormFrames() {
 
 void writeText(Frame& frame, int row, int column, std::string_view text, std::uint8_t colour) {
     for (const char c : text) frame.cells[std::size_t(row - 1)][std::size_t(column++ - 1)] = Cell{std::uint8_t(c), colour};
+}
+
+// The benchmark's argument: 16, 256 or 24 (bit) colours.
+ColourDepth depthOf(const benchmark::State& state) {
+    switch (state.range(0)) {
+    case 256: return ColourDepth::Palette256;
+    case 24: return ColourDepth::TrueColour;
+    default: return ColourDepth::Sixteen;
+    }
 }
 
 struct Sent {
@@ -55,7 +66,7 @@ void BM_FormFromBlank(benchmark::State& state) {
     Sent sent;
     std::size_t frames = 0;
     for (auto _ : state) {
-        ScreenRenderer renderer(esc::CursorStyles::Decscusr);
+        ScreenRenderer renderer(esc::CursorStyles::Decscusr, depthOf(state));
         out.clear();
         renderer.render(form, TerminalSize{}, out);
         benchmark::DoNotOptimize(out.data());
@@ -64,11 +75,11 @@ void BM_FormFromBlank(benchmark::State& state) {
     }
     report(state, sent, frames);
 }
-BENCHMARK(BM_FormFromBlank);
+BENCHMARK(BM_FormFromBlank)->ArgName("colours")->Arg(16)->Arg(256)->Arg(24);
 
 void BM_UnchangedFrame(benchmark::State& state) {
     const Frame form = recordedFormFrames().back();
-    ScreenRenderer renderer(esc::CursorStyles::Decscusr);
+    ScreenRenderer renderer(esc::CursorStyles::Decscusr, depthOf(state));
     std::string out;
     renderer.render(form, TerminalSize{}, out);
     Sent sent;
@@ -82,7 +93,7 @@ void BM_UnchangedFrame(benchmark::State& state) {
     }
     report(state, sent, frames);
 }
-BENCHMARK(BM_UnchangedFrame);
+BENCHMARK(BM_UnchangedFrame)->ArgName("colours")->Arg(16)->Arg(256)->Arg(24);
 
 // Every frame the console presented while it drew the form, replayed in order.
 void BM_RecordedForm(benchmark::State& state) {
@@ -91,7 +102,7 @@ void BM_RecordedForm(benchmark::State& state) {
     Sent sent;
     std::size_t count = 0;
     for (auto _ : state) {
-        ScreenRenderer renderer(esc::CursorStyles::Decscusr);
+        ScreenRenderer renderer(esc::CursorStyles::Decscusr, depthOf(state));
         for (const Frame& frame : frames) {
             out.clear();
             renderer.render(frame, TerminalSize{}, out);
@@ -103,13 +114,13 @@ void BM_RecordedForm(benchmark::State& state) {
     state.counters["frames_in_run"] = double(frames.size());
     report(state, sent, count);
 }
-BENCHMARK(BM_RecordedForm);
+BENCHMARK(BM_RecordedForm)->ArgName("colours")->Arg(16)->Arg(256)->Arg(24);
 
 // A page of twelve entries, one frame each, then the page cleared.
 void BM_EntryPage(benchmark::State& state) {
     Frame frame = recordedFormFrames().back();
     frame.cursorShape = tallyvox::platform::CursorShape::Hidden;
-    ScreenRenderer renderer(esc::CursorStyles::Decscusr);
+    ScreenRenderer renderer(esc::CursorStyles::Decscusr, depthOf(state));
     std::string out;
     renderer.render(frame, TerminalSize{}, out);
     const Frame empty = frame;
@@ -133,14 +144,14 @@ void BM_EntryPage(benchmark::State& state) {
     }
     report(state, sent, frames);
 }
-BENCHMARK(BM_EntryPage);
+BENCHMARK(BM_EntryPage)->ArgName("colours")->Arg(16)->Arg(256)->Arg(24);
 
 // The searching text with its count, one frame per item up to a million: the
 // worst case, since the console presents at most 60 of them a second.
 void BM_SearchingText(benchmark::State& state) {
     Frame frame = recordedFormFrames().back();
     frame.cursorShape = tallyvox::platform::CursorShape::Hidden;
-    ScreenRenderer renderer(esc::CursorStyles::Decscusr);
+    ScreenRenderer renderer(esc::CursorStyles::Decscusr, depthOf(state));
     std::string out;
     renderer.render(frame, TerminalSize{}, out);
     Sent sent;
@@ -159,7 +170,7 @@ void BM_SearchingText(benchmark::State& state) {
     }
     report(state, sent, frames);
 }
-BENCHMARK(BM_SearchingText);
+BENCHMARK(BM_SearchingText)->ArgName("colours")->Arg(16)->Arg(256)->Arg(24);
 
 }  // namespace
 

@@ -133,7 +133,9 @@ std::vector<KeyTuple> decode(const std::vector<Burst>& bursts, posix::KeyFamily 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
     const std::uint8_t options = input.byte();
-    const auto family = options & 1 ? posix::KeyFamily::Rxvt : posix::KeyFamily::Xterm;
+    const auto family = options & 1   ? posix::KeyFamily::Rxvt
+                        : options & 4 ? posix::KeyFamily::Putty
+                                      : posix::KeyFamily::Xterm;
     const std::uint8_t erase = options & 2 ? 8 : 127;
     // The bursts: a length byte and its bytes, then a cut list for the third splitting.
     std::vector<Burst> bursts;

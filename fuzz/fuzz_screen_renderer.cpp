@@ -92,10 +92,13 @@ void checkShown(const Terminal& terminal, const Frame& frame, const ScreenRender
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
-    const auto styles = input.byte() & 1 ? esc::CursorStyles::LinuxConsole : esc::CursorStyles::Decscusr;
+    const std::uint8_t options = input.byte();
+    const auto styles = options & 1 ? esc::CursorStyles::LinuxConsole : esc::CursorStyles::Decscusr;
+    const ColourDepth depths[] = {ColourDepth::Sixteen, ColourDepth::Palette256, ColourDepth::TrueColour};
     TerminalSize terminalSize;
     Terminal terminal(terminalSize);
-    ScreenRenderer renderer(styles);
+    ScreenRenderer renderer(styles, depths[((options >> 1) & 3) % 3]);
+    renderer.setSynchronizedOutput((options & 8) == 0);
     Frame frame;
     std::string out;
     for (int step = 0; !input.empty() && step < 256; ++step) {

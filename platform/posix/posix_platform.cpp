@@ -36,6 +36,9 @@ struct PosixPlatform::Parts {
 // wake descriptor is made first, while the run's descriptors are all its own.
 PosixPlatform::PosixPlatform() : parts_((signals::openWakePipe(), std::make_unique<Parts>())) { signals::install(); }
 PosixPlatform::~PosixPlatform() {
+    // A run that ends on a terminal too small for the picture waits until its
+    // last picture is seen; the terminal's answers are not left to the shell.
+    parts_->keyboard.finishRun();
     parts_.reset();
     signals::uninstall();
 }

@@ -2,7 +2,8 @@
 // configuration, spool, state, cache and logs in a temporary directory, on
 // 127.0.0.1 at a free port, open to local requests without authentication.
 // Its queues are raw and their devices are backends of the test's own, so a
-// job's bytes land in a file exactly as the server received them. The server
+// job's bytes land in a file exactly as the server received them; a queue
+// with a driver sends the job through the server's real filters first. The server
 // and whatever it started are stopped when the object goes, and die with the
 // test process if that is killed.
 #pragma once
@@ -37,6 +38,9 @@ namespace tallyvox::testing {
 
 inline constexpr std::chrono::seconds kCupsServerStartBound{10};
 inline constexpr std::chrono::seconds kCupsJobBound{10};
+// The driver of a PDF printer that cups-filters ships: a text job goes through
+// its text filter, and the printer gets the PDF it makes.
+inline constexpr std::string_view kGenericPdfPrinterPpd = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
 
 // Appends each job to the file its device URI names (capture:/path).
 inline constexpr std::string_view kCaptureBackend = R"(#!/bin/sh
@@ -86,6 +90,12 @@ public:
     bool addCaptureQueue(const std::string& queue) {
         return command("lpadmin -p " + queue + " -E -v capture:" + capturePath(queue));
     }
+    // Adds a PDF printer's queue on the paper named (A4, Letter), captured
+    // as the raw queues are.
+    bool addPdfQueue(const std::string& queue, const std::string& paper) {
+        return command("lpadmin -p " + queue + " -E -v capture:" + capturePath(queue) + " -P " +
+                       std::string(kGenericPdfPrinterPpd) + " -o PageSize=" + paper);
+    }
     // Adds a queue whose printer reports a state reason while it holds a job.
     bool addReportingQueue(const std::string& queue, const std::string& reason) {
         return command("lpadmin -p " + queue + " -E -v reporting:/" + reason);
@@ -104,10 +114,48 @@ public:
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
 
+    // The file that holds what the queue's jobs brought.
+    std::string capturePath(const std::string& queue) const { return path("capture/" + queue); }
+
     struct JobRecord {
         ipp_jstate_t state;
         std::string title;
+        int id = 0;
     };
+    // Every job the server knows of, ended or not.
+    std::vector<JobRecord> jobs() const {
+        std::vector<JobRecord> records;
+        http_t* http = connect();
+        if (!http) return records;
+        cups_job_t* found = nullptr;
+        const int count = cupsGetJobs2(http, &found, nullptr, 0, CUPS_WHICHJOBS_ALL);
+        for (int i = 0; i < count; ++i) {
+            records.push_back(JobRecord{found[i].state, found[i].title ? found[i].title : "", found[i].id});
+        }
+        cupsFreeJobs(count, found);
+        httpClose(http);
+        return records;
+    }
+    // The job as it stands now, nothing when the server does not know it.
+    std::optional<JobRecord> job(int jobId) const {
+        for (const JobRecord& record : jobs()) {
+            if (record.id == jobId) return record;
+        }
+        return std::nullopt;
+    }
+    // Asks the server to hold (IPP_OP_HOLD_JOB), release or cancel the job, as
+    // an operator at the server would; true when it did.
+    bool operateOnJob(ipp_op_t operation, int jobId) const {
+        http_t* http = connect();
+        if (!http) return false;
+        ipp_t* request = ippNewRequest(operation);
+        const std::string uri = "ipp://localhost/jobs/" + std::to_string(jobId);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        ippDelete(cupsDoRequest(http, request, "/jobs/"));
+        httpClose(http);
+        return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    }
     // The number of jobs the server knows of, ended or not.
     int jobCount() const { return static_cast<int>(jobIds().size()); }
     // The id of the job made last, 0 when there is none.
@@ -184,7 +232,6 @@ private:
     }
 
     std::string path(const std::string& relative) const { return (folder_.path() / relative).string(); }
-    std::string capturePath(const std::string& queue) const { return path("capture/" + queue); }
 
     void writeFolders() {
         for (const char* sub : {"conf", "spool/tmp", "state", "cache", "log", "capture", "bin/backend"}) {
@@ -197,6 +244,7 @@ private:
             }
         }
         std::filesystem::create_symlink("/usr/lib/cups/daemon", folder_.path() / "bin/daemon");
+        std::filesystem::create_symlink("/usr/lib/cups/filter", folder_.path() / "bin/filter");
         folder_.write("bin/backend/capture", kCaptureBackend);
         folder_.write("bin/backend/reporting", kReportingBackend);
         for (const char* backend : {"bin/backend/capture", "bin/backend/reporting"}) {
@@ -277,29 +325,10 @@ private:
 
     std::vector<int> jobIds() const {
         std::vector<int> ids;
-        http_t* http = connect();
-        if (!http) return ids;
-        cups_job_t* jobs = nullptr;
-        const int count = cupsGetJobs2(http, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
-        for (int i = 0; i < count; ++i) ids.push_back(jobs[i].id);
-        cupsFreeJobs(count, jobs);
-        httpClose(http);
+        for (const JobRecord& record : jobs()) ids.push_back(record.id);
         return ids;
     }
 
-    std::optional<JobRecord> job(int jobId) const {
-        http_t* http = connect();
-        if (!http) return std::nullopt;
-        cups_job_t* jobs = nullptr;
-        const int count = cupsGetJobs2(http, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
-        std::optional<JobRecord> record;
-        for (int i = 0; i < count; ++i) {
-            if (jobs[i].id == jobId) record = JobRecord{jobs[i].state, jobs[i].title ? jobs[i].title : ""};
-        }
-        cupsFreeJobs(count, jobs);
-        httpClose(http);
-        return record;
-    }
 
     bool hasReason(const std::string& queue, const std::string& reason) const {
         http_t* http = connect();

@@ -17,10 +17,11 @@ inline const std::string kPrintingFixtures = std::string(TALLYVOX_FIXTURES_DIR) 
 inline constexpr std::string_view kPrintRun = "CALLERS.TXT\r08-01-90\rP\r";
 inline constexpr std::string_view kBothRun = "CALLERS.TXT\r08-01-90\rB\r";
 
-// The bytes the program prints on the simulated platform, fed these keys.
-inline std::string simulatedPrint(std::string_view keys) {
+// The bytes the program prints on the simulated platform, fed these keys, in
+// the folder of the answer files.
+inline std::string simulatedPrint(std::string_view keys, const std::filesystem::path& folder = kPrintingFixtures) {
     const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(kPrintingFixtures);
+    std::filesystem::current_path(folder);
     platform::sim::SimPlatform sim;
     sim.keyboard_.type(keys);
     run::runProgram(sim);

@@ -80,6 +80,9 @@ PtySession::PtySession(const PtyOptions& options) {
     callbacks_.settermprop = &PtySession::onTermProp;
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
     vterm_screen_reset(screen_, 1);
+    if (options.answersQuestions) vterm_output_set_callback(vterm_, &PtySession::onAnswer, this);
+    knowsSynchronizedOutput_ = options.answersQuestions && options.knowsSynchronizedOutput;
+    vterm_input_write(vterm_, options.shownBefore.data(), options.shownBefore.size());
 
     LaunchPlan plan;
     plan.command = {TALLYVOX_BINARY};
@@ -116,6 +119,10 @@ int PtySession::onTermProp(VTermProp prop, VTermValue* value, void* self) {
     return 1;
 }
 
+void PtySession::onAnswer(const char* bytes, std::size_t length, void* self) {
+    static_cast<PtySession*>(self)->send(std::string_view(bytes, length));
+}
+
 bool PtySession::readOnce(int timeoutMs) {
     pollfd ready{master_, POLLIN, 0};
     if (poll(&ready, 1, timeoutMs) <= 0) return false;
@@ -123,7 +130,17 @@ bool PtySession::readOnce(int timeoutMs) {
     const ssize_t got = ::read(master_, bytes, sizeof bytes);
     if (got <= 0) return false;
     received_.append(bytes, std::size_t(got));
-    vterm_input_write(vterm_, bytes, std::size_t(got));
+    std::string_view input(bytes, std::size_t(got));
+    if (knowsSynchronizedOutput_) {
+        // The answer in its place among libvterm's: after what libvterm says to the same question.
+        constexpr std::string_view kQuestion = "\x1b[?2026$p";
+        for (std::size_t at = input.find(kQuestion); at != std::string_view::npos; at = input.find(kQuestion)) {
+            vterm_input_write(vterm_, input.data(), at + kQuestion.size());
+            send("\x1b[?2026;2$y");  // DECRQM answer: mode 2026 known, reset
+            input.remove_prefix(at + kQuestion.size());
+        }
+    }
+    vterm_input_write(vterm_, input.data(), input.size());
     return true;
 }
 
@@ -177,6 +194,11 @@ termios PtySession::modesNow() const {
     termios modes{};
     tcgetattr(slave_, &modes);
     return modes;
+}
+
+int PtySession::typedAndUnread() const {
+    int waiting = 0;
+    return ioctl(slave_, FIONREAD, &waiting) == 0 ? waiting : -1;
 }
 
 VTermScreenCell PtySession::cell(int row, int column) const {

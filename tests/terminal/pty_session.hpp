@@ -26,6 +26,9 @@ struct PtyOptions {
     std::string stdoutPath;  // standard output redirected to this file, when set
     std::string stdinPath;   // standard input redirected from this file, when set
     std::vector<std::pair<std::string, std::string>> environment;  // set in the program's environment
+    bool answersQuestions = true;  // libvterm's answers (cursor style, status) go back to the program
+    std::string shownBefore;       // bytes the terminal reads before the program starts (a cursor style...)
+    bool knowsSynchronizedOutput = false;  // answers that it takes mode 2026, which libvterm does not
 };
 
 // The modes that matter to a shell, before and after, or "" when they agree.
@@ -52,6 +55,9 @@ public:
     termios modesNow() const;
     const termios& modesBefore() const { return modesBefore_; }
 
+    // Bytes typed that the program has not read yet.
+    int typedAndUnread() const;
+
     // Rows and columns from 1.
     VTermScreenCell cell(int row, int column) const;
     char32_t glyph(int row, int column) const;
@@ -68,6 +74,7 @@ public:
 private:
     bool readOnce(int timeoutMs);
     static int onTermProp(VTermProp prop, VTermValue* value, void* self);
+    static void onAnswer(const char* bytes, std::size_t length, void* self);
 
     int master_ = -1;
     int slave_ = -1;
@@ -78,6 +85,7 @@ private:
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
     VTermScreenCallbacks callbacks_{};
+    bool knowsSynchronizedOutput_ = false;
     bool cursorVisible_ = true;
     int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
     std::string received_;

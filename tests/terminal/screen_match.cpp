@@ -2,23 +2,12 @@
 
 #include <filesystem>
 
-#include "platform/posix/text/code_page_437.hpp"
-#include "platform/posix/terminal/sgr.hpp"
 #include "platform/sim/sim_platform.hpp"
 #include "run/run_program.hpp"
 #include "../support/key_script.hpp"
+#include "vterm_frame.hpp"
 
 namespace tallyvox::testing {
-namespace {
-
-int ansiIndexOfForeground(std::uint8_t colour) {
-    return platform::posix::kAnsiOfPcColour[colour & 7] + ((colour & 8) != 0 ? 8 : 0);
-}
-int ansiIndexOfBackground(std::uint8_t colour) { return platform::posix::kAnsiOfPcColour[(colour >> 4) & 7]; }
-
-bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
-
-}  // namespace
 
 std::string differencesFromFrame(const PtySession& terminal, const platform::Frame& frame) {
     std::string differences;
@@ -27,15 +16,7 @@ std::string differencesFromFrame(const PtySession& terminal, const platform::Fra
         for (int column = 1; column <= platform::kScreenColumns; ++column) {
             const platform::Cell wanted = frame.cells[row - 1][column - 1];
             const VTermScreenCell shown = terminal.cell(row, column);
-            const char32_t wantedGlyph = platform::posix::kCodePage437[wanted.code];
-            const char32_t shownGlyph = terminal.glyph(row, column);
-            const bool coloursAgree = VTERM_COLOR_IS_INDEXED(&shown.fg) && VTERM_COLOR_IS_INDEXED(&shown.bg) &&
-                                      shown.fg.indexed.idx == ansiIndexOfForeground(wanted.colour) &&
-                                      shown.bg.indexed.idx == ansiIndexOfBackground(wanted.colour) &&
-                                      bool(shown.attrs.blink) == platform::posix::blinks(wanted.colour) &&
-                                      !shown.attrs.bold;
-            const bool glyphsAgree = wantedGlyph == shownGlyph || (isDigit(wantedGlyph) && isDigit(shownGlyph));
-            if (coloursAgree && glyphsAgree) continue;
+            if (cellShows(shown, wanted, true)) continue;
             if (++count > 5) continue;
             for (const std::string& part : {std::string("("), std::to_string(row), std::string(","),
                                             std::to_string(column), std::string(") shows "), describeCell(shown),

@@ -13,6 +13,7 @@ namespace {
 
 constexpr char kEsc = '\x1b';
 constexpr std::size_t kLongestSequence = 32;  // longer is no key: dropped
+constexpr int kSynchronizedOutputMode = 2026;
 
 // CSI n ~ (and rxvt's CSI n $, n ^, n @): the key of each number.
 struct TildeKey {
@@ -58,6 +59,20 @@ constexpr LetterKey kRxvtArrowKeys[] = {
 constexpr LetterKey kLinuxFunctionKeys[] = {
     {'A', NamedKey::F1}, {'B', NamedKey::F2}, {'C', NamedKey::F3}, {'D', NamedKey::F4}, {'E', NamedKey::F5},
 };
+// st outside keypad-transmit mode: the editing keys as the screen commands
+// of the same name (CSI 4 h is insert mode on, CSI P delete a character...).
+struct CommandKey {
+    std::string_view parametersAndFinal;
+    NamedKey key;
+    Modifiers modifiers;
+};
+constexpr CommandKey kStCommandKeys[] = {
+    {"4h", NamedKey::Ins, {}},  {"4l", NamedKey::Ins, {true, false, false}}, {"L", NamedKey::Ins, {false, false, true}},
+    {"P", NamedKey::Del, {}},   {"2K", NamedKey::Del, {true, false, false}}, {"M", NamedKey::Del, {false, false, true}},
+    {"J", NamedKey::End, {false, false, true}}, {"K", NamedKey::End, {true, false, false}},
+    {"2J", NamedKey::Home, {true, false, false}},
+};
+
 // The keypad in application mode (SS3 p to y and the rest), as the characters it types.
 constexpr std::string_view kKeypadFinals = "pqrstuvwxyjklmnoXM";
 constexpr std::string_view kKeypadCharacters = "0123456789*+,-./=\r";
@@ -99,6 +114,10 @@ std::optional<std::vector<int>> numbersOf(std::string_view parameters) {
 constexpr bool isParameterByte(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
 constexpr bool isIntermediateByte(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
 constexpr bool isFinalByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+constexpr bool isArrow(NamedKey key) {
+    return key == NamedKey::Up || key == NamedKey::Down || key == NamedKey::Left || key == NamedKey::Right;
+}
 
 Modifiers withAlt(Modifiers modifiers, bool alt) {
     modifiers.alt = modifiers.alt || alt;
@@ -142,6 +161,9 @@ void KeyDecoder::drain(std::deque<PcKey>& keys, bool finalBytes) {
         const Parsed parsed = parse(std::string_view(pending_).substr(done), finalBytes);
         if (parsed.length == 0) break;
         if (parsed.key) keys.push_back(*parsed.key);
+        if (parsed.answer == Answer::CursorStyle) answers_.cursorStyle = parsed.answerValue;
+        if (parsed.answer == Answer::SynchronizedOutput) answers_.synchronizedOutput = parsed.answerValue;
+        if (parsed.answer == Answer::StatusReport) answers_.statusReported = true;
         skippingLongSequence_ = parsed.tooLong;
         done += parsed.length;
     }
@@ -165,6 +187,9 @@ KeyDecoder::Parsed KeyDecoder::parseEscape(std::string_view bytes, bool finalByt
     if (bytes.size() == 1) return finalBytes ? Parsed{1, kEscKey} : Parsed{};
     const char second = bytes[1];
     if (second == '[') return parseCsi(bytes, 2, false, finalBytes);
+    if (second == 'P') {
+        if (const auto report = parseStatusReport(bytes, finalBytes)) return *report;
+    }
     if (second == 'O') {
         if (bytes.size() == 2 && finalBytes) return Parsed{2, altPcKey('O')};  // Alt-O typed, not SS3
         return parseSs3(bytes, 2, false, finalBytes);
@@ -185,6 +210,40 @@ KeyDecoder::Parsed KeyDecoder::parseEscape(std::string_view bytes, bool finalByt
     return Parsed{2, altPcKey(byte)};
 }
 
+// The answer to DECRQSS: DCS 1 $ r body ST (0 $ r from some terminals, and
+// "0 $ r" with no body from those that know no such setting). Nothing when the
+// bytes are Alt-P and what was typed after it.
+std::optional<KeyDecoder::Parsed> KeyDecoder::parseStatusReport(std::string_view bytes, bool finalBytes) {
+    constexpr std::string_view kValid = "1$r", kOtherValid = "0$r";
+    constexpr std::string_view kEnd = "\x1b\\";  // ST
+    const std::string_view after = bytes.substr(2);
+    const std::string_view head = after.substr(0, kValid.size());
+    if (!kValid.starts_with(head) && !kOtherValid.starts_with(head)) return std::nullopt;
+    if (head.size() < kValid.size()) {
+        if (finalBytes) return std::nullopt;
+        return Parsed{};
+    }
+    // Only the first kLongestSequence bytes are looked at, as for every sequence.
+    const std::size_t end = bytes.substr(0, kLongestSequence).find(kEnd, 2 + kValid.size());
+    if (end == std::string_view::npos) {
+        if (bytes.size() >= kLongestSequence) return Parsed{kLongestSequence, std::nullopt, true};
+        return finalBytes ? Parsed{bytes.size(), std::nullopt} : Parsed{};
+    }
+    Parsed parsed{end + kEnd.size(), std::nullopt};
+    // The body of a DECSCUSR answer: Ps SP q.
+    const std::string_view body = bytes.substr(2 + kValid.size(), end - 2 - kValid.size());
+    if (body.size() >= 3 && body.ends_with(" q")) {
+        int style = 0;
+        const std::string_view number = body.substr(0, body.size() - 2);
+        const auto [last, error] = std::from_chars(number.data(), number.data() + number.size(), style);
+        if (error == std::errc() && last == number.data() + number.size() && style >= 0 && style <= 6) {
+            parsed.answer = Answer::CursorStyle;
+            parsed.answerValue = style;
+        }
+    }
+    return parsed;
+}
+
 KeyDecoder::Parsed KeyDecoder::parseCsi(std::string_view bytes, std::size_t start, bool alt, bool finalBytes) const {
     std::size_t at = start;
     if (at < bytes.size() && bytes[at] == '[') {
@@ -199,6 +258,18 @@ KeyDecoder::Parsed KeyDecoder::parseCsi(std::string_view bytes, std::size_t star
     const std::size_t limit = std::min(bytes.size(), kLongestSequence);
     while (at < limit && isParameterByte(std::uint8_t(bytes[at]))) ++at;
     const std::size_t parametersEnd = at;
+    if (bytes.substr(start, 1) == "?" && at < limit && bytes[at] == '$') {
+        // The answer to DECRQM: CSI ? mode ; Ps $ y (no key has a private marker).
+        if (at + 1 >= bytes.size()) return finalBytes ? Parsed{bytes.size(), std::nullopt} : Parsed{};
+        Parsed report{at + 2, std::nullopt};
+        const std::string_view parameters = bytes.substr(start + 1, parametersEnd - start - 1);
+        const auto numbers = numbersOf(parameters);
+        if (bytes[at + 1] == 'y' && numbers && numbers->size() == 2 && (*numbers)[0] == kSynchronizedOutputMode) {
+            report.answer = Answer::SynchronizedOutput;
+            report.answerValue = (*numbers)[1];
+        }
+        return report;
+    }
     // '$' ends rxvt's shifted keys (CSI n $); other intermediates are kept for the final byte.
     while (at < limit && bytes[at] != '$' && isIntermediateByte(std::uint8_t(bytes[at]))) ++at;
     if (at >= limit) return unfinished(bytes, finalBytes);
@@ -206,14 +277,26 @@ KeyDecoder::Parsed KeyDecoder::parseCsi(std::string_view bytes, std::size_t star
     if (finalByte != '$' && !isFinalByte(finalByte)) return Parsed{at, std::nullopt};  // broken off: dropped up to here
     const Parsed dropped{at + 1, std::nullopt};
     if (at != parametersEnd) return dropped;  // no key uses intermediates
+    const std::string_view parametersAndFinal = bytes.substr(start, at + 1 - start);
+    if (parametersAndFinal == "0n") {
+        Parsed answer = dropped;  // the answer to DSR 5: the terminal is well
+        answer.answer = Answer::StatusReport;
+        return answer;
+    }
+    for (const CommandKey& command : kStCommandKeys)
+        if (command.parametersAndFinal == parametersAndFinal)
+            return Parsed{at + 1, namedPcKey(command.key, withAlt(command.modifiers, alt))};
     const auto numbers = numbersOf(bytes.substr(start, parametersEnd - start));
     if (!numbers || numbers->size() > 2) return dropped;
     const int first = numbers->empty() ? 1 : (*numbers)[0];
     const Modifiers modifiers = withAlt(modifiersOfParameter(numbers->size() == 2 ? (*numbers)[1] : 1), alt);
 
     if (finalByte == 'Z' && numbers->size() <= 1) return Parsed{at + 1, kShiftTabKey};
-    if (const auto key = findLetter(kLetterKeys, char(finalByte)); key && first == 1)
+    if (const auto key = findLetter(kLetterKeys, char(finalByte)); key && first == 1) {
+        if (family_ == KeyFamily::Putty && numbers->empty() && isArrow(*key))
+            return Parsed{at + 1, namedPcKey(*key, withAlt({false, false, true}, alt))};
         return Parsed{at + 1, namedPcKey(*key, modifiers)};
+    }
     if (const auto key = findLetter(kRxvtArrowKeys, char(finalByte)); key && numbers->empty())
         return Parsed{at + 1, namedPcKey(*key, withAlt({true, false, false}, alt))};
     if (finalByte == '~' || finalByte == '$' || finalByte == '^' || finalByte == '@') {

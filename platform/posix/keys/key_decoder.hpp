@@ -1,6 +1,8 @@
 // Bytes typed on a terminal as PC keys with their BIOS scan codes: the escape
-// sequences of xterm, VTE, konsole, tmux, rxvt and the Linux console, Alt as an
-// Esc prefix, UTF-8 characters as code page 437 codes. No operating system here.
+// sequences of xterm, VTE, konsole, tmux, rxvt, st, PuTTY and the Linux console
+// in both forms of keypad-transmit mode, Alt as an Esc prefix, UTF-8 characters
+// as code page 437 codes; the terminal's answers to the program's questions
+// are kept apart. No operating system here.
 #pragma once
 
 #include <cstdint>
@@ -15,16 +17,31 @@
 
 namespace tallyvox::platform::posix {
 
-// The terminals disagree only on CSI 25~ to 34~: Shift-F1 and on for xterm,
+// The terminals disagree on CSI 25~ to 34~: Shift-F1 and on for xterm,
 // Shift-F3 and on for rxvt and the Linux console. Both of these send Shift-F1
 // to Shift-F10 as F11 to F20 (the console's default keymap shifts F1 to F11),
 // so their Shift-F1 and Shift-F2 cannot be told from F11 and F12.
-enum class KeyFamily { Xterm, Rxvt };
+// PuTTY tells Ctrl with an arrow by the other form of the arrow: with the
+// cursor keys in application mode (as the run keeps them) SS3 A to D are the
+// arrows and CSI A to D Ctrl with them. Only a TERM of "putty..." tells that
+// it is PuTTY (it calls itself "xterm" unless told otherwise), and from any
+// other terminal CSI A to D are the arrows.
+enum class KeyFamily { Xterm, Rxvt, Putty };
 
 constexpr KeyFamily keyFamilyForTerm(std::string_view term) {
+    if (isPutty(term)) return KeyFamily::Putty;
     const bool shiftsToF11 = term.starts_with("rxvt") || isLinuxConsole(term);
     return shiftsToF11 ? KeyFamily::Rxvt : KeyFamily::Xterm;
 }
+
+// What the terminal answered to the program's questions, met among the keys
+// and kept out of them.
+struct TerminalAnswers {
+    std::optional<int> cursorStyle;  // DECRQSS for DECSCUSR: the Ps of CSI Ps SP q in force
+    std::optional<int> synchronizedOutput;  // DECRQM for mode 2026: 0 unknown to it, 1 or 2 set or reset, 3 and 4 fixed
+    bool statusReported = false;     // DSR 5 ("CSI 0 n"), which every terminal answers, after any other answer
+    friend bool operator==(const TerminalAnswers&, const TerminalAnswers&) = default;
+};
 
 // How long an Esc waits for the rest of a sequence before it counts as the Esc key.
 inline constexpr int kLoneEscTimeoutMs = 40;
@@ -43,6 +60,8 @@ public:
     // or the rest of a sequence too long for any key is still being passed over.
     bool waiting() const { return !pending_.empty() || skippingLongSequence_; }
 
+    const TerminalAnswers& answers() const { return answers_; }
+
     // The short wait is over: a lone Esc is the Esc key, an unfinished sequence is dropped.
     void timeOut(std::deque<PcKey>& keys);
 
@@ -52,14 +71,18 @@ public:
     }
 
 private:
+    enum class Answer { None, CursorStyle, SynchronizedOutput, StatusReport };
     struct Parsed {
         std::size_t length = 0;      // 0: more bytes are needed
         std::optional<PcKey> key;    // nothing: the bytes are dropped
         bool tooLong = false;        // the sequence goes on past its first bytes: pass over its rest
+        Answer answer = Answer::None;
+        int answerValue = 0;
     };
     Parsed parse(std::string_view bytes, bool finalBytes) const;
     Parsed parseEscape(std::string_view bytes, bool finalBytes) const;
     Parsed parseCsi(std::string_view bytes, std::size_t start, bool alt, bool finalBytes) const;
+    static std::optional<Parsed> parseStatusReport(std::string_view bytes, bool finalBytes);
     Parsed parseSs3(std::string_view bytes, std::size_t start, bool alt, bool finalBytes) const;
     Parsed parseUtf8(std::string_view bytes, bool finalBytes) const;
     // A CSI or SS3 sequence whose end is not among the bytes looked at.
@@ -71,6 +94,7 @@ private:
     std::uint8_t eraseCharacter_;
     std::string pending_;
     bool skippingLongSequence_ = false;
+    TerminalAnswers answers_;
 };
 
 }  // namespace tallyvox::platform::posix

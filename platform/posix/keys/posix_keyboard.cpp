@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -28,20 +29,48 @@ PosixKeyboard::PosixKeyboard(PosixTerminal& terminal, PosixDisplay& display)
 
 void PosixKeyboard::gather(int timeoutMs) {
     if (!terminal_.present()) return;
-    pollfd ready[2] = {{terminal_.fd(), POLLIN, 0}, {signals::wakeFd(), POLLIN, 0}};
+    const bool heldBack = keysHeldBack();
+    // Held back, the terminal's descriptor is watched only for its end.
+    pollfd ready[2] = {{terminal_.fd(), short(heldBack ? 0 : POLLIN), 0}, {signals::wakeFd(), POLLIN, 0}};
     const nfds_t count = ready[1].fd >= 0 ? 2 : 1;
     const int found = ::poll(ready, count, timeoutMs);
     if (found <= 0) return;  // nothing, or a signal came: the caller looks again
     if (count == 2 && (ready[1].revents & POLLIN)) display_.takeTerminalChanges();
-    if (ready[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-        unsigned char bytes[256];
-        const ssize_t got = ::read(terminal_.fd(), bytes, sizeof bytes);
-        if (got > 0) {
-            decoder_.feed(std::span<const std::uint8_t>(bytes, std::size_t(got)), buffer_);
-            lastByteMs_ = nowMs();
-        } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-            terminal_.lose();
-        }
+    if (heldBack) {
+        if (ready[0].revents & (POLLHUP | POLLERR)) terminal_.lose();
+        return;
+    }
+    if (ready[0].revents & (POLLIN | POLLHUP | POLLERR)) readBytes();
+}
+
+void PosixKeyboard::readBytes() {
+    unsigned char bytes[256];
+    const ssize_t got = ::read(terminal_.fd(), bytes, sizeof bytes);
+    if (got > 0) {
+        decoder_.feed(std::span<const std::uint8_t>(bytes, std::size_t(got)), buffer_);
+        terminal_.takeAnswers(decoder_.answers());
+        lastByteMs_ = nowMs();
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        terminal_.lose();
+    }
+}
+
+void PosixKeyboard::finishRun() {
+    const auto ctrlC = [](const PcKey& key) { return key.charCode == 3; };
+    buffer_.clear();
+    while (terminal_.present() && display_.showsNotice() && std::none_of(buffer_.begin(), buffer_.end(), ctrlC)) {
+        pollfd ready[2] = {{terminal_.fd(), POLLIN, 0}, {signals::wakeFd(), POLLIN, 0}};
+        if (ready[1].fd < 0) break;  // no resize can be noted
+        if (::poll(ready, 2, -1) <= 0) continue;
+        if (ready[1].revents & POLLIN) display_.takeTerminalChanges();
+        if (ready[0].revents & (POLLIN | POLLHUP | POLLERR)) readBytes();
+    }
+    // What is still in the terminal's input goes; the wait for an answer that
+    // has not come yet is bounded.
+    while (terminal_.present() && terminal_.awaitsAnswer()) {
+        pollfd ready{terminal_.fd(), POLLIN, 0};
+        if (::poll(&ready, 1, terminal_.answerWaitLeftMs()) <= 0) break;
+        readBytes();
     }
 }
 
@@ -52,16 +81,16 @@ void PosixKeyboard::settleEsc() {
 std::optional<PcKey> PosixKeyboard::takeKey() {
     gather(0);
     settleEsc();
-    if (buffer_.empty()) return std::nullopt;
+    if (buffer_.empty() || keysHeldBack()) return std::nullopt;
     const PcKey key = buffer_.front();
     buffer_.pop_front();
     return key;
 }
 
 PcKey PosixKeyboard::waitKey() {
-    while (buffer_.empty()) {
+    while (buffer_.empty() || keysHeldBack()) {
         if (!terminal_.present()) return kKeyOfALostTerminal;
-        if (decoder_.waiting()) {
+        if (decoder_.waiting() && !keysHeldBack()) {
             const std::int64_t leftMs = kLoneEscTimeoutMs - (nowMs() - lastByteMs_);
             gather(int(leftMs > 0 ? leftMs : 0));
             settleEsc();
@@ -77,7 +106,7 @@ PcKey PosixKeyboard::waitKey() {
 bool PosixKeyboard::keyWaiting() {
     gather(0);
     settleEsc();
-    return !buffer_.empty();
+    return !buffer_.empty() && !keysHeldBack();
 }
 
 void PosixKeyboard::flush() {

@@ -21,12 +21,26 @@ public:
     void flush() override;
     bool lost() override { return !terminal_.present(); }
 
+    // The end of the run. On a terminal too small for the picture it waits
+    // until the terminal is large enough and the last picture shows, so a run
+    // never ends unseen; Ctrl-C typed then gives up the wait, for a terminal
+    // that cannot grow (what else is typed then is dropped: the run is over).
+    // Then it reads the terminal's answer to the cursor style question, if it
+    // has not come yet, so that it never reaches the shell (waiting for it no
+    // longer than its bound).
+    void finishRun();
+
 private:
     // Moves what the terminal has into the buffer, waiting up to timeoutMs for
-    // it (-1: for ever); a resize met while waiting is drawn at once.
+    // it (-1: for ever); a resize met while waiting is drawn at once. While the
+    // terminal shows the too-small notice nothing is read: keys typed then wait
+    // in the terminal's input until the picture shows.
     void gather(int timeoutMs);
     // A lone Esc whose wait is over becomes the Esc key.
     void settleEsc();
+    void readBytes();
+    // No key is taken while the picture is not shown.
+    bool keysHeldBack() const { return display_.showsNotice(); }
 
     PosixTerminal& terminal_;
     PosixDisplay& display_;

@@ -7,9 +7,12 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/posix/text/code_page_437.hpp"
+#include "platform/posix/printer/answer_deadline.hpp"
+#include "platform/posix/printer/cups_job_cancel.hpp"
 #include "platform/posix/printer/cups_queue_state.hpp"
+#include "platform/posix/printer/cups_text_layout.hpp"
 #include "platform/posix/printer/printed_text.hpp"
+#include "platform/posix/text/code_page_437.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {
@@ -88,6 +91,7 @@ struct CupsPrinter::Session {
     enum class Stage { Found, Streaming, Broken, Ended };
 
     ~Session() {
+        keepJobAtEndingSignal();
         if (info) cupsFreeDestInfo(info);
         if (dest) cupsFreeDests(1, dest);
         if (http) httpClose(http);
@@ -100,10 +104,39 @@ struct CupsPrinter::Session {
     }
     void boundWaits(double seconds) { httpSetTimeout(http, seconds, giveUp, this); }
 
+    // Runs a step of requests within one bound for the whole of their
+    // answers, however slowly the server sends them.
+    template <typename Step>
+    auto withinAnswerBound(Step step) {
+        AnswerDeadline deadline(CupsPrinter::kAnswerBound);
+        deadline_ = &deadline;
+        timedOut = false;
+        if (http) deadline.watch(httpGetFd(http));
+        auto result = step();
+        deadline_ = nullptr;
+        return result;
+    }
+    // True when the step's answer came too late: a wait for a byte, or the
+    // whole answer, passed its bound.
+    bool late() const { return timedOut || (deadline_ && deadline_->passed()); }
+    int remainingMs() const {
+        return deadline_ ? static_cast<int>(deadline_->remaining().count()) : kAnswerBoundMs;
+    }
+
     bool connect(const char* host, int port, http_encryption_t encryption) {
-        http = httpConnect2(host, port, nullptr, AF_UNSPEC, encryption, 1, kAnswerBoundMs, nullptr);
-        if (http) boundWaits(kAnswerBoundSeconds);
-        return http != nullptr;
+        http = httpConnect2(host, port, nullptr, AF_UNSPEC, encryption, 1, remainingMs(), nullptr);
+        if (!http) return false;
+        boundWaits(kAnswerBoundSeconds);
+        if (deadline_) deadline_->watch(httpGetFd(http));
+        return true;
+    }
+
+    // A new connection to the same server; false when none could be made.
+    bool reconnect() {
+        boundWaits(kAnswerBoundSeconds);
+        if (httpReconnect2(http, remainingMs(), nullptr) != 0) return false;
+        if (deadline_) deadline_->watch(httpGetFd(http));
+        return true;
     }
 
     // A printer by its own URI, which proves nothing until the printer answers to it.
@@ -169,20 +202,59 @@ struct CupsPrinter::Session {
     }
 
     PrinterStatus startJob() {
-        if (const PrinterStatus queue = checkQueue(); queue != PrinterStatus::Ok) return queue;
-        info = cupsCopyDestInfo(http, dest);
-        if (!info) return faultOfRefusal(cupsLastError());
-        const ipp_status_t created = cupsCreateDestJob(http, dest, info, &jobId, jobName.c_str(), 0, nullptr);
-        if (created > IPP_STATUS_OK_EVENTS_COMPLETE || jobId == 0) return faultOfRefusal(created);
-        if (cupsStartDestDocument(http, dest, info, jobId, jobName.c_str(), CUPS_FORMAT_TEXT, 0, nullptr, 1) !=
-            HTTP_STATUS_CONTINUE) {
-            const ipp_status_t refusal = cupsLastError();
-            cancelJob();
-            return faultOfRefusal(refusal);
+        const PrinterStatus started = withinAnswerBound([this] { return createJob(); });
+        if (started != PrinterStatus::Ok) {
+            if (jobId != 0) cancelJob();
+            return started;
         }
         stage = Stage::Streaming;
         boundWaits(stallBoundSeconds);
         return PrinterStatus::Ok;
+    }
+
+    // The job, with the layout its text asks for, and the start of its document.
+    PrinterStatus createJob() {
+        if (const PrinterStatus queue = checkQueue(); queue != PrinterStatus::Ok) return queue;
+        info = cupsCopyDestInfo(http, dest);
+        if (!info) return faultOfRefusal(cupsLastError());
+        const std::string charactersPerInch = charactersPerInchFor(defaultPaper());
+        cups_option_t* options = nullptr;
+        const int optionCount = cupsAddOption("cpi", charactersPerInch.c_str(), 0, &options);
+        const ipp_status_t created =
+            cupsCreateDestJob(http, dest, info, &jobId, jobName.c_str(), optionCount, options);
+        cupsFreeOptions(optionCount, options);
+        if (created > IPP_STATUS_OK_EVENTS_COMPLETE || jobId == 0) return faultOfRefusal(created);
+        // From here on the job waits for its document: a signal that ends the run cancels it.
+        cancelJobAtEndingSignal(http, printerUri, jobId);
+        if (cupsStartDestDocument(http, dest, info, jobId, jobName.c_str(), CUPS_FORMAT_TEXT, 0, nullptr, 1) !=
+            HTTP_STATUS_CONTINUE) {
+            // The queue's state is asked on a connection of its own: this one
+            // stands in the refused request.
+            const ipp_status_t refusal = cupsLastError();
+            return reconnect() ? faultOfRefusal(refusal) : statusOfRefusal(refusal);
+        }
+        return PrinterStatus::Ok;
+    }
+
+    // The paper the queue prints on when a job names none, as the server has
+    // it (media-col-default); zeros when it does not say.
+    PaperWidth defaultPaper() {
+        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.c_str());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                     "media-col-default");
+        const IppResponse response(cupsDoRequest(http, request, resource.c_str()));
+        ipp_attribute_t* media = ippFindAttribute(response.ipp, "media-col-default", IPP_TAG_BEGIN_COLLECTION);
+        ipp_t* collection = media ? ippGetCollection(media, 0) : nullptr;
+        ipp_attribute_t* size =
+            collection ? ippFindAttribute(collection, "media-size", IPP_TAG_BEGIN_COLLECTION) : nullptr;
+        ipp_t* dimensions = size ? ippGetCollection(size, 0) : nullptr;
+        const auto number = [](ipp_t* in, const char* name) {
+            ipp_attribute_t* attribute = in ? ippFindAttribute(in, name, IPP_TAG_INTEGER) : nullptr;
+            return attribute ? ippGetInteger(attribute, 0) : 0;
+        };
+        return {number(dimensions, "x-dimension"), number(collection, "media-left-margin"),
+                number(collection, "media-right-margin")};
     }
 
     PrinterStatus send(std::string_view bytes) {
@@ -204,16 +276,18 @@ struct CupsPrinter::Session {
     PrinterStatus streamBroken() {
         stage = Stage::Broken;
         if (timedOut) return PrinterStatus::NotReady;
-        boundWaits(kAnswerBoundSeconds);
-        if (httpReconnect2(http, kAnswerBoundMs, nullptr) != 0) return PrinterStatus::Other;
-        const PrinterStatus queue = checkQueue();
-        return queue == PrinterStatus::Ok ? PrinterStatus::Other : queue;
+        return withinAnswerBound([this] {
+            if (!reconnect()) return PrinterStatus::Other;
+            const PrinterStatus queue = checkQueue();
+            return queue == PrinterStatus::Ok ? PrinterStatus::Other : queue;
+        });
     }
 
     // The document's end, and the server's answer to the whole of it: a
     // server that refuses it, goes away or gives no answer within the bound
     // has not taken the job.
     PrinterStatus finish() {
+        keepJobAtEndingSignal();
         if (stage == Stage::Broken) {
             // Its fault was reported when the stream broke.
             stage = Stage::Ended;
@@ -222,20 +296,46 @@ struct CupsPrinter::Session {
         }
         if (stage != Stage::Streaming) return PrinterStatus::Ok;
         stage = Stage::Ended;
+        const std::string_view rest = text.end();
+        if (!rest.empty()) cupsWriteRequestData(http, rest.data(), rest.size());
+        return withinAnswerBound([this] { return endDocument(); });
+    }
+
+    PrinterStatus endDocument() {
         boundWaits(kAnswerBoundSeconds);
         // The status is the last one libcups kept when the document's answer
         // never came; the connection's own status tells whether it came.
         const ipp_status_t finished = cupsFinishDestDocument(http, dest, info);
-        if (timedOut) return PrinterStatus::NotReady;
+        const bool answered = finished <= IPP_STATUS_OK_EVENTS_COMPLETE && httpGetStatus(http) == HTTP_STATUS_OK;
+        if (!answered && late()) return PrinterStatus::NotReady;
         if (finished > IPP_STATUS_OK_EVENTS_COMPLETE) return statusOfRefusal(finished);
-        return httpGetStatus(http) == HTTP_STATUS_OK ? PrinterStatus::Ok : PrinterStatus::Other;
+        if (!answered) return PrinterStatus::Other;
+        // The server takes the data of a job cancelled while the run was open,
+        // and says nothing of it: the job's state tells.
+        return jobStoppedAtServer() ? PrinterStatus::Other : PrinterStatus::Ok;
+    }
+
+    // True when the server has cancelled or aborted the job, which then never
+    // prints. A job pending, held or printing will print; a server that does
+    // not say leaves the job as its confirmed document left it.
+    bool jobStoppedAtServer() {
+        ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.c_str());
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+        const IppResponse response(cupsDoRequest(http, request, resource.c_str()));
+        ipp_attribute_t* state = ippFindAttribute(response.ipp, "job-state", IPP_TAG_ENUM);
+        if (!state) return false;
+        const int value = ippGetInteger(state, 0);
+        return value == IPP_JSTATE_CANCELED || value == IPP_JSTATE_ABORTED;
     }
 
     // A job without its whole document would be held on the server for
     // nothing: what was sent of it never prints.
     void cancelJob() {
-        boundWaits(kAnswerBoundSeconds);
-        if (httpReconnect2(http, kAnswerBoundMs, nullptr) == 0) cupsCancelDestJob(http, dest, jobId);
+        keepJobAtEndingSignal();
+        withinAnswerBound([this] { return reconnect() && cupsCancelDestJob(http, dest, jobId) == IPP_STATUS_OK; });
     }
 
     http_t* http = nullptr;
@@ -246,8 +346,10 @@ struct CupsPrinter::Session {
     std::string jobName;
     int jobId = 0;
     Stage stage = Stage::Found;
+    TextDocumentBytes text;
     double stallBoundSeconds = 0;
     bool timedOut = false;
+    AnswerDeadline* deadline_ = nullptr;
 };
 
 CupsPrinter::CupsPrinter(std::string destination, std::chrono::milliseconds stallBound)
@@ -262,8 +364,11 @@ PrinterStatus CupsPrinter::open(std::string_view jobTitle) {
     session->stallBoundSeconds = std::chrono::duration<double>(stallBound_).count();
     cupsSetPasswordCB2(noPassword, nullptr);
 
-    const bool found = isPrinterUri(destination_) ? session->findPrinter(destination_)
-                                                  : session->findOnServer(destination_);
+    // Finding the destination is one step: a server that never answers, or
+    // answers a byte at a time, is given up once the bound has passed.
+    const bool found = session->withinAnswerBound([&] {
+        return isPrinterUri(destination_) ? session->findPrinter(destination_) : session->findOnServer(destination_);
+    });
     if (!found) return PrinterStatus::NoDevice;
     session_ = std::move(session);
     return PrinterStatus::Ok;
@@ -279,7 +384,10 @@ PrinterStatus CupsPrinter::writeByte(std::uint8_t byte) {
             return started;
         }
     }
-    if (const PrinterStatus sent = session.send(printedUtf8(byte)); sent != PrinterStatus::Ok) return sent;
+    const std::string_view bytes = session.text.next(byte);
+    if (!bytes.empty()) {
+        if (const PrinterStatus sent = session.send(bytes); sent != PrinterStatus::Ok) return sent;
+    }
     if (byte == kLineFeed || byte == kFormFeed) return session.flush();
     return PrinterStatus::Ok;
 }

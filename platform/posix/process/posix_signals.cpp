@@ -42,6 +42,7 @@ std::atomic<int> gCursorColumn{1};
 std::atomic<const char*> gOutputData{nullptr};
 std::atomic<const std::atomic<std::size_t>*> gOutputLength{nullptr};
 std::atomic<std::atomic<std::size_t>*> gOutputHandedOn{nullptr};
+std::atomic<void (*)()> gEndingAction{nullptr};
 std::atomic<bool> gResized{false};
 std::atomic<bool> gContinued{false};
 int gWakePipe[2] = {-1, -1};
@@ -143,6 +144,7 @@ void onEndingSignal(int signal) {
     handOnOutput();
     restoreTerminalForSignal();
     restoreOtherTerminalsForSignal();
+    if (void (*const action)() = gEndingAction.exchange(nullptr)) action();
     // The handler was reset to the default (SA_RESETHAND); the signal is
     // blocked until this returns, and then ends the process as it would have.
     std::signal(signal, SIG_DFL);
@@ -244,6 +246,9 @@ void detachOtherTerminal(int fd) {
     for (OtherTerminal& terminal : gOtherTerminals)
         if (terminal.fd.load() == fd) terminal.fd.store(-1);
 }
+
+void attachEndingAction(void (*action)()) { gEndingAction.store(action); }
+void detachEndingAction() { gEndingAction.store(nullptr); }
 
 void attachTerminal(int fd, const termios& found, const termios& raw, std::string_view restoreBytes) {
     gTerminal.fd = -1;

@@ -37,6 +37,12 @@ void detachTerminal();
 void attachOtherTerminal(int fd, const termios& found);
 void detachOtherTerminal(int fd);
 
+// A last action of the run's own for a signal that ends the process (a print
+// job to cancel), done once the terminals are restored and before the process
+// dies. It must be async-signal-safe and end within a short bound of its own.
+void attachEndingAction(void (*action)());
+void detachEndingAction();
+
 // Where the console's output position stands; a signal leaves the cursor there.
 void noteCursorPosition(int row, int column);
 

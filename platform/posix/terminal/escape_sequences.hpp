@@ -1,7 +1,9 @@
 // Every escape sequence the program sends to the terminal, with what it does.
-// The renderer and the terminal's restore path send nothing else (the bell aside).
+// The renderer and the terminal (its modes, its questions, its restore path)
+// send nothing else, the bell aside.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/posix/terminal/term_names.hpp"
@@ -18,6 +20,15 @@ inline constexpr std::string_view kShowCursor = "\x1b[?25h";           // DECTCE
 inline constexpr std::string_view kCarriageReturn = "\r";              // column 1, ends a pending wrap
 inline constexpr std::string_view kLineFeed = "\n";                    // one row down, same column (OPOST off)
 inline constexpr std::string_view kBell = "\a";                        // the terminal's bell
+// The keys' own modes, as curses programs set them (smkx, rmkx): DECCKM sets the
+// cursor keys to application mode (SS3 A to D), DECKPAM the keypad; st sends
+// its Ins and Del as the common CSI 2 ~ and CSI 3 ~ only in these modes.
+inline constexpr std::string_view kKeypadTransmitOn = "\x1b[?1h\x1b=";   // DECCKM on, DECKPAM
+inline constexpr std::string_view kKeypadTransmitOff = "\x1b[?1l\x1b>";  // DECCKM off, DECKPNM
+// Questions the terminal answers among the typed bytes.
+inline constexpr std::string_view kAskCursorStyle = "\x1b" "P$q q\x1b\\";  // DECRQSS for DECSCUSR: DCS 1 $ r Ps SP q ST
+inline constexpr std::string_view kAskSynchronizedOutput = "\x1b[?2026$p";  // DECRQM for mode 2026: CSI ? 2026 ; Ps $ y
+inline constexpr std::string_view kAskStatus = "\x1b[5n";  // DSR 5: CSI 0 n, after the answers to what was asked before
 // Built with numbers where they are sent: CSI row ; column H moves the cursor,
 // CSI n C moves it n columns right, CSI n D n columns left, CSI ... m sets colours.
 
@@ -28,7 +39,7 @@ enum class CursorStyles { Decscusr, LinuxConsole };
 struct CursorShapeSequences {
     std::string_view underline;  // overwrite mode
     std::string_view block;      // insert mode
-    std::string_view asFound;    // the terminal's default shape
+    std::string_view asFound;    // the terminal's default shape (when it did not say which is in force)
 };
 
 inline constexpr CursorShapeSequences kDecscusrShapes{
@@ -45,6 +56,9 @@ inline constexpr CursorShapeSequences kLinuxConsoleShapes{
 constexpr const CursorShapeSequences& shapesFor(CursorStyles styles) {
     return styles == CursorStyles::LinuxConsole ? kLinuxConsoleShapes : kDecscusrShapes;
 }
+
+// DECSCUSR Ps: the cursor style a terminal reported, given back.
+inline std::string cursorStyleSequence(int style) { return "\x1b[" + std::to_string(style) + " q"; }
 
 constexpr CursorStyles cursorStylesForTerm(std::string_view term) {
     return isLinuxConsole(term) ? CursorStyles::LinuxConsole : CursorStyles::Decscusr;

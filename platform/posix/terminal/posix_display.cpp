@@ -8,7 +8,7 @@
 namespace tallyvox::platform::posix {
 
 PosixDisplay::PosixDisplay(PosixTerminal& terminal)
-    : terminal_(terminal), renderer_(terminal.cursorStyles()), size_(terminal.size()) {
+    : terminal_(terminal), renderer_(terminal.cursorStyles(), terminal.colourDepth()), size_(terminal.size()) {
     out_.reserve(16 * 1024);
 }
 
@@ -16,31 +16,34 @@ void PosixDisplay::present(const Frame& frame) {
     if (!terminal_.present()) return;
     last_ = frame;
     hasFrame_ = true;
-    bool changed = false;
-    if (signals::takeResized()) {
-        size_ = terminal_.size();
-        changed = true;
-    }
-    if (signals::takeContinued()) changed = true;
-    if (changed) renderer_.forget();
+    if (takeSignalledChanges()) renderer_.forget();
     draw();
 }
 
 void PosixDisplay::takeTerminalChanges() {
     signals::drainWake();
+    if (!takeSignalledChanges() || !hasFrame_) return;
+    renderer_.forget();
+    draw();
+}
+
+bool PosixDisplay::takeSignalledChanges() {
     bool changed = false;
     if (signals::takeResized()) {
         size_ = terminal_.size();
         changed = true;
     }
-    if (signals::takeContinued()) changed = true;
-    if (!changed || !hasFrame_) return;
-    renderer_.forget();
-    draw();
+    if (signals::takeContinued()) {
+        terminal_.enterRunModes();  // the stop gave the shell the terminal's own modes
+        changed = true;
+    }
+    return changed;
 }
 
 void PosixDisplay::draw() {
     out_.clear();
+    renderer_.setCursorAsFound(terminal_.cursorAsFound());
+    renderer_.setSynchronizedOutput(terminal_.synchronizedOutput());
     renderer_.render(last_, size_, out_);
     // Noted before the write: a signal that comes once the frame is on the
     // terminal must leave the cursor where this frame put it.

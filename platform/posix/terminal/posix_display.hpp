@@ -18,9 +18,13 @@ public:
 
     // Takes in a resize or a return from suspension: the last frame is drawn again whole.
     void takeTerminalChanges();
+    // True while the terminal is too small for the picture and shows the notice instead.
+    bool showsNotice() const { return terminal_.present() && !holdsPicture(size_); }
 
 private:
     void draw();
+    // A resize or a return from suspension: true when the terminal must be drawn again.
+    bool takeSignalledChanges();
 
     PosixTerminal& terminal_;
     ScreenRenderer renderer_;

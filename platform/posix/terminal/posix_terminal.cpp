@@ -13,10 +13,15 @@
 namespace tallyvox::platform::posix {
 namespace {
 
-std::string_view termName() {
-    const char* term = std::getenv("TERM");
-    return term != nullptr ? term : "";
+std::string_view environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
 }
+std::string_view termName() { return environment("TERM"); }
+
+// An answer takes a round trip to the terminal (a remote one too); past this
+// the end of the run waits no longer for one that never came.
+constexpr std::chrono::milliseconds kAnswerBound{300};
 
 }  // namespace
 
@@ -30,12 +35,11 @@ PosixTerminal::PosixTerminal() {
     }
     cursorStyles_ = esc::cursorStylesForTerm(termName());
     keyFamily_ = keyFamilyForTerm(termName());
+    colourDepth_ = colourDepthFor(termName(), environment("COLORTERM"), environment("TALLYVOX_COLOURS"));
     if (found_.c_cc[VERASE] != _POSIX_VDISABLE) eraseCharacter_ = found_.c_cc[VERASE];
 
-    restoreBytes_ = esc::kEndSynchronized;
-    restoreBytes_ += esc::kResetSgr;
-    restoreBytes_ += esc::shapesFor(cursorStyles_).asFound;
-    restoreBytes_ += esc::kShowCursor;
+    cursorAsFound_ = esc::shapesFor(cursorStyles_).asFound;
+    buildRestoreBytes();
 
     raw_ = found_;
     // No echo, no line editing, no signals from keys (Ctrl-C is code 3, the
@@ -44,10 +48,61 @@ PosixTerminal::PosixTerminal() {
     cfmakeraw(&raw_);
     raw_.c_cc[VMIN] = 1;
     raw_.c_cc[VTIME] = 0;
-    signals::attachTerminal(fd_, found_, raw_, restoreBytes_);
+    signals::attachTerminal(fd_, found_, raw_, signalRestoreBytes_);
     // TCSANOW keeps keys typed before the run in the buffer.
     rawMode_ = tcsetattr(fd_, TCSANOW, &raw_) == 0;
-    write(esc::kHideCursor);
+    enterRunModes();
+    if (cursorStyles_ == esc::CursorStyles::Decscusr) {
+        // The Linux console knows none of these questions (nor DECSCUSR, nor
+        // synchronized output); the answer to the status question comes after
+        // the others, so it ends the wait.
+        std::string questions(esc::kAskCursorStyle);
+        questions += esc::kAskSynchronizedOutput;
+        questions += esc::kAskStatus;
+        write(questions);
+        answered_ = false;
+        askedAt_ = std::chrono::steady_clock::now();
+    }
+}
+
+void PosixTerminal::enterRunModes() {
+    std::string modes(esc::kKeypadTransmitOn);
+    modes += esc::kHideCursor;
+    write(modes);
+}
+
+void PosixTerminal::buildRestoreBytes() {
+    restoreBytes_ = esc::kResetSgr;
+    restoreBytes_ += cursorAsFound_;
+    restoreBytes_ += esc::kKeypadTransmitOff;
+    restoreBytes_ += esc::kShowCursor;
+    // Only a signal can cut a frame off between its marks.
+    signalRestoreBytes_ = synchronizedOutput() ? esc::kEndSynchronized : "";
+    signalRestoreBytes_ += restoreBytes_;
+}
+
+void PosixTerminal::takeAnswers(const TerminalAnswers& answers) {
+    if (answered_ || answers == answers_) return;
+    // The handlers read the bytes: they let go of them while they change.
+    signals::detachTerminal();
+    answers_ = answers;
+    if (answers.cursorStyle) cursorAsFound_ = esc::cursorStyleSequence(*answers.cursorStyle);
+    buildRestoreBytes();
+    signals::attachTerminal(fd_, found_, raw_, signalRestoreBytes_);
+    answered_ = answers.statusReported;
+}
+
+bool PosixTerminal::synchronizedOutput() const {
+    // DECRQM: 1 set, 2 reset, 3 permanently set; 0 not known, 4 permanently reset.
+    return answers_.synchronizedOutput >= 1 && answers_.synchronizedOutput <= 3;
+}
+
+bool PosixTerminal::awaitsAnswer() const { return fd_ >= 0 && !answered_; }
+
+int PosixTerminal::answerWaitLeftMs() const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(askedAt_ + kAnswerBound -
+                                                                            std::chrono::steady_clock::now());
+    return left.count() > 0 ? int(left.count()) : 0;
 }
 
 PosixTerminal::~PosixTerminal() {

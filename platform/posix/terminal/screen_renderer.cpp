@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "platform/posix/text/code_page_437.hpp"
 #include "platform/posix/terminal/sgr.hpp"
@@ -33,16 +34,39 @@ std::string noticeText(TerminalSize size) {
            std::to_string(size.rows) + ".";
 }
 
+constexpr std::uint8_t kFullBlock = 219;
+
+// What goes to the terminal for a cell: a full block in colour c on b looks
+// exactly like a blank in b on c, and the cursor shows over that blank: many
+// terminals draw it in the cell's foreground colour, which is c over the block
+// (the cursor would not show) and b over the blank.
+struct SentCell {
+    std::uint8_t code;
+    Pen pen;
+};
+SentCell sentCellOf(Cell cell) {
+    Pen pen = penOfColour(cell.colour);
+    if (cell.code != kFullBlock) return {cell.code, pen};
+    std::swap(pen.foreground, pen.background);
+    return {' ', pen};
+}
+
 }  // namespace
 
 void ScreenRenderer::render(const Frame& frame, TerminalSize size, std::string& out) {
+    // The begin mark goes in front at once and comes out again when the frame
+    // does not need it: the frames that need it are the large ones.
     const std::size_t start = out.size();
     out += esc::kBeginSynchronized;
     const std::size_t bodyStart = out.size();
+    cellMoves_ = 0;
+    bool cleared = false;
     if (holdsPicture(size)) {
         noticeShownFor_.reset();
+        cleared = !screenKnown_;
         renderCells(frame, out);
     } else {
+        cleared = noticeShownFor_ != size;
         renderNotice(frame, size, out);
     }
     renderCursor(frame, size, out);
@@ -50,7 +74,11 @@ void ScreenRenderer::render(const Frame& frame, TerminalSize size, std::string& 
         out.resize(start);  // nothing changed: nothing is sent
         return;
     }
-    out += esc::kEndSynchronized;
+    if (synchronizedOutput_ && (cleared || cellMoves_ > 1)) {
+        out += esc::kEndSynchronized;  // always with its begin mark
+    } else {
+        out.erase(start, esc::kBeginSynchronized.size());
+    }
 }
 
 void ScreenRenderer::renderNotice(const Frame&, TerminalSize size, std::string& body) {
@@ -96,11 +124,19 @@ void ScreenRenderer::renderCells(const Frame& frame, std::string& body) {
 }
 
 void ScreenRenderer::putCell(int row, int column, Cell cell, std::string& body) {
+    // A few cells passed over on the row still make one place of change.
+    constexpr int kGapOfOnePlace = 4;
+    const bool samePlace = cursorPositionKnown_ && row == cursorRow_ && column >= cursorColumn_ &&
+                           column - cursorColumn_ <= kGapOfOnePlace;
+    if (!samePlace) ++cellMoves_;
     moveTo(row, column, body);
-    appendSgrChange(body, sgr_, cell.colour);
-    sgr_ = cell.colour;
+    const SentCell sent = sentCellOf(cell);
+    if (sgr_ != sent.pen) {  // most cells take the colours of the one before
+        appendSgrChange(body, sgr_, sent.pen, depth_);
+        sgr_ = sent.pen;
+    }
     // Every code goes out as its glyph: text of the answer file never reaches the terminal as a control byte.
-    body += glyphUtf8(cell.code);
+    body += glyphUtf8(sent.code);
     shown_[std::size_t(row - 1)][std::size_t(column - 1)] = cell;
     ++cursorColumn_;
 }
@@ -113,12 +149,12 @@ void ScreenRenderer::appendForward(int row, int fromColumn, int toColumn, std::s
         std::string again;
         const auto& shown = shown_[std::size_t(row - 1)];
         for (int column = fromColumn; column < toColumn; ++column) {
-            const Cell cell = shown[std::size_t(column - 1)];
-            if (cell.colour != *sgr_ || again.size() >= move.size()) {
+            const SentCell sent = sentCellOf(shown[std::size_t(column - 1)]);
+            if (sent.pen != *sgr_ || again.size() >= move.size()) {
                 again.clear();
                 break;
             }
-            again += glyphUtf8(cell.code);
+            again += glyphUtf8(sent.code);
         }
         if (!again.empty() && again.size() < move.size()) move = std::move(again);
     }
@@ -172,7 +208,7 @@ void ScreenRenderer::renderCursor(const Frame& frame, TerminalSize size, std::st
         const esc::CursorShapeSequences& shapes = esc::shapesFor(styles_);
         body += shape == CursorShape::Underline   ? shapes.underline
                 : shape == CursorShape::HalfBlock ? shapes.block
-                                                  : shapes.asFound;
+                                                  : std::string_view(cursorAsFound_);
         cursorShape_ = shape;
     }
     if (cursorVisible_ != true) body += esc::kShowCursor;

@@ -9,6 +9,7 @@
 
 #include "platform/platform.hpp"
 #include "platform/posix/terminal/escape_sequences.hpp"
+#include "platform/posix/terminal/sgr.hpp"
 
 namespace tallyvox::platform::posix {
 
@@ -22,10 +23,13 @@ constexpr bool holdsPicture(TerminalSize size) { return size.rows >= kScreenRows
 
 class ScreenRenderer {
 public:
-    explicit ScreenRenderer(esc::CursorStyles styles) : styles_(styles) {}
+    explicit ScreenRenderer(esc::CursorStyles styles, ColourDepth depth = ColourDepth::Sixteen)
+        : styles_(styles), depth_(depth), cursorAsFound_(esc::shapesFor(styles).asFound) {}
 
     // Appends the bytes that make a terminal of the given size show the frame:
-    // nothing when it shows it already; otherwise one synchronized update.
+    // nothing when it shows it already. A frame that changes the picture in
+    // more than one place is one synchronized update (a change in one place
+    // cannot tear, and some terminals log every mark they get).
     // A terminal too small for the picture gets a one-line notice instead.
     void render(const Frame& frame, TerminalSize size, std::string& out);
 
@@ -36,6 +40,18 @@ public:
         cursorVisible_.reset();
         cursorShape_.reset();
     }
+
+    // The sequence that gives the cursor its shape as found (the terminal's
+    // own style once it has said which); a cursor shown so is set again.
+    void setCursorAsFound(std::string_view sequence) {
+        if (sequence == cursorAsFound_) return;
+        cursorAsFound_ = sequence;
+        if (cursorShape_ == CursorShape::AsFound) cursorShape_.reset();
+    }
+
+    // Whether the terminal takes synchronized output at all; where it does not,
+    // no marks are sent.
+    void setSynchronizedOutput(bool taken) { synchronizedOutput_ = taken; }
 
     // Where the terminal's cursor stands after the last render (1-based; the
     // column is 81 while a wrap is pending after column 80).
@@ -52,10 +68,14 @@ private:
     void putCell(int row, int column, Cell cell, std::string& body);
 
     esc::CursorStyles styles_;
+    ColourDepth depth_;
+    std::string cursorAsFound_;
+    bool synchronizedOutput_ = true;
+    int cellMoves_ = 0;  // places on the screen where this render writes cells
     bool screenKnown_ = false;
     std::optional<TerminalSize> noticeShownFor_;  // the size a notice was drawn for
     decltype(Frame::cells) shown_{};               // valid while screenKnown_
-    std::optional<std::uint8_t> sgr_;              // colours in force on the terminal, when known
+    std::optional<Pen> sgr_;                       // colours in force on the terminal, when known
     int cursorRow_ = 1;
     int cursorColumn_ = 1;
     bool cursorPositionKnown_ = false;

@@ -1,5 +1,5 @@
 // What a terminal's TERM name tells of it, for the choices that depend on the
-// kind of terminal (the cursor's shapes, the function keys' bytes).
+// kind of terminal (the cursor's shapes, the function keys' bytes, the colours).
 #pragma once
 
 #include <string_view>
@@ -8,5 +8,11 @@ namespace tallyvox::platform::posix {
 
 // The Linux console calls itself "linux" (or "linux-..." in some setups).
 constexpr bool isLinuxConsole(std::string_view term) { return term == "linux" || term.starts_with("linux-"); }
+
+// PuTTY (and pterm) call themselves "xterm" unless told "putty" or "putty-256color".
+constexpr bool isPutty(std::string_view term) { return term.starts_with("putty"); }
+
+// A terminal with the 256-colour palette says so in its name (xterm-256color, st-256color...).
+constexpr bool names256Colours(std::string_view term) { return term.find("256") != std::string_view::npos; }
 
 }  // namespace tallyvox::platform::posix

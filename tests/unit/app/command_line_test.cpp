@@ -51,7 +51,7 @@ TEST(CommandLine, HelpNamesTheEntriesTheEnvironmentAndEveryExitCode) {
     const std::string help = helpText();
     for (const char* needed : {"Usage: tallyvox", "--help", "--version", "Answer file:", "Scan From Date:",
                                "View/Print/Both:", "08-01-90", "TALLYVOX_PRINTER", "CUPS_SERVER",
-                               "SDL_AUDIODRIVER", "/dev/lp0", "/dev/usb/lp0", "ipp://", "man tallyvox"}) {
+                               "SDL_AUDIODRIVER", "TALLYVOX_COLOURS", "/dev/lp0", "/dev/usb/lp0", "ipp://", "man tallyvox"}) {
         EXPECT_NE(help.find(needed), std::string::npos) << needed;
     }
     for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  130 "}) {

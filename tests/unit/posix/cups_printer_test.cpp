@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/dripping_server.hpp"
 #include "support/private_cups_server.hpp"
 
 namespace tallyvox::platform::posix {
@@ -67,11 +68,12 @@ protected:
 };
 
 TEST_F(CupsPrinterTest, StreamsTheReportAsOneUtf8TextJobThatCloseFinishes) {
-    // Controls that stay controls, code page 437 glyphs for the rest, and a
-    // last line with no line end: close sends what is still waiting.
-    const std::string report = "\tFrom: JOHN \x01 SMITH\r\n\x7f\xb0\xe1\x9b\x08_\x0c\r\nPARTIAL";
+    // Controls that stay controls, code page 437 glyphs for the rest, line
+    // ends the Unix way, a carriage return of its own kept, and a last line
+    // with no line end: close sends what is still waiting.
+    const std::string report = "\tFrom: JOHN \x01 SMITH\r\n\x7f\xb0\xe1\x9b\x08_\x0c\r\nOVER\r___\r\r\nPARTIAL\r";
     const std::string expected =
-        "\tFrom: JOHN \u263A SMITH\r\n\u2302\u2591\u00DF\u00A2\b_\f\r\nPARTIAL";
+        "\tFrom: JOHN \u263A SMITH\n\u2302\u2591\u00DF\u00A2\b_\f\nOVER\r___\r\nPARTIAL\r";
 
     const int job = printOnce("report", report);
     ASSERT_NE(job, 0);
@@ -103,11 +105,11 @@ TEST_F(CupsPrinterTest, ReachesTheQueueByNameByUriAndAsTheDefaultDestination) {
     std::string expected;
     for (const std::string& destination : {std::string("report"), server.queueUri("report"), std::string()}) {
         SCOPED_TRACE("destination \"" + destination + "\"");
-        const std::string line = "via " + destination + "\r\n";
-        const int job = printOnce(destination, line);
+        const std::string line = "via " + destination;
+        const int job = printOnce(destination, line + "\r\n");
         ASSERT_NE(job, 0);
         ASSERT_TRUE(server.waitForJobEnd(job));
-        expected += line;
+        expected += line + "\n";
         EXPECT_EQ(server.captured("report"), expected);
     }
 }
@@ -266,6 +268,22 @@ TEST(CupsPrinterBound, NoServerOrAHungOneIsNoDeviceWithinTheBound) {
         EXPECT_EQ(printer.open(kTitle), PrinterStatus::NoDevice);
         EXPECT_LT(std::chrono::steady_clock::now() - start, withinBound);
         server.resume();
+    }
+}
+
+// The bound is for the whole answer, however fast its bytes drip.
+TEST(CupsPrinterBound, AServerThatAnswersAByteAtATimeIsNoDeviceWithinTheBound) {
+    for (const std::chrono::milliseconds interval : {std::chrono::milliseconds(500), std::chrono::milliseconds(10)}) {
+        SCOPED_TRACE(interval.count());
+        testing::DrippingServer slow(interval);
+        ASSERT_TRUE(slow.ready());
+        const UsingCupsServer pointedAtIt(slow.address());
+        const auto start = std::chrono::steady_clock::now();
+        CupsPrinter printer("report");
+        EXPECT_EQ(printer.open(kTitle), PrinterStatus::NoDevice);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, CupsPrinter::kAnswerBound - std::chrono::milliseconds(100)) << "the server was waited for";
+        EXPECT_LT(took, CupsPrinter::kAnswerBound + std::chrono::milliseconds(500));
     }
 }
 

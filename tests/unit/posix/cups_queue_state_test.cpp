@@ -70,5 +70,26 @@ TEST(PrintedText, KeepsTheFiveControlsAndGivesEveryOtherByteItsGlyph) {
     for (const auto& [byte, utf8] : cases) EXPECT_EQ(printedUtf8(byte), utf8) << int(byte);
 }
 
+TEST(PrintedText, TheDocumentEndsItsLinesWithTheLineFeedAlone) {
+    const struct {
+        std::string_view report;
+        std::string_view document;
+    } cases[] = {
+        {"A\r\nB\r\n", "A\nB\n"},
+        {"\f\r\n\b\t\r\n", "\f\n\b\t\n"},
+        {"OVER\r___\r\n", "OVER\r___\n"},       // a carriage return of its own stays
+        {"A\r\r\n", "A\r\n"},
+        {"A\n\r", "A\n\r"},                   // the last one, sent at the document's end
+        {"\x01\r\x02", "\u263A\r\u263B"},
+    };
+    for (const auto& [report, document] : cases) {
+        TextDocumentBytes text;
+        std::string out;
+        for (const char byte : report) out += text.next(static_cast<std::uint8_t>(byte));
+        out += text.end();
+        EXPECT_EQ(out, document) << report;
+    }
+}
+
 }  // namespace
 }  // namespace tallyvox::platform::posix

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,24 @@ const SequenceCase kSequences[] = {
     {"all", "\xe2\x96\x92", {0xB1, 0}},      {"all", "\xc2\xa3", {0x9C, 0}},
     // The keypad in application mode.
     {"xterm app", "\x1bOM", {13, 28}},       {"xterm app", "\x1bOq", {'1', 2}},
+    // st outside keypad-transmit mode: the editing keys as screen commands.
+    {"st", "\x1b[4h", {G, 82}},              {"st", "\x1b[P", {G, 83}},
+    {"st", "\x1b[4l", {G, 82}},              {"st", "\x1b[L", {G, 146}},    // Shift-Ins, Ctrl-Ins
+    {"st", "\x1b[2K", {G, 83}},              {"st", "\x1b[M", {G, 147}},    // Shift-Del, Ctrl-Del
+    {"st", "\x1b[J", {G, 117}},              {"st", "\x1b[K", {G, 79}},     // Ctrl-End, Shift-End
+    {"st", "\x1b[2J", {G, 71}},                                            // Shift-Home
+    {"st", "\x1b\x1b[P", {0, 163}},          // Alt-Del
+    // st in keypad-transmit mode.
+    {"st", "\x1b[2~", {G, 82}},              {"st", "\x1b[3~", {G, 83}},
+    {"st", "\x1b[3;5~", {G, 147}},           {"st", "\x1b[1~", {G, 71}},
+    // PuTTY with the cursor keys in application mode: Ctrl swaps the two forms of an arrow.
+    {"putty", "\x1bOD", {G, 75}},            {"putty", "\x1bOC", {G, 77}},
+    {"putty", "\x1bOA", {G, 72}},            {"putty", "\x1bOB", {G, 80}},
+    {"putty", "\x1b[D", {G, 115}},           {"putty", "\x1b[C", {G, 116}},   // Ctrl-Left, Ctrl-Right
+    {"putty", "\x1b[A", {G, 141}},           {"putty", "\x1b[B", {G, 145}},   // Ctrl-Up, Ctrl-Down
+    {"putty", "\x1b[11~", {0, 59}},          {"putty", "\x1b[1~", {G, 71}},
+    // Any other terminal: both forms of an arrow are the arrow.
+    {"xterm", "\x1bOD", {G, 75}},            {"xterm", "\x1b[D", {G, 75}},
 };
 
 TEST(KeyDecoder, DecodesEachSequenceOfTheTable) {
@@ -175,6 +194,56 @@ TEST(KeyDecoder, DropsUnknownSequencesWholeAndNeverTypesThem) {
     }
 }
 
+TEST(KeyDecoder, KeepsTheTerminalsAnswersOutOfTheKeys) {
+    struct AnswerCase {
+        std::string_view bytes;
+        std::optional<int> cursorStyle;
+        bool statusReported;
+        std::optional<int> synchronizedOutput = std::nullopt;
+    };
+    // Each between an a and a b, which must come through alone.
+    const AnswerCase cases[] = {
+        {"\x1bP1$r2 q\x1b\\", 2, false},   // a steady block
+        {"\x1bP1$r6 q\x1b\\", 6, false},   // a steady bar
+        {"\x1bP0$r4 q\x1b\\", 4, false},   // the other valid mark some terminals send
+        {"\x1bP0$r\x1b\\", std::nullopt, false},  // no such setting
+        {"\x1bP1$r9 q\x1b\\", std::nullopt, false},  // no style of DECSCUSR
+        {"\x1b[0n", std::nullopt, true},
+        {"\x1b[?2026;2$y", std::nullopt, false, 2},  // DECRQM: synchronized output known
+        {"\x1b[?2026;0$y", std::nullopt, false, 0},  // not known
+        {"\x1b[?25;1$y", std::nullopt, false},       // another mode
+        {"\x1bP1$r2 q\x1b\\\x1b[?2026;1$y\x1b[0n", 2, true, 1},
+        {"\x1bP1$r1 q\x1b\\\x1b[0n", 1, true},
+    };
+    for (const AnswerCase& c : cases) {
+        std::string bytes(1, 'a');
+        bytes += c.bytes;
+        bytes += 'b';
+        for (std::size_t split = 1; split < bytes.size(); ++split) {
+            KeyDecoder decoder;
+            std::deque<PcKey> keys;
+            decoder.feed(std::string_view(bytes).substr(0, split), keys);
+            decoder.feed(std::string_view(bytes).substr(split), keys);
+            decoder.timeOut(keys);
+            EXPECT_EQ(describe(keys), describe({PcKey{'a', 30}, PcKey{'b', 48}})) << printable(bytes) << " at " << split;
+            EXPECT_EQ(decoder.answers().cursorStyle, c.cursorStyle) << printable(bytes);
+            EXPECT_EQ(decoder.answers().statusReported, c.statusReported) << printable(bytes);
+            EXPECT_EQ(decoder.answers().synchronizedOutput, c.synchronizedOutput) << printable(bytes);
+        }
+    }
+    // An answer longer than any the program asks for reads alike however it is split.
+    const std::string tooLong = "\x1bP1$r" + std::string(40, 'a') + " q\x1b\\x";
+    KeyDecoder decoder;
+    std::deque<PcKey> keys;
+    for (const char byte : tooLong) decoder.feed(std::string_view(&byte, 1), keys);
+    decoder.timeOut(keys);
+    EXPECT_EQ(describe(keys), describe(decodeAll(tooLong)));
+    // Alt-P typed, alone or before other keys, is still Alt-P.
+    EXPECT_EQ(describe(decodeAll("\x1bP")), describe({PcKey{0, 25}}));
+    EXPECT_EQ(describe(decodeAll("\x1bPx")), describe({PcKey{0, 25}, PcKey{'x', 45}}));
+    EXPECT_EQ(describe(decodeAll("\x1bP1x")), describe({PcKey{0, 25}, PcKey{'1', 2}, PcKey{'x', 45}}));
+}
+
 TEST(KeyDecoder, KeepsASequenceSplitAcrossReads) {
     const std::string_view sequences[] = {"\x1b[1;5D", "\x1b[24;3~", "\x1bOP", "\x1b[[C", "\xe2\x96\x92", "\x1b\x1b[A"};
     for (const std::string_view bytes : sequences) {
@@ -198,6 +267,7 @@ TEST(KeyDecoder, PassesOverASequenceTooLongForAnyKeyHoweverItIsSplit) {
     const std::string sequences[] = {
         "\x1b[" + longParameters + "A", "\x1b[" + longParameters + ";" + longParameters + "~",
         "\x1bO" + longParameters + "P", "\x1b[" + longParameters + "$",
+        "\x1bP1$r" + longParameters + " q\x1b\\",  // an answer too long for any the program asks for
     };
     const std::deque<PcKey> expected{PcKey{'x', 45}};
     for (const std::string& sequence : sequences) {

@@ -84,21 +84,22 @@ TEST(ScreenRenderer, SendsOnlyTheChangedCellsWithTheFewestMoves) {
         const char* what;
         std::vector<std::pair<std::pair<int, int>, Cell>> changes;  // (row, column) from 1
         std::string body;
+        bool synchronized;  // a change in more than one place
     };
     const Step steps[] = {
-        {"one cell", {{{5, 10}, {'X', 7}}}, "\x1b[5;10HX"},
-        {"a gap of one blank is written again", {{{5, 10}, {'A', 7}}, {{5, 12}, {'B', 7}}}, "\x1b[DA B"},
-        {"a long gap is a forward move", {{{5, 10}, {'C', 7}}, {{5, 40}, {'D', 7}}}, "\x1b[3DC\x1b[29CD"},
-        {"a move back on the row", {{{5, 11}, {'E', 7}}, {{6, 1}, {'F', 7}}}, "\x1b[30DE\r\nF"},
-        {"a colour change is one SGR", {{{7, 1}, {'G', 0x1E}}, {{7, 2}, {'H', 0x1E}}}, "\r\n\x1b[93;44mGH"},
-        {"back to the colours before", {{{7, 3}, {'I', 7}}}, "\x1b[37;40mI"},
-        {"blink on is SGR 5", {{{7, 4}, {'J', 0x87}}}, "\x1b[5mJ"},
+        {"one cell", {{{5, 10}, {'X', 7}}}, "\x1b[5;10HX", false},
+        {"a gap of one blank is written again", {{{5, 10}, {'A', 7}}, {{5, 12}, {'B', 7}}}, "\x1b[DA B", false},
+        {"a long gap is a forward move", {{{5, 10}, {'C', 7}}, {{5, 40}, {'D', 7}}}, "\x1b[3DC\x1b[29CD", true},
+        {"a move back on the row", {{{5, 11}, {'E', 7}}, {{6, 1}, {'F', 7}}}, "\x1b[30DE\r\nF", true},
+        {"a colour change is one SGR", {{{7, 1}, {'G', 0x1E}}, {{7, 2}, {'H', 0x1E}}}, "\r\n\x1b[93;44mGH", false},
+        {"back to the colours before", {{{7, 3}, {'I', 7}}}, "\x1b[37;40mI", false},
+        {"blink on is SGR 5", {{{7, 4}, {'J', 0x87}}}, "\x1b[5mJ", false},
         {"the last column leaves a wrap pending", {{{8, 80}, {'K', 7}}, {{9, 80}, {'L', 7}}},
-         "\x1b[8;80H\x1b[25mK\x1b[9;80HL"},
+         "\x1b[8;80H\x1b[25mK\x1b[9;80HL", true},
     };
     for (const Step& step : steps) {
         for (const auto& [at, cell] : step.changes) frame.cells[at.first - 1][at.second - 1] = cell;
-        EXPECT_EQ(renderOnce(renderer, frame), framed(step.body)) << step.what;
+        EXPECT_EQ(renderOnce(renderer, frame), step.synchronized ? framed(step.body) : step.body) << step.what;
     }
 }
 
@@ -111,7 +112,7 @@ TEST(ScreenRenderer, SendsAnswerFileTextOnlyAsGlyphs) {
     for (std::size_t i = 0; i < text.size(); ++i) frame.cells[10][int(i)] = Cell{std::uint8_t(text[i]), 7};
     std::string expected = "\x1b[11H";
     for (const char c : text) expected += glyphUtf8(std::uint8_t(c));
-    EXPECT_EQ(renderOnce(renderer, frame), framed(expected));
+    EXPECT_EQ(renderOnce(renderer, frame), expected);
 }
 
 TEST(ScreenRenderer, ShowsTheCursorInTheShapeOfTheEntryMode) {
@@ -135,9 +136,9 @@ TEST(ScreenRenderer, ShowsTheCursorInTheShapeOfTheEntryMode) {
         frame.cursorRow = 11;
         frame.cursorColumn = 56;
         frame.cursorShape = c.shape;
-        EXPECT_EQ(renderOnce(renderer, frame), framed(c.body)) << int(c.shape) << " " << int(c.styles);
+        EXPECT_EQ(renderOnce(renderer, frame), c.body) << int(c.shape) << " " << int(c.styles);
         frame.cursorShape = CursorShape::Hidden;
-        EXPECT_EQ(renderOnce(renderer, frame), framed("\x1b[?25l"));
+        EXPECT_EQ(renderOnce(renderer, frame), "\x1b[?25l");
     }
 }
 
@@ -160,6 +161,83 @@ TEST(ScreenRenderer, RedrawsEverythingOnceForgotten) {
     const std::string first = renderOnce(renderer, frame, {40, 120});
     renderer.forget();
     EXPECT_EQ(renderOnce(renderer, frame, {40, 120}), first);
+}
+
+TEST(ScreenRenderer, SendsThePicturesOwnColoursAtEachDepth) {
+    struct Case {
+        ColourDepth depth;
+        Cell cell;
+        std::string body;
+    };
+    const Case cases[] = {
+        // Brown on black, the frames' colours.
+        {ColourDepth::Sixteen, {'A', 0x06}, "\x1b[0;33;40mA"},
+        {ColourDepth::Palette256, {'A', 0x06}, "\x1b[0;38;5;130;48;5;16mA"},
+        {ColourDepth::TrueColour, {'A', 0x06}, "\x1b[0;38;2;170;85;0;48;2;0;0;0mA"},
+        // Bright white on blue, blinking.
+        {ColourDepth::Sixteen, {'B', 0x9F}, "\x1b[0;97;44;5mB"},
+        {ColourDepth::Palette256, {'B', 0x9F}, "\x1b[0;38;5;231;48;5;19;5mB"},
+        {ColourDepth::TrueColour, {'B', 0x9F}, "\x1b[0;38;2;255;255;255;48;2;0;0;170;5mB"},
+        // A full block in c on b is a blank in b on c, a bright c too.
+        {ColourDepth::Sixteen, {219, 0x04}, "\x1b[0;30;41m "},
+        {ColourDepth::Sixteen, {219, 0x1C}, "\x1b[0;34;101m "},
+        {ColourDepth::Palette256, {219, 0x04}, "\x1b[0;38;5;16;48;5;124m "},
+        {ColourDepth::TrueColour, {219, 0x04}, "\x1b[0;38;2;0;0;0;48;2;170;0;0m "},
+    };
+    for (const Case& c : cases) {
+        ScreenRenderer renderer(esc::CursorStyles::Decscusr, c.depth);
+        Frame frame;
+        frame.cells[0][0] = c.cell;
+        // The colours before the run are unknown: the pen is set whole, from a reset.
+        const std::string out = renderOnce(renderer, frame);
+        const std::string placed = "\x1b[2J" + c.body;
+        EXPECT_NE(out.find(placed), std::string::npos) << int(c.depth) << " colour " << int(c.cell.colour);
+    }
+}
+
+TEST(ScreenRenderer, ChangesOnlyThePartOfThePenThatDiffers) {
+    ScreenRenderer renderer(esc::CursorStyles::Decscusr, ColourDepth::TrueColour);
+    Frame frame;
+    renderOnce(renderer, frame);
+    frame.cells[0][0] = Cell{'X', 0x07};
+    frame.cells[0][1] = Cell{'Y', 0x47};
+    frame.cells[0][2] = Cell{219, 0x47};  // a blank in red on light grey: both change
+    frame.cells[0][3] = Cell{219, 0x07};  // a blank in black on light grey: only the foreground
+    EXPECT_EQ(renderOnce(renderer, frame),
+              "\x1b[HX\x1b[48;2;170;0;0mY\x1b[38;2;170;0;0;48;2;170;170;170m \x1b[38;2;0;0;0m ");
+}
+
+TEST(ScreenRenderer, GivesTheCursorTheStyleTheTerminalReported) {
+    ScreenRenderer renderer(esc::CursorStyles::Decscusr);
+    Frame frame;
+    frame.cursorShape = CursorShape::AsFound;
+    frame.cursorRow = 3;
+    frame.cursorColumn = 1;
+    renderOnce(renderer, frame);
+    renderer.setCursorAsFound("\x1b[2 q");
+    EXPECT_EQ(renderOnce(renderer, frame), "\x1b[2 q") << "the shape shown as found is set again";
+    EXPECT_EQ(renderOnce(renderer, frame), "");
+}
+
+TEST(ScreenRenderer, SendsSynchronizedOutputMarksOnlyInPairs) {
+    ScreenRenderer renderer(esc::CursorStyles::Decscusr);
+    std::string all;
+    Frame frame = backdropWithBox();
+    all += renderOnce(renderer, frame);
+    for (int step = 0; step < 30; ++step) {
+        frame.cells[step % 25][(step * 7) % 80] = Cell{std::uint8_t('a' + step % 26), 0x1E};
+        if (step % 3 == 0) frame.cells[(step + 12) % 25][(step * 11) % 80] = Cell{'#', 0x4F};
+        frame.cursorShape = step % 2 == 0 ? CursorShape::Underline : CursorShape::Hidden;
+        all += renderOnce(renderer, frame, step == 20 ? TerminalSize{20, 60} : TerminalSize{});
+    }
+    EXPECT_EQ(countOf(all, kBegin), countOf(all, kEnd));
+    std::size_t at = 0;
+    for (std::size_t begin = all.find(kBegin); begin != std::string::npos; begin = all.find(kBegin, at)) {
+        const std::size_t end = all.find(kEnd, begin);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(all.find(kBegin, begin + 1) < end, false) << "a begin mark inside a synchronized update";
+        at = end;
+    }
 }
 
 }  // namespace

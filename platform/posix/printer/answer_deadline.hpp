@@ -1,0 +1,43 @@
+// A bound on the whole of a server's answer, not on each wait for a byte of
+// it: a server that sends its answer a byte at a time is cut off when the
+// bound passes, as one that sends nothing is. A watch thread shuts the
+// connection down at the deadline, so a read that waits on it ends at once.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace tallyvox::platform::posix {
+
+class AnswerDeadline {
+public:
+    // The deadline is `bound` from now.
+    explicit AnswerDeadline(std::chrono::milliseconds bound);
+    // Ends the watch; the connection is left as it is if the deadline has not passed.
+    ~AnswerDeadline();
+    AnswerDeadline(const AnswerDeadline&) = delete;
+    AnswerDeadline& operator=(const AnswerDeadline&) = delete;
+
+    // The connection to cut off (one at a time). The watch keeps a duplicate
+    // of the descriptor, so that a number the connection gave up and another
+    // file took meanwhile is never shut down.
+    void watch(int socketFd);
+    // The time left, at least 1 ms, for a wait that takes its own bound.
+    std::chrono::milliseconds remaining() const;
+    bool passed() const;
+
+private:
+    void watchUntilDeadline();
+
+    const std::chrono::steady_clock::time_point deadline_;
+    mutable std::mutex mutex_;
+    std::condition_variable ended_;
+    bool ending_ = false;
+    bool passed_ = false;
+    int watched_ = -1;
+    std::thread watcher_;
+};
+
+}  // namespace tallyvox::platform::posix

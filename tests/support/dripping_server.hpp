@@ -1,0 +1,99 @@
+// A server of the test's own on 127.0.0.1 at a free port that takes every
+// connection and answers it one byte at a time, never finishing: a print
+// server that is slow rather than silent. It stops by itself after its run
+// bound, and when the object goes.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace tallyvox::testing {
+
+class DrippingServer {
+public:
+    // One byte of the answer every `interval` to each connection.
+    explicit DrippingServer(std::chrono::milliseconds interval,
+                            std::chrono::seconds runBound = std::chrono::seconds(60))
+        : interval_(interval), runBound_(runBound) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+            ::listen(listener_, 16) == 0) {
+            port_ = ntohs(address.sin_port);
+            thread_ = std::thread([this] { serve(); });
+        }
+    }
+    ~DrippingServer() {
+        stopping_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (listener_ >= 0) ::close(listener_);
+    }
+    DrippingServer(const DrippingServer&) = delete;
+    DrippingServer& operator=(const DrippingServer&) = delete;
+
+    bool ready() const { return port_ != 0; }
+    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+    // Connections taken so far.
+    int connections() const { return connections_; }
+
+private:
+    // The start of a real answer, sent for ever: the client waits for more.
+    static constexpr std::string_view kAnswer = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nX-Padding: ";
+
+    void serve() {
+        struct Client {
+            int fd;
+            std::size_t sent;
+        };
+        std::vector<Client> clients;
+        const auto end = std::chrono::steady_clock::now() + runBound_;
+        auto nextByte = std::chrono::steady_clock::now() + interval_;
+        while (!stopping_ && std::chrono::steady_clock::now() < end) {
+            pollfd listening{listener_, POLLIN, 0};
+            if (::poll(&listening, 1, 10) > 0) {
+                const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                if (client >= 0) {
+                    clients.push_back({client, 0});
+                    ++connections_;
+                }
+            }
+            // What the client sends is read and dropped, so that its writes never wait.
+            char request[4096];
+            for (const Client& client : clients) {
+                while (::recv(client.fd, request, sizeof request, 0) > 0) {
+                }
+            }
+            if (std::chrono::steady_clock::now() < nextByte) continue;
+            nextByte += interval_;
+            for (Client& client : clients) {
+                const char byte = client.sent < kAnswer.size() ? kAnswer[client.sent] : 'x';
+                if (::send(client.fd, &byte, 1, MSG_NOSIGNAL) == 1) ++client.sent;
+            }
+        }
+        for (const Client& client : clients) ::close(client.fd);
+    }
+
+    std::chrono::milliseconds interval_;
+    std::chrono::seconds runBound_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+};
+
+}  // namespace tallyvox::testing
