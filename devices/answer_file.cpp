@@ -19,6 +19,7 @@ void raiseTransferRefusal(const AnswerFile& file, platform::TransferRefusal reas
 
 int CharacterReader::takeKey() {
     if (file_.heldKey != kEnd) return std::exchange(file_.heldKey, kEnd);
+    if (file_.showBeforeWaiting != nullptr && !keyboard_.keyWaiting()) (*file_.showBeforeWaiting)();
     return keyboard_.waitKey().charCode;
 }
 
@@ -33,6 +34,7 @@ void CharacterReader::startWindowOver() {
 bool CharacterReader::readNextBlock() {
     if (file_.fill + std::size_t{file_.blockBytes} > kWindowBytes) startWindowOver();
     std::uint8_t* block = file_.window.data() + file_.fill;
+    if (file_.showBeforeWaiting != nullptr) (*file_.showBeforeWaiting)();
     const platform::ReadResult result = files_.read(file_.handle, std::span(block, file_.blockBytes));
     if (const auto* refused = std::get_if<platform::TransferRefused>(&result))
         raiseTransferRefusal(file_, refused->reason);

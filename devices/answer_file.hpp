@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -41,6 +42,9 @@ struct AnswerFile {
     std::uint32_t position = 0;  // next byte of the window to hand out
     int heldKey = kEnd;          // a keystroke put back
     std::string itemText;        // an item read by the rarer rules, handed out from here
+    // Called before a read that may wait (a pipe, a device, the keyboard), so
+    // that what was written is seen meanwhile; none for a disk file.
+    const std::function<void()>* showBeforeWaiting = nullptr;
     std::array<std::uint8_t, kWindowBytes> window{};
     // The bytes of the window that can end or change an unquoted item (the
     // line stops), marked when their block is read; and a last word never

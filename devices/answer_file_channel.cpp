@@ -61,7 +61,8 @@ void AnswerFileChannel::openAnswerFileHere(std::string_view name, int number) {
     if (channels_[number]) throw failures::FatalError(failures::message::kFileAlreadyOpen);
     if (word) {
         if (word->outcome == DeviceWordOutcome::Refused) throw failures::FatalError(word->refusal);
-        enterChannel(number, ChannelKind::Keyboard, -1);
+        AnswerFile& channel = enterChannel(number, ChannelKind::Keyboard, -1);
+        if (showBeforeWaiting_) channel.showBeforeWaiting = &showBeforeWaiting_;
         return;
     }
     openPath(path, number);
@@ -113,6 +114,7 @@ void AnswerFileChannel::enterOpened(const platform::OpenResult& result, int numb
         files_.close(handle);  // a failed open leaves nothing open
         throw;
     }
+    if (showBeforeWaiting_ && files_.readsMayWait(handle)) channel->showBeforeWaiting = &showBeforeWaiting_;
     // A reserved device name of the platform reaches a device this way.
     if (files_.isCharacterDevice(handle)) {
         channel->isDevice = true;

@@ -27,6 +27,10 @@ public:
     AnswerFileChannel(const AnswerFileChannel&) = delete;
     AnswerFileChannel& operator=(const AnswerFileChannel&) = delete;
 
+    // What shows the screen and hands buffered output on before a read that
+    // may wait; set once, before the first open.
+    void showBeforeWaitingBy(std::function<void()> show) { showBeforeWaiting_ = std::move(show); }
+
     // Opens a file, or a device word, for reading as the given number (1 to 255).
     void openAnswerFile(std::string_view name, int number, std::source_location site = std::source_location::current());
     // Opens a path as the file system names it (no name completion, no device
@@ -101,6 +105,7 @@ private:
 
     platform::Files& files_;
     platform::Keyboard& keyboard_;
+    std::function<void()> showBeforeWaiting_;
     std::array<std::unique_ptr<AnswerFile>, kLastChannelNumber + 1> channels_;  // [0] stays empty
 };
 

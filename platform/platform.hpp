@@ -72,6 +72,9 @@ public:
     virtual bool keyWaiting() = 0;
     // Drops every waiting key.
     virtual void flush() = 0;
+    // True once the keyboard is gone for good (its terminal hung up): no key
+    // comes any more, and every wait for one gets Ctrl-C.
+    virtual bool lost() { return false; }
 };
 
 // ------------------------------------------------------- standard streams
@@ -187,6 +190,9 @@ public:
     // Reads up to buffer.size() bytes; 0 bytes delivered is the end of the data.
     virtual ReadResult read(FileHandle handle, std::span<std::uint8_t> buffer) = 0;
     virtual bool isCharacterDevice(FileHandle handle) = 0;
+    // True when a read may wait for something outside the machine's own files:
+    // the writer of a pipe or FIFO, a device. A regular file's reads never do.
+    virtual bool readsMayWait(FileHandle) { return false; }
     // Bytes pass unchanged, with no editing and no end-of-file processing. False when refused.
     virtual bool setRawTransfer(FileHandle handle) = 0;
     virtual CloseResult close(FileHandle handle) = 0;

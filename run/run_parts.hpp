@@ -16,7 +16,10 @@ struct RunParts {
         : channel(platform.files(), platform.keyboard()),
           printer(platform.printer()),
           layout(console, platform.clock()),
-          driver(console, channel, printer, layout) {}
+          driver(console, channel, printer, layout) {
+        // A read of the answer file that may wait shows what was written first.
+        channel.showBeforeWaitingBy([&console] { console.presentNow(); });
+    }
 
     devices::AnswerFileChannel channel;
     devices::PrinterChannel printer;

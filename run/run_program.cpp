@@ -7,6 +7,7 @@
 #include "run/run_ending.hpp"
 #include "run/run_parts.hpp"
 #include "run/start_up.hpp"
+#include "failures/report_text.hpp"
 #include "screen/text_console.hpp"
 
 namespace tallyvox::run {
@@ -40,6 +41,13 @@ int runProgram(platform::Platform& platform) {
         // The end of a redirected standard input at the pause prompt ends the run as at its normal end.
     }
     return ending.endRun();
+}
+
+int exitCodeOfARefusedStart() { return kExitFailed; }
+
+int reportNoMemoryForThePlatform(const std::function<void(std::string_view)>& write) {
+    write(failures::fatalReportText(failures::message::kOutOfMemory, std::nullopt).view());
+    return kExitFailed;
 }
 
 }  // namespace tallyvox::run

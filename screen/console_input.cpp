@@ -12,6 +12,8 @@ std::optional<std::string> KeyboardInput::pollKey() {
         if (auto text = keyText(*key)) return text;
         break;  // an extended key the console does not know is removed and not reported
     }
+    // No key will ever come: the run ends as it does when an entry meets the lost keyboard.
+    if (keyboard_.lost()) throw failures::FatalError(failures::message::kBreak);
     return std::nullopt;
 }
 

@@ -13,7 +13,8 @@ class KeyboardInput {
 public:
     explicit KeyboardInput(platform::Keyboard& keyboard) : keyboard_(keyboard) {}
 
-    // The key poll's text of a key typed, or nothing when none waits.
+    // The key poll's text of a key typed, or nothing when none waits; the
+    // break failure once the keyboard is lost (its terminal hung up).
     std::optional<std::string> pollKey();
     // The entry shows its cursor while it waits for a key.
     static constexpr bool showsEntryCursor = true;

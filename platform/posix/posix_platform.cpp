@@ -25,14 +25,16 @@ struct PosixPlatform::Parts {
     PosixKeyboard keyboard{terminal, display};
     PosixStreams streams;
     PosixClock clock;
-    PosixFiles files;
+    // An answer file that is a terminal is given back also when a signal ends the run.
+    PosixFiles files{{signals::attachOtherTerminal, signals::detachOtherTerminal}};
     PosixPrinter printer;
     PosixToneTimer toneTimer;
 };
 
 // The handlers go in once every part stands (so no library that starts with
-// the parts replaces them), and come out once the terminal is restored.
-PosixPlatform::PosixPlatform() : parts_(std::make_unique<Parts>()) { signals::install(); }
+// the parts replaces them), and come out once the terminal is restored. The
+// wake descriptor is made first, while the run's descriptors are all its own.
+PosixPlatform::PosixPlatform() : parts_((signals::openWakePipe(), std::make_unique<Parts>())) { signals::install(); }
 PosixPlatform::~PosixPlatform() {
     // A run that ends on a terminal too small for the picture waits until its
     // last picture is seen; the terminal's answers are not left to the shell.

@@ -5,6 +5,10 @@
 #include <memory>
 
 #include "platform/platform.hpp"
+// What the entry point does before it builds the platform: the standard
+// descriptors made sound, and the refusal of a run with no terminal to draw on.
+#include "platform/posix/process/standard_descriptors.hpp"
+#include "platform/posix/terminal/controlling_terminal.hpp"
 
 namespace tallyvox::platform::posix {
 

@@ -23,6 +23,7 @@ public:
     OpenResult openStandardInput() override;
     ReadResult read(FileHandle handle, std::span<std::uint8_t> buffer) override;
     bool isCharacterDevice(FileHandle handle) override;
+    bool readsMayWait(FileHandle handle) override { return characterDevices || disk_.readsMayWait(handle); }
     bool setRawTransfer(FileHandle handle) override;
     CloseResult close(FileHandle handle) override;
     CurrentDirectory currentDirectory() override;

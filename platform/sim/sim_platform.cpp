@@ -74,6 +74,7 @@ std::optional<PcKey> SimKeyboard::takeKey() {
     gatherArrived();
     if (buffer_.empty()) {
         ++emptyTakeCount;
+        lost();  // a lost keyboard's keys not yet pressed never come
         // A loop that polls for a key that never comes (the pause with no key
         // left in the script) would run for ever on virtual time.
         if (pending_.empty() && ++emptyPollsWithNothingLeft_ > kEmptyPollsBeforeStuck)
@@ -86,9 +87,16 @@ std::optional<PcKey> SimKeyboard::takeKey() {
     return key;
 }
 
+bool SimKeyboard::lost() {
+    if (lostAtNs_ < 0 || time_.nowNs() < lostAtNs_) return false;
+    pending_.clear();
+    return true;
+}
+
 PcKey SimKeyboard::waitKey() {
     ++waitCount;
     gatherArrived();
+    if (buffer_.empty() && lost()) return PcKey{3, 46, false};  // Ctrl-C, as a lost terminal gives
     if (buffer_.empty()) {
         if (pending_.empty()) throw SimStuck("the program waits for a key and the script has none left");
         time_.advanceTo(pending_.front().atNs);

@@ -68,11 +68,15 @@ public:
     void press(PcKey key, std::int64_t atNs = -1);
     // Each character of text as a key with that character code.
     void type(std::string_view text, std::int64_t atNs = -1);
+    // The keyboard goes away for good (its terminal hangs up) once virtual
+    // time reaches atNs: keys not yet pressed never come, and every wait gets Ctrl-C.
+    void hangUp(std::int64_t atNs) { lostAtNs_ = atNs; }
 
     std::optional<PcKey> takeKey() override;
     PcKey waitKey() override;
     bool keyWaiting() override;
     void flush() override;
+    bool lost() override;
 
     std::size_t waitCount = 0;  // how often the program waited for a key
     std::size_t takeCount = 0;  // how often it took a key without waiting (a poll)
@@ -92,6 +96,7 @@ private:
     std::deque<Pending> pending_;
     std::deque<PcKey> buffer_;
     std::size_t emptyPollsWithNothingLeft_ = 0;
+    std::int64_t lostAtNs_ = -1;
 };
 
 class SimStreams : public StandardStreams {

@@ -322,5 +322,19 @@ TEST(ResultOutputRun, TheEndOfARedirectedInputAtThePauseEndsTheRunAsItsNormalEnd
     EXPECT_TRUE(run.sim.streams_.output.ends_with("Hit Enter to Continue\r\n")) << "no count line, no report";
 }
 
+// The terminal hangs up while the pause waits: the run ends as an entry ends
+// on a lost keyboard, through the break, instead of waiting for good.
+TEST(ResultOutputRun, AKeyboardLostAtThePauseEndsTheRunWithTheBreak) {
+    constexpr std::int64_t kHangUpNs = 30 * kSecondNs;
+    ProgramRun run;
+    run.sim.keyboard_.hangUp(kHangUpNs);
+    EXPECT_EQ(run.runWithFile(callers(14)), 130);
+    EXPECT_GE(run.sim.time.nowNs(), kHangUpNs) << "the pause went on until the hang-up";
+    EXPECT_EQ(run.rowText(20, 3, 2 + int(listed(12).size())), listed(12)) << "the page stays";
+    bool broke = false;
+    for (int row = 1; row <= platform::kScreenRows; ++row) broke = broke || run.rowText(row).find("*Break*") != std::string::npos;
+    EXPECT_TRUE(broke);
+}
+
 }  // namespace
 }  // namespace tallyvox

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "support/launch.hpp"
 #include "support/temp_directory.hpp"
@@ -32,8 +34,10 @@ std::string readWhole(const std::string& path) {
 // Closes a descriptor at the end of its scope.
 struct Descriptor {
     int fd = -1;
-    ~Descriptor() {
+    ~Descriptor() { reset(); }
+    void reset() {
         if (fd >= 0) ::close(fd);
+        fd = -1;
     }
 };
 
@@ -87,7 +91,11 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
         ::fcntl(master.fd, F_SETFD, FD_CLOEXEC);
         ::fcntl(slave.fd, F_SETFD, FD_CLOEXEC);
     }
-    if (options.output == StandardOutput::ClosedPipe || options.output == StandardOutput::Tail) {
+    ProgramResult result;
+    if (options.terminal) ::tcgetattr(slave.fd, &result.modesBefore);
+    const std::string errorsPath = (scratch.path() / "errors").string();
+    if (options.output == StandardOutput::ClosedPipe || options.output == StandardOutput::Tail ||
+        options.output == StandardOutput::UnreadPipe) {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
         pipeRead.fd = ends[0];
@@ -103,11 +111,17 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
     plan.command.insert(plan.command.end(), options.arguments.begin(), options.arguments.end());
     plan.environment = options.environment;
     plan.directory = options.directory;
-    if (options.terminal) plan.controllingTerminal = slave.fd;
+    if (options.terminal && options.controllingTerminal) plan.controllingTerminal = slave.fd;
+    plan.closedDescriptors = options.closedDescriptors;
+    plan.addressSpaceBytes = options.addressSpaceBytes;
     // Standard error goes to a file of the test's, read back after the run.
     Descriptor input, opened, errors;
-    errors.fd = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    plan.errors = errors.fd;
+    if (options.errorsToTerminal && options.terminal) {
+        plan.errors = slave.fd;
+    } else {
+        errors.fd = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        plan.errors = errors.fd;
+    }
     if (options.inputBytes) input.fd = ::open(inputPath.c_str(), O_RDONLY | O_CLOEXEC);
     int out = -1;
     switch (options.output) {
@@ -116,7 +130,8 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
             break;
         case StandardOutput::Terminal: out = slave.fd; break;
         case StandardOutput::ClosedPipe:
-        case StandardOutput::Tail: out = pipeWrite.fd; break;
+        case StandardOutput::Tail:
+        case StandardOutput::UnreadPipe: out = pipeWrite.fd; break;
         case StandardOutput::DevFull: out = opened.fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC); break;
         case StandardOutput::DevNull: break;
     }
@@ -127,10 +142,13 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
 
     const auto started = Clock::now();
     const pid_t child = launch(plan);
-    slave = {};
-    pipeWrite = {};
+    slave.reset();
+    pipeWrite.reset();
 
-    ProgramResult result;
+    const std::function<void()> hangUp = [&master] { master.reset(); };
+    // Held, never read: the program's writes fill it and then wait.
+    const int unread = options.output == StandardOutput::UnreadPipe ? std::exchange(pipeRead.fd, -1) : -1;
+    const Descriptor unreadEnd{unread};  // closed once the run is over
     const auto deadline = started + options.timeout;
     int status = 0;
     for (;;) {
@@ -142,7 +160,8 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
         if (Clock::now() >= deadline) break;
         readAvailable(master.fd, pipeRead.fd, result, 5);
         if (script) {
-            const std::string keys = script(RunningProgram{child, master.fd, result.terminal});
+            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+            const std::string keys = script(RunningProgram{child, master.fd, result.terminal, elapsed, hangUp});
             if (!keys.empty() && master.fd >= 0) {
                 [[maybe_unused]] const auto sent = ::write(master.fd, keys.data(), keys.size());
             }
@@ -154,12 +173,14 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
     }
     // Whatever the run started in its process group goes with it.
     ::kill(-child, SIGKILL);
+    // The master side tells the terminal's modes.
+    result.modesAfterKnown = master.fd >= 0 && ::tcgetattr(master.fd, &result.modesAfter) == 0;
     while (readAvailable(master.fd, pipeRead.fd, result, 0)) {
     }
     result.status = status;
+    if (!(options.errorsToTerminal && options.terminal)) result.errors = readWhole(errorsPath);
     result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
     if (options.output == StandardOutput::File) result.output = readWhole(outputPath);
-    result.errors = readWhole(errorsPath);
     return result;
 }
 

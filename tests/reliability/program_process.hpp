@@ -6,6 +6,7 @@
 
 #include <sys/resource.h>
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <functional>
@@ -24,6 +25,7 @@ enum class StandardOutput {
     DevNull,      // /dev/null: taken and dropped
     Tail,         // a pipe the test reads; only its last kTailBytes are kept (a scan
                   // writes its searching text for every item: gigabytes for a big file)
+    UnreadPipe,   // a pipe the test holds open and never reads: it fills, then holds every write
 };
 inline constexpr std::size_t kTailBytes = 1 << 20;
 
@@ -33,10 +35,14 @@ struct ProgramOptions {
     std::vector<std::string> arguments;     // after the program's name
     std::vector<std::pair<std::string, std::string>> environment;  // set in addition to the test's own
     bool terminal = false;                  // a controlling pseudo-terminal; else none at all
+    bool controllingTerminal = true;        // with terminal: false leaves it the streams' terminal only (setsid)
+    bool errorsToTerminal = false;          // standard error on the terminal; else into ProgramResult::errors
     int rows = 25, columns = 80;
     std::optional<std::string> inputBytes;  // standard input from these bytes (a file); else the terminal
     StandardOutput output = StandardOutput::File;
     std::string outputPath;                 // for StandardOutput::File; made in a temporary folder when empty
+    std::vector<int> closedDescriptors;     // of 0, 1 and 2: left closed when the program starts
+    std::optional<rlim_t> addressSpaceBytes;  // a limit of the program's virtual memory (ulimit -v)
     std::chrono::milliseconds timeout{20000};
 };
 
@@ -47,7 +53,11 @@ struct ProgramResult {
     std::chrono::milliseconds elapsed{};
     std::string output;     // standard output, when it went to a file (or its tail)
     std::string terminal;   // every byte sent to the terminal
-    std::string errors;     // standard error (a file of the test's)
+    std::string errors;     // standard error, unless it went to the terminal (a file of the test's)
+    // The terminal's modes before the run and once it ended (with a terminal).
+    termios modesBefore{};
+    termios modesAfter{};
+    bool modesAfterKnown = false;  // not when the test hung the terminal up
 
     bool exitedWith(int code) const;
     // The output or the terminal bytes hold the text.
@@ -61,6 +71,8 @@ struct RunningProgram {
     pid_t pid;
     int masterFd;
     const std::string& terminalBytes;
+    std::chrono::milliseconds elapsed;
+    const std::function<void()>& hangUp;  // closes the terminal's master side: the line hangs up
 };
 using TerminalScript = std::function<std::string(const RunningProgram&)>;
 

@@ -76,6 +76,11 @@ pid_t launch(const LaunchPlan& plan) {
         ::dup2(plan.errors >= 0 ? plan.errors : nowhere, 2);
         ::dup2(plan.input >= 0 ? plan.input : nowhere, 0);
         ::dup2(plan.output >= 0 ? plan.output : nowhere, 1);
+        for (const int fd : plan.closedDescriptors) ::close(fd);
+        if (plan.addressSpaceBytes) {
+            const rlimit limit{*plan.addressSpaceBytes, *plan.addressSpaceBytes};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
         if (!plan.directory.empty() && ::chdir(plan.directory.c_str()) != 0) childFails("no directory\n");
         ::execvpe(argv[0], argv.data(), envp.data());
         childFails("exec failed\n");

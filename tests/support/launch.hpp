@@ -5,8 +5,10 @@
 // its standard streams on the descriptors given.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +25,8 @@ struct LaunchPlan {
     int output = -1;
     int errors = -1;
     int controllingTerminal = -1;  // a pseudo-terminal's slave side, to be its terminal
+    std::vector<int> closedDescriptors;       // of 0, 1 and 2: left closed when it starts
+    std::optional<rlim_t> addressSpaceBytes;  // a limit of its virtual memory (ulimit -v)
 };
 
 // Starts the process; its id is that of its group too. Throws when it cannot fork.

@@ -96,17 +96,19 @@ struct PosixFiles::OpenFile {
     bool terminalSaved = false;
     termios savedTerminal{};
 
-    void restoreTerminal(int fd) {
-        if (terminalSaved) ::tcsetattr(fd, TCSANOW, &savedTerminal);
+    void restoreTerminal(int fd, const TerminalModesWatch& watch) {
+        if (!terminalSaved) return;
+        if (watch.restored != nullptr) watch.restored(fd);
+        ::tcsetattr(fd, TCSANOW, &savedTerminal);
         terminalSaved = false;
     }
 };
 
-PosixFiles::PosixFiles() = default;
+PosixFiles::PosixFiles(TerminalModesWatch watch) : watch_(watch) {}
 
 PosixFiles::~PosixFiles() {
     for (auto& [fd, file] : open_) {
-        file->restoreTerminal(fd);
+        file->restoreTerminal(fd, watch_);
         ::close(fd);
     }
 }
@@ -191,6 +193,11 @@ bool PosixFiles::isCharacterDevice(FileHandle handle) {
     return ::fstat(handle, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
+bool PosixFiles::readsMayWait(FileHandle handle) {
+    struct stat status{};
+    return ::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode);
+}
+
 // A terminal's input side is made raw: no line editing, no echo, no signals,
 // no translation of carriage returns, no end-of-file character. Other character
 // devices pass their bytes unchanged already.
@@ -198,25 +205,25 @@ bool PosixFiles::setRawTransfer(FileHandle handle) {
     if (!::isatty(handle)) return true;
     termios settings{};
     if (::tcgetattr(handle, &settings) != 0) return false;
-    const termios saved = settings;
+    // Saved, and known to the signal path, before they change.
+    const auto found = open_.find(handle);
+    if (found != open_.end() && !found->second->terminalSaved) {
+        found->second->savedTerminal = settings;
+        found->second->terminalSaved = true;
+        if (watch_.changing != nullptr) watch_.changing(handle, settings);
+    }
     settings.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     settings.c_lflag &= ~tcflag_t(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
     settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
-    if (::tcsetattr(handle, TCSANOW, &settings) != 0) return false;
-    const auto found = open_.find(handle);
-    if (found != open_.end() && !found->second->terminalSaved) {
-        found->second->savedTerminal = saved;
-        found->second->terminalSaved = true;
-    }
-    return true;
+    return ::tcsetattr(handle, TCSANOW, &settings) == 0;
 }
 
 CloseResult PosixFiles::close(FileHandle handle) {
     lastRead_ = {};
     const auto found = open_.find(handle);
     if (found != open_.end()) {
-        found->second->restoreTerminal(handle);
+        found->second->restoreTerminal(handle, watch_);
         open_.erase(found);
     }
     // Linux frees the descriptor even when close is interrupted: it is closed.

@@ -1,11 +1,21 @@
 #pragma once
 
+#include <termios.h>
+
 #include <map>
 #include <memory>
 
 #include "platform/platform.hpp"
 
 namespace tallyvox::platform::posix {
+
+// Who is told of a terminal whose settings the files change, before they
+// change, and again when they are given back: the signal path, so that a
+// signal gives them back too. Either may be null.
+struct TerminalModesWatch {
+    void (*changing)(int fd, const termios& found) = nullptr;
+    void (*restored)(int fd) = nullptr;
+};
 
 // Files opened read-only through the operating system; never created, never
 // written. A name not found as typed is matched without regard to case, and a
@@ -15,7 +25,7 @@ namespace tallyvox::platform::posix {
 // when it is closed.
 class PosixFiles : public Files {
 public:
-    PosixFiles();
+    explicit PosixFiles(TerminalModesWatch watch = {});
     // Closes whatever is still open, restoring any terminal's settings.
     ~PosixFiles() override;
     PosixFiles(const PosixFiles&) = delete;
@@ -25,6 +35,7 @@ public:
     OpenResult openStandardInput() override;
     ReadResult read(FileHandle handle, std::span<std::uint8_t> buffer) override;
     bool isCharacterDevice(FileHandle handle) override;
+    bool readsMayWait(FileHandle handle) override;
     bool setRawTransfer(FileHandle handle) override;
     CloseResult close(FileHandle handle) override;
     CurrentDirectory currentDirectory() override;
@@ -37,6 +48,7 @@ private:
     // Takes an open descriptor into the table; a directory is refused and closed.
     OpenResult enter(int fd);
 
+    TerminalModesWatch watch_;
     std::map<FileHandle, std::unique_ptr<OpenFile>> open_;
     struct LastRead {
         FileHandle handle = -1;

@@ -19,6 +19,7 @@ public:
     PcKey waitKey() override;
     bool keyWaiting() override;
     void flush() override;
+    bool lost() override { return !terminal_.present(); }
 
     // The end of the run. On a terminal too small for the picture it waits
     // until the terminal is large enough and the last picture shows, so a run

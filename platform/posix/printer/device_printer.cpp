@@ -1,6 +1,7 @@
 #include "platform/posix/printer/device_printer.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@ namespace {
 
 bool isCharacterDevice(const struct stat& status) { return S_ISCHR(status.st_mode); }
 
+constexpr useconds_t kRetryPauseUs = 5000;
+
 }  // namespace
 
 PrinterStatus DevicePrinter::open(std::string_view) {
@@ -23,16 +26,11 @@ PrinterStatus DevicePrinter::open(std::string_view) {
     struct stat before{};
     if (::stat(path_.c_str(), &before) != 0 || !isCharacterDevice(before)) return PrinterStatus::NoDevice;
     // No O_CREAT, no O_TRUNC. O_NONBLOCK so that a serial line without carrier
-    // does not hold the open; the writes block again below.
+    // does not hold the open, and kept, so that a write never waits past the bound.
     const int fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return PrinterStatus::NoDevice;
     struct stat opened{};
     if (::fstat(fd, &opened) != 0 || !isCharacterDevice(opened)) {
-        ::close(fd);
-        return PrinterStatus::NoDevice;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return PrinterStatus::NoDevice;
     }
@@ -46,33 +44,51 @@ PrinterStatus DevicePrinter::open(std::string_view) {
         // A terminal passes the bytes as they are: no line feed turned into carriage return and line feed.
         termios raw = terminalModes_;
         raw.c_oflag &= ~tcflag_t(OPOST);
+        // Known to the signal path before they change, and given back also when a signal ends the run.
+        terminalModesSaved_ = true;
+        signals::attachOtherTerminal(fd_, terminalModes_);
         if (::tcsetattr(fd_, TCSANOW, &raw) != 0) {
             close();
             return PrinterStatus::Other;
         }
-        terminalModesSaved_ = true;
-        signals::attachPrinterTerminal(fd_, terminalModes_);  // given back also when a signal ends the run
     }
     return PrinterStatus::Ok;
 }
 
 PrinterStatus DevicePrinter::writeByte(std::uint8_t byte) {
     if (fd_ < 0) return PrinterStatus::NoDevice;
+    const auto deadline = std::chrono::steady_clock::now() + takeBound_;
     for (;;) {
         const ssize_t sent = ::write(fd_, &byte, 1);
         if (sent == 1) return PrinterStatus::Ok;
         if (sent < 0 && errno == EINTR) continue;  // a signal came before the byte went: it did not leave
         if (sent == 0) return PrinterStatus::Other;
         const int error = errno;
-        return printerFaultOf(error, hasStatus_ ? control_.readStatus(fd_) : std::nullopt);
+        if (error != EAGAIN) return printerFaultOf(error, hasStatus_ ? control_.readStatus(fd_) : std::nullopt);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            dropUnsentBytes();
+            return PrinterStatus::NotReady;
+        }
+        pollfd writable{fd_, POLLOUT, 0};
+        // A driver that cannot tell when it takes bytes again (a parallel port)
+        // says it can at once: it is asked again every few milliseconds.
+        if (::poll(&writable, 1, int(left.count())) > 0) ::usleep(kRetryPauseUs);
     }
+}
+
+// A terminal device that did not take a byte may hold earlier ones unsent
+// (a serial line under flow control): they are dropped, so that closing it
+// does not wait for them.
+void DevicePrinter::dropUnsentBytes() {
+    if (::isatty(fd_)) ::tcflush(fd_, TCOFLUSH);
 }
 
 PrinterStatus DevicePrinter::close() {
     if (fd_ < 0) return PrinterStatus::Ok;
     // The bytes written have passed the output processing already, so the modes may change at once.
     if (terminalModesSaved_) {
-        signals::detachPrinterTerminal();
+        signals::detachOtherTerminal(fd_);
         ::tcsetattr(fd_, TCSANOW, &terminalModes_);
     }
     ::close(fd_);

@@ -1,6 +1,7 @@
 #include "platform/posix/process/posix_signals.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -22,9 +23,20 @@ struct TerminalState {
     std::size_t restoreLength = 0;
 };
 
+// The signals that come from outside; each handler runs with all of them
+// blocked, so no handler is entered inside another.
+constexpr std::array kOutsideSignals{SIGTERM, SIGHUP,  SIGQUIT, SIGINT,  SIGUSR1, SIGUSR2,
+                                     SIGALRM, SIGWINCH, SIGTSTP, SIGCONT};
+
+struct OtherTerminal {
+    std::atomic<int> fd{-1};
+    termios found{};
+    dev_t device = 0;
+};
+
 TerminalState gTerminal;
-std::atomic<int> gPrinterFd{-1};
-termios gPrinterFound{};
+dev_t gTerminalDevice = 0;
+std::array<OtherTerminal, 4> gOtherTerminals;  // the printer and the answer file, with room to spare
 std::atomic<int> gCursorRow{1};
 std::atomic<int> gCursorColumn{1};
 std::atomic<const char*> gOutputData{nullptr};
@@ -43,14 +55,28 @@ struct SavedAction {
 std::array<SavedAction, kEndingSignals.size() + 4> gSaved{};
 std::size_t gSavedCount = 0;
 
-void writeAll(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t sent = ::write(fd, data, length);
+// Writes what the descriptor takes at once and gives the count: a pipe nobody
+// reads or a terminal that is not read holds nothing up. The descriptor's
+// flags are put back before it returns (standard output's may be shared with
+// the shell); the handlers block one another, so none sees them changed.
+std::size_t writeWithoutWaiting(int fd, const char* data, std::size_t length) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0) return 0;
+    if ((flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return 0;
+    std::size_t written = 0;
+    while (written < length) {
+        const ssize_t sent = ::write(fd, data + written, length - written);
         if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return;
-        data += sent;
-        length -= std::size_t(sent);
+        if (sent <= 0) break;
+        written += std::size_t(sent);
     }
+    if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, flags);
+    return written;
+}
+
+dev_t deviceOf(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 ? status.st_rdev : 0;
 }
 
 // Formats a number without the library, for the handlers.
@@ -75,8 +101,7 @@ void handOnOutput() {
     const std::size_t end = length->load();
     const std::size_t from = handedOn->load();
     if (from >= end) return;
-    writeAll(STDOUT_FILENO, data + from, end - from);
-    handedOn->store(end);
+    handedOn->store(from + writeWithoutWaiting(STDOUT_FILENO, data + from, end - from));
 }
 
 namespace {
@@ -93,21 +118,32 @@ void restoreTerminalForSignal() {
     move[length++] = ';';
     length += appendNumber(move + length, gCursorColumn.load());
     move[length++] = 'H';
-    writeAll(fd, move, length);
-    writeAll(fd, gTerminal.restoreBytes, gTerminal.restoreLength);
+    // The restoring bytes only after the whole move: a cut-off sequence would swallow what follows.
+    if (writeWithoutWaiting(fd, move, length) == length)
+        writeWithoutWaiting(fd, gTerminal.restoreBytes, gTerminal.restoreLength);
     tcsetattr(fd, TCSANOW, &gTerminal.found);
 }
 
-void restorePrinterTerminalForSignal() {
-    const int fd = gPrinterFd.load();
-    if (fd >= 0) tcsetattr(fd, TCSANOW, &gPrinterFound);
+// After the console's: a device restored already got the modes it had before
+// the run touched it, and is left so.
+void restoreOtherTerminalsForSignal() {
+    for (std::size_t i = 0; i < gOtherTerminals.size(); ++i) {
+        const OtherTerminal& terminal = gOtherTerminals[i];
+        const int fd = terminal.fd.load();
+        if (fd < 0) continue;
+        bool restoredAlready = gTerminal.fd.load() >= 0 && terminal.device == gTerminalDevice;
+        for (std::size_t earlier = 0; earlier < i; ++earlier)
+            restoredAlready = restoredAlready ||
+                              (gOtherTerminals[earlier].fd.load() >= 0 && gOtherTerminals[earlier].device == terminal.device);
+        if (!restoredAlready) tcsetattr(fd, TCSANOW, &terminal.found);
+    }
 }
 
 void onEndingSignal(int signal) {
     const int savedErrno = errno;
     handOnOutput();
     restoreTerminalForSignal();
-    restorePrinterTerminalForSignal();
+    restoreOtherTerminalsForSignal();
     if (void (*const action)() = gEndingAction.exchange(nullptr)) action();
     // The handler was reset to the default (SA_RESETHAND); the signal is
     // blocked until this returns, and then ends the process as it would have.
@@ -159,6 +195,7 @@ void installOne(int signal, void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
+    for (const int outside : kOutsideSignals) sigaddset(&action.sa_mask, outside);
     action.sa_flags = flags;
     if (sigaction(signal, &action, &previous) == 0 && gSavedCount < gSaved.size())
         gSaved[gSavedCount++] = SavedAction{signal, previous};
@@ -166,10 +203,15 @@ void installOne(int signal, void (*handler)(int), int flags) {
 
 }  // namespace
 
+void openWakePipe() {
+    if (gWakePipe[0] >= 0) return;
+    if (pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) gWakePipe[0] = gWakePipe[1] = -1;
+}
+
 void install() {
     if (gInstalled) return;
     gInstalled = true;
-    if (pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) gWakePipe[0] = gWakePipe[1] = -1;
+    openWakePipe();
     for (const int signal : kEndingSignals) installOne(signal, onEndingSignal, SA_RESETHAND);
     installOne(SIGWINCH, onResize, SA_RESTART);
     installOne(SIGTSTP, onStop, SA_RESTART);
@@ -190,13 +232,20 @@ void uninstall() {
     gInstalled = false;
 }
 
-void attachPrinterTerminal(int fd, const termios& found) {
-    gPrinterFd.store(-1);
-    gPrinterFound = found;
-    gPrinterFd.store(fd);  // the modes are in place before a handler can see the descriptor
+void attachOtherTerminal(int fd, const termios& found) {
+    for (OtherTerminal& terminal : gOtherTerminals) {
+        if (terminal.fd.load() >= 0) continue;
+        terminal.found = found;
+        terminal.device = deviceOf(fd);
+        terminal.fd.store(fd);  // the modes are in place before a handler can see the descriptor
+        return;
+    }
 }
 
-void detachPrinterTerminal() { gPrinterFd.store(-1); }
+void detachOtherTerminal(int fd) {
+    for (OtherTerminal& terminal : gOtherTerminals)
+        if (terminal.fd.load() == fd) terminal.fd.store(-1);
+}
 
 void attachEndingAction(void (*action)()) { gEndingAction.store(action); }
 void detachEndingAction() { gEndingAction.store(nullptr); }
@@ -207,6 +256,7 @@ void attachTerminal(int fd, const termios& found, const termios& raw, std::strin
     gTerminal.raw = raw;
     gTerminal.restoreBytes = restoreBytes.data();
     gTerminal.restoreLength = restoreBytes.size();
+    gTerminalDevice = deviceOf(fd);
     gTerminal.fd = fd;
 }
 

@@ -3,6 +3,8 @@
 // output), then dies of the same signal. A resize and a return from
 // suspension are noted for the display. Everything a handler touches is
 // set up beforehand, so the handlers call nothing but async-signal-safe functions.
+// A handler never waits: what a terminal or standard output does not take at
+// once is dropped.
 #pragma once
 
 #include <termios.h>
@@ -13,8 +15,11 @@
 
 namespace tallyvox::platform::posix::signals {
 
-// Installs the handlers (and ignores SIGPIPE). Signals ignored when the
-// program started (nohup) stay ignored.
+// Makes the wake descriptor; before any thread of the run starts, so that the
+// descriptors a library's thread holds for a moment never take its place.
+void openWakePipe();
+// Installs the handlers (and ignores SIGPIPE), and makes the wake descriptor
+// if it is not made yet. Signals ignored when the program started (nohup) stay ignored.
 void install();
 // Puts back the handlers found at install().
 void uninstall();
@@ -24,10 +29,13 @@ void uninstall();
 void attachTerminal(int fd, const termios& found, const termios& raw, std::string_view restoreBytes);
 void detachTerminal();
 
-// A terminal the printed report goes to (a serial line, a pseudo-terminal):
-// its modes as found, put back before the process dies of a signal.
-void attachPrinterTerminal(int fd, const termios& found);
-void detachPrinterTerminal();
+// Another terminal the run changed (the printer on a serial line or a
+// pseudo-terminal, an answer file that is a terminal): its modes as found,
+// put back before the process dies of a signal, after the console's. The same
+// device attached twice (the console's own terminal opened again) gets back
+// the modes it had before the run touched it: those attached first.
+void attachOtherTerminal(int fd, const termios& found);
+void detachOtherTerminal(int fd);
 
 // A last action of the run's own for a signal that ends the process (a print
 // job to cancel), done once the terminals are restored and before the process
@@ -45,11 +53,12 @@ void noteCursorPosition(int row, int column);
 void attachOutput(const char* data, const std::atomic<std::size_t>* length, std::atomic<std::size_t>* handedOn);
 void detachOutput();
 // What the handlers do with the attached output: writes the bytes not yet
-// written to standard output. Async-signal-safe.
+// written to standard output, as many as it takes without waiting; the rest
+// stay for the next flush. Async-signal-safe.
 void handOnOutput();
 
 // A descriptor that becomes readable when a resize or a return from suspension
-// was noted; for a wait on the keyboard. -1 before install().
+// was noted; for a wait on the keyboard. -1 before it is made.
 int wakeFd();
 // Empties the wake descriptor.
 void drainWake();

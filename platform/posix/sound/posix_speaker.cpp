@@ -91,11 +91,23 @@ PosixSpeaker::PosixSpeaker(AudioOutputOpener openOutput, std::chrono::millisecon
     });
     // At the limit the opening is given up, and the standard error is the
     // program's again, whether or not the sound library ever returns.
-    givingUp_ = startSignalFreeThread([shared = shared_] {
-        std::unique_lock held(shared->mutex);
-        shared->openingEnded.wait_until(held, toTimePoint(shared->openByNs), [&] { return shared->openerDone; });
-        shared->giveUpOpening();
-    });
+    try {
+        givingUp_ = startSignalFreeThread([shared = shared_] {
+            std::unique_lock held(shared->mutex);
+            shared->openingEnded.wait_until(held, toTimePoint(shared->openByNs), [&] { return shared->openerDone; });
+            shared->giveUpOpening();
+        });
+    } catch (...) {
+        // No thread for the limit (no memory for its stack): the opening is
+        // given up now, the opener, which keeps its own reference, is left to
+        // end on its own, and the platform reports the lack of memory.
+        {
+            std::lock_guard guard(shared_->mutex);
+            shared_->giveUpOpening();
+        }
+        opener_.detach();
+        throw;
+    }
 }
 
 // The terminal is restored before this runs. The opening is waited for no

@@ -25,6 +25,10 @@ std::int64_t tickOffsetNs(std::int64_t tick) {
     return wholeClocks * kNsPerPeriodNumerator + restClocks * kNsPerPeriodNumerator / kTimerClockHz;
 }
 
+// The thread is made with the platform, so that a lack of memory for it is
+// found at the start, and sleeps until the first tone.
+PosixToneTimer::PosixToneTimer() : thread_(startSignalFreeThread([this] { run(); })) {}
+
 PosixToneTimer::~PosixToneTimer() {
     {
         std::lock_guard guard(mutex_);
@@ -41,7 +45,6 @@ void PosixToneTimer::start(TimerClient& client) {
     client_ = &client;
     startedNs_ = monotonicNowNs();
     ++runNumber_;
-    if (!thread_.joinable()) thread_ = startSignalFreeThread([this] { run(); });
     wake_.notify_all();
 }
 

@@ -1,6 +1,6 @@
 // The tone timer: a thread that ticks at 1193182/2048 Hz against absolute
 // deadlines on the monotonic clock while tones are queued, and sleeps
-// without waking while none are.
+// without waking while none are (from its making to the first tone too).
 #pragma once
 
 #include <condition_variable>
@@ -18,7 +18,7 @@ std::int64_t tickOffsetNs(std::int64_t tick);
 
 class PosixToneTimer : public ToneTimer {
 public:
-    PosixToneTimer() = default;
+    PosixToneTimer();
     ~PosixToneTimer() override;
     PosixToneTimer(const PosixToneTimer&) = delete;
     PosixToneTimer& operator=(const PosixToneTimer&) = delete;
@@ -39,7 +39,7 @@ private:
     std::int64_t startedNs_ = 0;      // the n-th tick is due at startedNs_ + tickOffsetNs(n)
     std::uint64_t runNumber_ = 0;     // raised by every start and stop
     bool quit_ = false;
-    std::thread thread_;              // started by the first start
+    std::thread thread_;              // declared last: started once the rest stands
 };
 
 }  // namespace tallyvox::platform::posix

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "platform/posix/printer/printer_faults.hpp"
 #include "support/pty_printer.hpp"
@@ -110,6 +111,43 @@ TEST(DevicePrinter, FaultsOfRealDevices) {
     ASSERT_EQ(hungUp.open(""), PrinterStatus::Ok);
     terminal.closeMaster();
     EXPECT_EQ(hungUp.writeByte('x'), PrinterStatus::Other) << "EIO from a terminal, which has no status";
+}
+
+// A pseudo-terminal whose master side nobody reads takes some kilobytes and
+// then no more: the byte it does not take within the bound is "not ready",
+// and a reader that comes back in time lets the writing go on.
+TEST(DevicePrinter, AByteTheDeviceDoesNotTakeWithinTheBoundIsNotReady) {
+    constexpr std::chrono::milliseconds kBound{300};
+    PtyPrinter terminal;
+    NoLinePrinter control;
+    DevicePrinter printer(terminal.path(), control, kBound);
+    ASSERT_EQ(printer.open(""), PrinterStatus::Ok);
+    PrinterStatus status = PrinterStatus::Ok;
+    std::size_t taken = 0;
+    auto lastByte = std::chrono::steady_clock::now();
+    for (; taken < (1u << 20) && status == PrinterStatus::Ok; ++taken) {
+        lastByte = std::chrono::steady_clock::now();
+        status = printer.writeByte('x');
+    }
+    const auto waited = std::chrono::steady_clock::now() - lastByte;
+    EXPECT_EQ(status, PrinterStatus::NotReady) << "after " << taken << " bytes";
+    EXPECT_GE(waited, kBound);
+    EXPECT_LT(waited, kBound + std::chrono::milliseconds(2000));
+    printer.close();
+
+    // Read while the printer waits: no byte is refused.
+    PtyPrinter readLater;
+    DevicePrinter patient(readLater.path(), control, std::chrono::milliseconds(5000));
+    ASSERT_EQ(patient.open(""), PrinterStatus::Ok);
+    const std::string report(taken + 4096, 'y');
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (std::size_t got = 0; got < report.size() && std::chrono::steady_clock::now() < giveUp;)
+            got += readLater.received().size();
+    });
+    EXPECT_EQ(writeAll(patient, report), PrinterStatus::Ok);
+    reader.join();
 }
 
 TEST(DevicePrinter, APrinterWithStatusBitsIsPutInAbortModeAndItsFaultsReadFromThem) {

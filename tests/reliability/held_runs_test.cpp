@@ -1,0 +1,409 @@
+// Whole runs of the real binary where something outside could hold it, break
+// it or make it misreport: a standard output nobody reads when a signal comes,
+// closed standard descriptors, a printer that stops taking bytes, terminals
+// changed by the run, a hang-up, no controlling terminal, too little memory, an
+// answer file whose writer pauses. Each row ends within its bound, with its
+// ending, and leaves every terminal it touched as it found it.
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "answer_files.hpp"
+#include "program_process.hpp"
+#include "run_outcome.hpp"
+#include "support/pty_printer.hpp"
+#include "support/temp_directory.hpp"
+
+namespace tallyvox::testing {
+namespace {
+
+using std::chrono::milliseconds;
+
+const std::string kCallers = std::string(TALLYVOX_FIXTURES_DIR) + "/terminal/CALLERS.TXT";
+constexpr std::string_view kShowCursor = "\x1b[?25h";  // the program waits for a key
+constexpr std::string_view kHideCursor = "\x1b[?25l";  // the program has its terminal in raw mode
+const std::string kPausePrompt = "Hit Enter to Continue";
+
+bool sameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+std::string describeModes(const termios& modes) {
+    std::string text;
+    text += (modes.c_lflag & ICANON) ? "icanon " : "-icanon ";
+    text += (modes.c_lflag & ECHO) ? "echo " : "-echo ";
+    text += (modes.c_lflag & ISIG) ? "isig " : "-isig ";
+    text += (modes.c_oflag & OPOST) ? "opost" : "-opost";
+    return text;
+}
+
+// How a row must end: by a signal, or by an exit with a code.
+struct Ending {
+    int signal = 0;
+    int exitCode = 0;
+};
+
+std::string describe(const ProgramResult& run) {
+    if (!run.finished) return "still running at the timeout";
+    if (WIFSIGNALED(run.status)) return "killed by signal " + std::to_string(WTERMSIG(run.status));
+    return "exit " + std::to_string(WEXITSTATUS(run.status));
+}
+
+bool endedAs(const ProgramResult& run, const Ending& ending) {
+    if (!run.finished) return false;
+    if (ending.signal != 0) return WIFSIGNALED(run.status) && WTERMSIG(run.status) == ending.signal;
+    return WIFEXITED(run.status) && WEXITSTATUS(run.status) == ending.exitCode;
+}
+
+// A folder with the answer files of the rows: CALLERS.TXT (four entries since
+// 08-01-90), MANY.TXT (20,000 entries of 12-15-99), PAGE.TXT (fourteen since
+// 08-01-90) and whatever a row adds.
+class Folder {
+public:
+    Folder() {
+        std::filesystem::copy_file(kCallers, folder_.path() / "CALLERS.TXT");
+        std::ofstream many(folder_.path() / "MANY.TXT", std::ios::binary);
+        for (unsigned i = 0; i < 20000; ++i) many << entry32(i, "12-15-99");
+        // Fourteen entries: more than a page, so a View or Both run pauses.
+        std::ofstream page(folder_.path() / "PAGE.TXT", std::ios::binary);
+        for (unsigned i = 0; i < 14; ++i) page << entry32(i, "08-15-90");
+    }
+    std::string path() const { return folder_.path().string(); }
+    std::string file(const std::string& name) const { return (folder_.path() / name).string(); }
+
+private:
+    TempDirectory folder_;
+};
+
+struct Row {
+    std::string fault{};
+    // Sets the run up; may keep what the run needs alive in `keep`.
+    std::function<void(ProgramOptions&, const Folder&, std::shared_ptr<void>& keep)> setUp{};
+    // Acts while the program runs: types, signals, hangs up.
+    std::function<TerminalScript(const std::shared_ptr<void>& keep)> script{};
+    milliseconds bound{};  // from the start of the run to its end
+    Ending ending{};
+    std::string says{};  // a text the output, the terminal or standard error holds ("" for none)
+    std::string neverSays{};  // a text none of them may hold
+    // Checks of what the run left, beyond the program's own terminal.
+    std::function<void(const ProgramResult&, const std::shared_ptr<void>& keep)> check{};
+};
+
+// Once the run has been going for `after`, sends the signal once.
+TerminalScript signalAfter(int signal, milliseconds after) {
+    auto sent = std::make_shared<bool>(false);
+    return [=](const RunningProgram& running) -> std::string {
+        if (!*sent && running.elapsed >= after) {
+            *sent = true;
+            ::kill(running.pid, signal);
+        }
+        return "";
+    };
+}
+
+// Types the keys once the program waits for a key, then sends the signal once
+// the text has appeared, or once the program has held the file open for a moment.
+struct SignalWhen {
+    std::string text;
+    std::string openFile;
+};
+TerminalScript typeThenSignalWhen(std::string keys, SignalWhen when, int signal) {
+    auto step = std::make_shared<int>(0);
+    auto openSince = std::make_shared<std::optional<milliseconds>>();
+    return [=](const RunningProgram& running) -> std::string {
+        if (*step == 0 && running.terminalBytes.find(kShowCursor) != std::string::npos) {
+            *step = 1;
+            return keys;
+        }
+        if (!when.openFile.empty() && !*openSince && readOffset(running.pid, when.openFile)) *openSince = running.elapsed;
+        const bool due = when.openFile.empty() ? running.terminalBytes.find(when.text) != std::string::npos
+                                               : *openSince && running.elapsed >= **openSince + milliseconds(300);
+        if (*step == 1 && due) {
+            *step = 2;
+            ::kill(running.pid, signal);
+        }
+        return "";
+    };
+}
+
+ProgramOptions onTerminal() {
+    ProgramOptions options;
+    options.terminal = true;
+    options.output = StandardOutput::Terminal;
+    return options;
+}
+
+// A date after every entry: nothing is listed, so there is no pause; every
+// item read sends its searching text, about 900 KB in all.
+const std::string kManyKeys = "MANY.TXT\r12-31-99\rV\r";
+
+std::vector<Row> signalWithUnreadOutputRows() {
+    std::vector<Row> rows;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        rows.push_back(Row{
+            .fault = std::string("signal ") + strsignal(signal) + " while standard output is a pipe nobody reads",
+            .setUp = [](ProgramOptions& options, const Folder&, std::shared_ptr<void>&) {
+                options.inputBytes = kManyKeys;
+                options.output = StandardOutput::UnreadPipe;
+            },
+            .script = [signal](const std::shared_ptr<void>&) { return signalAfter(signal, milliseconds(1500)); },
+            .bound = milliseconds(1500 + 2000),
+            .ending = Ending{signal, 0},
+        });
+    }
+    return rows;
+}
+
+std::vector<Row> closedDescriptorRows() {
+    return {
+        Row{.fault = "standard input closed",
+            .setUp = [](ProgramOptions& options, const Folder&, std::shared_ptr<void>&) { options.closedDescriptors = {0}; },
+            .bound = milliseconds(4000),
+            .ending = Ending{0, kExitAfterFailure},
+            .says = "Input past end of file"},
+        Row{.fault = "standard output closed, on a terminal: nothing of the form reaches the terminal",
+            .setUp = [](ProgramOptions& options, const Folder&, std::shared_ptr<void>&) {
+                options = onTerminal();
+                options.errorsToTerminal = true;
+                options.closedDescriptors = {1};
+            },
+            // Nothing is drawn: the keys go once the terminal is raw (the cursor hidden) and a moment after.
+            .script = [](const std::shared_ptr<void>&) {
+                auto typed = std::make_shared<bool>(false);
+                auto rawAt = std::make_shared<std::optional<milliseconds>>();
+                return TerminalScript([typed, rawAt](const RunningProgram& running) -> std::string {
+                    if (!*rawAt && running.terminalBytes.find(kHideCursor) != std::string::npos) *rawAt = running.elapsed;
+                    if (*typed || !*rawAt || running.elapsed < **rawAt + milliseconds(300)) return "";
+                    *typed = true;
+                    return "CALLERS.TXT\r08-01-90\rV\r";
+                });
+            },
+            .bound = milliseconds(5000),
+            .ending = Ending{0, kExitNormal},
+            .neverSays = "Answer file"},
+        Row{.fault = "all three standard descriptors closed",
+            .setUp = [](ProgramOptions& options, const Folder&, std::shared_ptr<void>&) { options.closedDescriptors = {0, 1, 2}; },
+            .bound = milliseconds(4000),
+            .ending = Ending{0, kExitAfterFailure}},
+    };
+}
+
+Row stalledPrinterRow() {
+    // A pseudo-terminal's master side nobody reads: it takes a few kilobytes, then no more.
+    return Row{.fault = "a printer that stops taking bytes",
+               .setUp = [](ProgramOptions& options, const Folder&, std::shared_ptr<void>&) {
+                   options.inputBytes = "MANY.TXT\r12-01-99\rP\r";
+                   options.environment.emplace_back("TALLYVOX_PRINTER", "/dev/ptmx");
+                   options.timeout = milliseconds(60000);
+               },
+               .bound = milliseconds(30000 + 10000),
+               .ending = Ending{0, kExitAfterFailure},
+               .says = "Device timeout"};
+}
+
+std::vector<Row> terminalsGivenBackRows() {
+    std::vector<Row> rows;
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        rows.push_back(Row{
+            .fault = std::string("the printer is the program's own terminal, ") + strsignal(signal) + " at the pause",
+            .setUp = [](ProgramOptions& options, const Folder&, std::shared_ptr<void>&) {
+                options = onTerminal();
+                options.environment.emplace_back("TALLYVOX_PRINTER", "/dev/tty");
+            },
+            .script = [signal](const std::shared_ptr<void>&) {
+                return typeThenSignalWhen("PAGE.TXT\r08-01-90\rB\r", {.text = kPausePrompt, .openFile = ""}, signal);
+            },
+            .bound = milliseconds(8000),
+            .ending = Ending{signal, 0},
+        });
+    }
+    const auto answerTerminal = [](ProgramOptions& options, const Folder& folder, std::shared_ptr<void>& keep) {
+        auto second = std::make_shared<PtyPrinter>();  // a pseudo-terminal of the test's own
+        std::filesystem::create_symlink(second->path(), folder.file("TTY.TXT"));
+        keep = second;
+        options = onTerminal();
+    };
+    rows.push_back(Row{
+        .fault = "an answer file that is a terminal, SIGTERM while it is read",
+        .setUp = answerTerminal,
+        .script = [](const std::shared_ptr<void>& keep) {
+            const auto& second = *std::static_pointer_cast<PtyPrinter>(keep);
+            return typeThenSignalWhen("TTY.TXT\r08-01-90\rV\r", {.text = "", .openFile = second.path()}, SIGTERM);
+        },
+        .bound = milliseconds(8000),
+        .ending = Ending{SIGTERM, 0},
+        .check = [](const ProgramResult&, const std::shared_ptr<void>& keep) {
+            const auto& second = *std::static_pointer_cast<PtyPrinter>(keep);
+            termios now{};
+            ::tcgetattr(second.slave(), &now);
+            EXPECT_TRUE(second.modesAsBefore()) << "the answer file's terminal, after: " << describeModes(now);
+        },
+    });
+    return rows;
+}
+
+Row hangUpAtThePauseRow() {
+    return Row{.fault = "a hang-up at the pause, SIGHUP ignored",
+               .setUp = [](ProgramOptions& options, const Folder&, std::shared_ptr<void>&) {
+                   options = onTerminal();
+                   options.wrapper = {"sh", "-c", "trap '' HUP; exec \"$0\""};
+               },
+               .script = [](const std::shared_ptr<void>&) {
+                   auto step = std::make_shared<int>(0);
+                   return TerminalScript([step](const RunningProgram& running) -> std::string {
+                       if (*step == 0 && running.terminalBytes.find(kShowCursor) != std::string::npos) {
+                           *step = 1;
+                           return "PAGE.TXT\r08-01-90\rV\r";
+                       }
+                       if (*step == 1 && running.terminalBytes.find(kPausePrompt) != std::string::npos) {
+                           *step = 2;
+                           running.hangUp();
+                       }
+                       return "";
+                   });
+               },
+               .bound = milliseconds(6000),
+               .ending = Ending{0, kExitAfterBreak}};
+}
+
+Row noControllingTerminalRow() {
+    return Row{.fault = "no controlling terminal, the streams on a terminal (setsid)",
+               .setUp = [](ProgramOptions& options, const Folder&, std::shared_ptr<void>&) {
+                   options = onTerminal();
+                   options.controllingTerminal = false;
+                   options.errorsToTerminal = true;
+               },
+               .bound = milliseconds(3000),
+               .ending = Ending{0, kExitAfterFailure},
+               .says = "tallyvox: no controlling terminal"};
+}
+
+Row slowAnswerFileRow() {
+    // The test holds the FIFO open at both ends, so the program finds a writer
+    // that pauses after three entries; the end comes at the timeout's kill.
+    return Row{.fault = "an answer file whose writer pauses: what was written is shown meanwhile",
+               .setUp = [](ProgramOptions& options, const Folder& folder, std::shared_ptr<void>& keep) {
+                   const std::string path = folder.file("SLOW.TXT");
+                   if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+                   auto writer = std::make_shared<int>(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+                   const std::string entries = entry32(1, "08-15-90") + entry32(2, "08-16-90") + entry32(3, "08-17-90");
+                   if (::write(*writer, entries.data(), entries.size()) != ssize_t(entries.size()))
+                       throw std::runtime_error("fifo write");
+                   keep = std::shared_ptr<void>(writer.get(), [writer](void*) { ::close(*writer); });
+                   options = onTerminal();
+               },
+               .script = [](const std::shared_ptr<void>& keep) {
+                   auto step = std::make_shared<int>(0);
+                   return TerminalScript([step, keep](const RunningProgram& running) -> std::string {
+                       if (*step == 0 && running.terminalBytes.find(kShowCursor) != std::string::npos) {
+                           *step = 1;
+                           return "SLOW.TXT\r08-01-90\rV\r";
+                       }
+                       // The third entry and the searching text after it on the screen: the writer may end.
+                       if (*step == 1 && running.terminalBytes.find("CALLER 0000003") != std::string::npos &&
+                           running.terminalBytes.rfind(".....Searching.....") >
+                               running.terminalBytes.find("CALLER 0000003")) {
+                           *step = 2;
+                           ::close(*static_cast<int*>(keep.get()));
+                           *static_cast<int*>(keep.get()) = -1;
+                       }
+                       return "";
+                   });
+               },
+               .bound = milliseconds(5000),
+               .ending = Ending{0, kExitNormal},
+               .says = kClosingMessage};
+}
+
+void runRow(const Row& row) {
+    SCOPED_TRACE(row.fault);
+    Folder folder;
+    ProgramOptions options;
+    std::shared_ptr<void> keep;
+    row.setUp(options, folder, keep);
+    options.directory = folder.path();
+    options.environment.emplace_back("SDL_AUDIODRIVER", "dummy");
+    // Past the bound by a little: a run that is held is not waited for long.
+    if (options.timeout == ProgramOptions{}.timeout) options.timeout = row.bound + milliseconds(4000);
+    const ProgramResult run = runWholeProgram(options, row.script ? row.script(keep) : TerminalScript{});
+
+    EXPECT_TRUE(endedAs(run, row.ending)) << describe(run) << " after " << run.elapsed.count() << " ms";
+    EXPECT_LE(run.elapsed, row.bound) << "ended after " << run.elapsed.count() << " ms";
+    if (!row.says.empty()) {
+        EXPECT_TRUE(run.says(row.says) || run.errors.find(row.says) != std::string::npos)
+            << "no \"" << row.says << "\"; standard error: " << run.errors;
+    }
+    if (!row.neverSays.empty()) {
+        EXPECT_FALSE(run.says(row.neverSays) || run.errors.find(row.neverSays) != std::string::npos);
+    }
+    if (options.terminal && run.modesAfterKnown) {
+        EXPECT_TRUE(sameModes(run.modesBefore, run.modesAfter))
+            << "the program's terminal: before " << describeModes(run.modesBefore) << ", after "
+            << describeModes(run.modesAfter);
+    }
+    if (row.check) row.check(run, keep);
+}
+
+TEST(HeldRuns, ASignalEndsTheRunWhileStandardOutputIsHeld) {
+    for (const Row& row : signalWithUnreadOutputRows()) runRow(row);
+}
+
+TEST(HeldRuns, ClosedStandardDescriptorsMeanWhatTheySay) {
+    for (const Row& row : closedDescriptorRows()) runRow(row);
+}
+
+TEST(HeldRuns, APrinterThatStopsTakingBytesIsADeviceTimeout) { runRow(stalledPrinterRow()); }
+
+TEST(HeldRuns, EveryTerminalTheRunTouchedIsGivenBackAfterASignal) {
+    for (const Row& row : terminalsGivenBackRows()) runRow(row);
+}
+
+TEST(HeldRuns, AHangUpAtThePauseEndsTheRun) { runRow(hangUpAtThePauseRow()); }
+
+TEST(HeldRuns, NoControllingTerminalIsSaidAndEndsTheRun) { runRow(noControllingTerminalRow()); }
+
+TEST(HeldRuns, WhatWasWrittenIsShownBeforeAReadThatWaits) { runRow(slowAnswerFileRow()); }
+
+// Too little memory for the start: at every limit the run either runs or says
+// "Out of memory" and exits 1; it never aborts. The lowest limits leave no room
+// to load the libraries at all (the loader's exit 127 is no run of ours).
+TEST(HeldRuns, TooLittleMemoryAtTheStartIsTheOutOfMemoryReport) {
+    if (kSanitized) GTEST_SKIP() << "a sanitizer's own memory does not fit such limits";
+    bool sawOutOfMemory = false;
+    for (rlim_t kilobytes = 36000; kilobytes <= 56000; kilobytes += 2000) {
+        SCOPED_TRACE("ulimit -v " + std::to_string(kilobytes));
+        Folder folder;
+        ProgramOptions options;
+        options.directory = folder.path();
+        options.environment.emplace_back("SDL_AUDIODRIVER", "dummy");
+        options.inputBytes = "CALLERS.TXT\r08-01-90\rV\r";
+        options.addressSpaceBytes = kilobytes * 1024;
+        const ProgramResult run = runWholeProgram(options);
+        ASSERT_TRUE(run.finished);
+        EXPECT_FALSE(WIFSIGNALED(run.status)) << describe(run) << "; standard error: " << run.errors;
+        if (run.exitedWith(127)) continue;
+        const bool outOfMemory = run.exitedWith(kExitAfterFailure) && run.says("Out of memory");
+        sawOutOfMemory = sawOutOfMemory || outOfMemory;
+        EXPECT_TRUE(run.exitedWith(kExitNormal) || outOfMemory)
+            << describe(run) << "; output ends " << run.output.substr(run.output.size() - std::min<std::size_t>(80, run.output.size()))
+            << "; standard error: " << run.errors;
+    }
+    EXPECT_TRUE(sawOutOfMemory) << "no limit was low enough to make the start run out";
+}
+
+}  // namespace
+}  // namespace tallyvox::testing
