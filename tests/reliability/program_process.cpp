@@ -93,7 +93,6 @@ ProgramResult runWholeProgram(const ProgramOptions& options, const TerminalScrip
     }
     ProgramResult result;
     if (options.terminal) ::tcgetattr(slave.fd, &result.modesBefore);
-    const std::string errorsPath = (scratch.path() / "errors").string();
     if (options.output == StandardOutput::ClosedPipe || options.output == StandardOutput::Tail ||
         options.output == StandardOutput::UnreadPipe) {
         int ends[2];
