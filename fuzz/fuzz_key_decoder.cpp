@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz_input.hpp"
-#include "platform/posix/text/code_page_437.hpp"
+#include "platform/code_page_437.hpp"
 #include "platform/posix/keys/key_decoder.hpp"
 #include "platform/posix/keys/pc_key_codes.hpp"
 
@@ -93,7 +93,7 @@ std::vector<KeyTuple> plainModel(std::string_view bytes, std::uint8_t eraseChara
         bool wellFormed = false;
         at += utf8Character(bytes.substr(at), character, wellFormed);
         if (!wellFormed) continue;
-        if (const auto code = posix::codeOfCharacter(character)) keys.push_back(asTuple(posix::characterPcKey(*code)));
+        if (const auto code = tallyvox::platform::codeOfCharacter(character)) keys.push_back(asTuple(posix::characterPcKey(*code)));
     }
     return keys;
 }

@@ -8,7 +8,7 @@
 
 #include "platform/platform.hpp"
 #include "platform/posix/terminal/colour_depth.hpp"
-#include "platform/posix/text/code_page_437.hpp"
+#include "platform/code_page_437.hpp"
 #include "platform/posix/terminal/sgr.hpp"
 
 namespace tallyvox::testing {
@@ -51,7 +51,7 @@ inline bool cellShows(const VTermScreenCell& shown, platform::Cell wanted, bool 
     using namespace platform::posix;
     constexpr std::uint8_t kFullBlock = 219;
     const bool block = wanted.code == kFullBlock;
-    const char32_t wantedGlyph = block ? U' ' : kCodePage437[wanted.code];
+    const char32_t wantedGlyph = block ? U' ' : platform::kCodePage437[wanted.code];
     const char32_t shownGlyph = shown.chars[0] == 0 ? U' ' : char32_t(shown.chars[0]);
     const auto isDigit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
     const bool glyphsAgree = wantedGlyph == shownGlyph || (anyDigit && isDigit(wantedGlyph) && isDigit(shownGlyph));

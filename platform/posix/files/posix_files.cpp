@@ -14,7 +14,7 @@
 
 #include "platform/posix/files/case_insensitive_path.hpp"
 #include "platform/posix/files/file_errors.hpp"
-#include "platform/posix/text/code_page_437.hpp"
+#include "platform/code_page_437.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <vector>
 
-#include "platform/posix/text/code_page_437.hpp"
+#include "platform/code_page_437.hpp"
 #include "platform/posix/keys/pc_key_codes.hpp"
 
 namespace tallyvox::platform::posix {

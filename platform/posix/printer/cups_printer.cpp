@@ -12,7 +12,7 @@
 #include "platform/posix/printer/cups_queue_state.hpp"
 #include "platform/posix/printer/cups_text_layout.hpp"
 #include "platform/posix/printer/printed_text.hpp"
-#include "platform/posix/text/code_page_437.hpp"
+#include "platform/code_page_437.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/posix/text/code_page_437.hpp"
+#include "platform/code_page_437.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/posix/text/code_page_437.hpp"
+#include "platform/code_page_437.hpp"
 #include "platform/posix/terminal/sgr.hpp"
 
 namespace tallyvox::platform::posix {

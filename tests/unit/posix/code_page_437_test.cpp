@@ -1,4 +1,4 @@
-#include "platform/posix/text/code_page_437.hpp"
+#include "platform/code_page_437.hpp"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
