@@ -50,6 +50,11 @@ struct AnswerFile {
     // line stops), marked when their block is read; and a last word never
     // marked, so the marks after any byte can be read at once.
     std::array<std::uint64_t, kWindowBytes / kMarkChunkBytes + 1> lineStops{};
+    // While the items are passed over up to one that may hold the watched
+    // byte: where passing must stop, marked with the line stops.
+    bool watches = false;
+    std::uint8_t watchedByte = 0;
+    std::array<std::uint64_t, kWindowBytes / kMarkChunkBytes + 1> passStops{};
 };
 
 
@@ -110,10 +115,13 @@ public:
     // stay; when the window starts over they move to its start, and so does the
     // read position. Pre: hasRoomForNextBlock().
     bool readNextBlock();
+    // Marks the window's bytes again, for the watched byte now set.
+    void markWholeWindow() { markWindow(0, file_.fill); }
 
 private:
     int takeKey();
     void startWindowOver();
+    void markWindow(std::size_t from, std::size_t to);
 
     AnswerFile& file_;
     platform::Files& files_;

@@ -1,5 +1,6 @@
 #include "devices/line_stops.hpp"
 
+
 namespace tallyvox::devices {
 namespace {
 
@@ -27,6 +28,39 @@ LineStopMarker fastestMarker() {
     return ways.back().mark;
 }
 
+// The pass stops as one set: a line feed counts where it is not the second
+// byte of a carriage return and line feed.
+using PassStopSet = bytes::AnyOf<PassStops, bytes::OneByte, bytes::NotAfter<kLineFeedByte, kCarriageReturnByte>>;
+PassStopSet passStopSet(std::uint8_t watched) { return PassStopSet{{PassStops{}, bytes::OneByte{watched}, {}}}; }
+
+void markBothPlain(const std::uint8_t* data, std::size_t firstChunk, std::size_t endChunk, std::uint8_t watched,
+                   std::uint64_t* lineMarks, std::uint64_t* passMarks) {
+    std::uint64_t* const marks[] = {lineMarks, passMarks};
+    bytes::markSetsPlain(data, firstChunk, endChunk, marks, LineStops{}, passStopSet(watched));
+}
+
+#if defined(TALLYVOX_X86) && defined(__SSE2__)
+void markBothSse2(const std::uint8_t* data, std::size_t firstChunk, std::size_t endChunk, std::uint8_t watched,
+                  std::uint64_t* lineMarks, std::uint64_t* passMarks) {
+    std::uint64_t* const marks[] = {lineMarks, passMarks};
+    bytes::markSetsSse2(data, firstChunk, endChunk, marks, LineStops{}, passStopSet(watched));
+}
+#endif
+
+#if defined(TALLYVOX_X86)
+__attribute__((target("avx2"))) void markBothAvx2(const std::uint8_t* data, std::size_t firstChunk,
+                                                  std::size_t endChunk, std::uint8_t watched,
+                                                  std::uint64_t* lineMarks, std::uint64_t* passMarks) {
+    std::uint64_t* const marks[] = {lineMarks, passMarks};
+    bytes::markSetsAvx2(data, firstChunk, endChunk, marks, LineStops{}, passStopSet(watched));
+}
+#endif
+
+LineAndPassStopMarker fastestMarkerOfBoth() {
+    const std::vector<LineAndPassStopMarking> ways = availableLineAndPassStopMarkings();
+    return ways.back().mark;
+}
+
 }  // namespace
 
 std::vector<LineStopMarking> availableLineStopMarkings() {
@@ -40,6 +74,26 @@ std::vector<LineStopMarking> availableLineStopMarkings() {
 #endif
     }
     return ways;
+}
+
+std::vector<LineAndPassStopMarking> availableLineAndPassStopMarkings() {
+    std::vector<LineAndPassStopMarking> ways{{"plain", markBothPlain}};
+#if defined(TALLYVOX_X86) && defined(__SSE2__)
+    ways.push_back({"sse2", markBothSse2});
+#endif
+    if (bytes::hasAvx2()) {
+#if defined(TALLYVOX_X86)
+        ways.push_back({"avx2", markBothAvx2});
+#endif
+    }
+    return ways;
+}
+
+void markLineAndPassStops(const std::uint8_t* data, std::size_t from, std::size_t to, std::uint8_t watched,
+                          std::uint64_t* lineMarks, std::uint64_t* passMarks) {
+    static const LineAndPassStopMarker mark = fastestMarkerOfBoth();
+    if (from >= to) return;
+    mark(data, from / kMarkChunkBytes, (to + kMarkChunkBytes - 1) / kMarkChunkBytes, watched, lineMarks, passMarks);
 }
 
 void markLineStops(const std::uint8_t* data, std::size_t from, std::size_t to, std::uint64_t* marks) {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -85,37 +87,122 @@ inline std::size_t findFirstOf(StopSet<Stops...>, const std::uint8_t* begin, std
     return count;
 }
 
-// Marks the stops 64 bytes at a time: marks[c], for every chunk c in
-// [firstChunk, endChunk), gets bit i for byte 64c + i when it is a stop.
+// The sets the markings below take: a StopSet, and these.
+// A set of one byte, named at run time.
+struct OneByte {
+    std::uint8_t byte;
+};
+// A byte where it does not directly follow another: a line feed that is not
+// the second byte of a carriage return and line feed.
+template <std::uint8_t Byte, std::uint8_t Before>
+struct NotAfter {};
+// The bytes of any of some sets.
+template <class... Sets>
+struct AnyOf {
+    std::tuple<Sets...> sets;
+};
+
+// Whether a set looks at the byte before.
+template <class Set>
+inline constexpr bool kLooksBack = false;
+template <std::uint8_t Byte, std::uint8_t Before>
+inline constexpr bool kLooksBack<NotAfter<Byte, Before>> = true;
+template <class... Sets>
+inline constexpr bool kLooksBack<AnyOf<Sets...>> = (kLooksBack<Sets> || ...);
+
+// Whether the byte is in the set; previous is the byte before it, or -1 for none.
+template <std::uint8_t... Stops>
+constexpr bool holds(StopSet<Stops...>, std::uint8_t byte, int) {
+    return StopSet<Stops...>::holds(byte);
+}
+constexpr bool holds(OneByte set, std::uint8_t byte, int) { return byte == set.byte; }
+template <std::uint8_t Byte, std::uint8_t Before>
+constexpr bool holds(NotAfter<Byte, Before>, std::uint8_t byte, int previous) {
+    return byte == Byte && previous != Before;
+}
+template <class... Sets>
+constexpr bool holds(const AnyOf<Sets...>& any, std::uint8_t byte, int previous) {
+    return std::apply([&](const auto&... sets) { return (holds(sets, byte, previous) || ...); }, any.sets);
+}
+
+// Marks sets of bytes 64 bytes at a time, all of them in one pass over the
+// bytes: marks[k][c], for every chunk c in [firstChunk, endChunk), gets bit i
+// for byte 64c + i when it is in the k-th set. The first byte has no byte
+// before it; the others have theirs.
 // Pre: the whole chunks may be read.
 inline constexpr std::size_t kMarkChunkBytes = 64;  // one 64-bit word of marks
 
-template <std::uint8_t... Stops>
-void markStopsPlain(StopSet<Stops...>, const std::uint8_t* bytes, std::size_t firstChunk, std::size_t endChunk,
-                    std::uint64_t* marks) {
+template <class... Sets>
+void markSetsPlain(const std::uint8_t* bytes, std::size_t firstChunk, std::size_t endChunk,
+                   std::uint64_t* const* marks, const Sets&... sets) {
     for (std::size_t chunk = firstChunk; chunk < endChunk; ++chunk) {
-        std::uint64_t bits = 0;
-        for (std::size_t i = 0; i < kMarkChunkBytes; ++i)
-            if (StopSet<Stops...>::holds(bytes[chunk * kMarkChunkBytes + i])) bits |= std::uint64_t{1} << i;
-        marks[chunk] = bits;
+        std::size_t set = 0;
+        ((marks[set++][chunk] =
+              [&] {
+                  std::uint64_t bits = 0;
+                  for (std::size_t i = chunk * kMarkChunkBytes; i < (chunk + 1) * kMarkChunkBytes; ++i)
+                      if (holds(sets, bytes[i], i == 0 ? -1 : bytes[i - 1]))
+                          bits |= std::uint64_t{1} << (i % kMarkChunkBytes);
+                  return bits;
+              }()),
+         ...);
     }
+}
+
+template <std::uint8_t... Stops>
+void markStopsPlain(StopSet<Stops...> stops, const std::uint8_t* bytes, std::size_t firstChunk,
+                    std::size_t endChunk, std::uint64_t* marks) {
+    markSetsPlain(bytes, firstChunk, endChunk, &marks, stops);
 }
 
 #if defined(TALLYVOX_X86) && defined(__SSE2__)
 inline constexpr bool kHasSse2 = true;
 
+// The lanes of data that are in the set; previous holds the bytes one before.
 template <std::uint8_t... Stops>
-void markStopsSse2(StopSet<Stops...>, const std::uint8_t* bytes, std::size_t firstChunk, std::size_t endChunk,
-                   std::uint64_t* marks) {
+__m128i hitsSse2(StopSet<Stops...>, __m128i data, __m128i) {
+    return (_mm_cmpeq_epi8(data, _mm_set1_epi8(static_cast<char>(Stops))) | ...);
+}
+inline __m128i hitsSse2(OneByte set, __m128i data, __m128i) {
+    return _mm_cmpeq_epi8(data, _mm_set1_epi8(static_cast<char>(set.byte)));
+}
+template <std::uint8_t Byte, std::uint8_t Before>
+__m128i hitsSse2(NotAfter<Byte, Before>, __m128i data, __m128i previous) {
+    return _mm_andnot_si128(_mm_cmpeq_epi8(previous, _mm_set1_epi8(static_cast<char>(Before))),
+                            _mm_cmpeq_epi8(data, _mm_set1_epi8(static_cast<char>(Byte))));
+}
+template <class... Sets, std::size_t... Each>
+__m128i hitsOfEachSse2(const AnyOf<Sets...>& any, __m128i data, __m128i previous, std::index_sequence<Each...>) {
+    return (hitsSse2(std::get<Each>(any.sets), data, previous) | ...);
+}
+template <class... Sets>
+__m128i hitsSse2(const AnyOf<Sets...>& any, __m128i data, __m128i previous) {
+    return hitsOfEachSse2(any, data, previous, std::index_sequence_for<Sets...>{});
+}
+
+template <class... Sets>
+void markSetsSse2(const std::uint8_t* bytes, std::size_t firstChunk, std::size_t endChunk,
+                  std::uint64_t* const* marks, const Sets&... sets) {
+    if constexpr ((kLooksBack<Sets> || ...))
+        if (firstChunk == 0 && endChunk > 0) markSetsPlain(bytes, 0, ++firstChunk, marks, sets...);  // no byte before
     for (std::size_t chunk = firstChunk; chunk < endChunk; ++chunk) {
-        std::uint64_t bits = 0;
+        std::uint64_t bits[sizeof...(Sets)] = {};
         for (std::size_t lane = 0; lane < 4; ++lane) {
-            const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + chunk * kMarkChunkBytes) + lane);
-            const __m128i hits = (_mm_cmpeq_epi8(data, _mm_set1_epi8(static_cast<char>(Stops))) | ...);
-            bits |= std::uint64_t(unsigned(_mm_movemask_epi8(hits))) << (16 * lane);
+            const std::uint8_t* at = bytes + chunk * kMarkChunkBytes + 16 * lane;
+            const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
+            std::size_t set = 0;
+            ((bits[set++] |= std::uint64_t(unsigned(_mm_movemask_epi8(hitsSse2(sets, data, previous)))) << (16 * lane)),
+             ...);
         }
-        marks[chunk] = bits;
+        for (std::size_t set = 0; set < sizeof...(Sets); ++set) marks[set][chunk] = bits[set];
     }
+}
+
+template <std::uint8_t... Stops>
+void markStopsSse2(StopSet<Stops...> stops, const std::uint8_t* bytes, std::size_t firstChunk,
+                   std::size_t endChunk, std::uint64_t* marks) {
+    markSetsSse2(bytes, firstChunk, endChunk, &marks, stops);
 }
 #else
 inline constexpr bool kHasSse2 = false;
@@ -129,19 +216,53 @@ inline bool hasAvx2() {
 }
 
 template <std::uint8_t... Stops>
-__attribute__((target("avx2"))) void markStopsAvx2(StopSet<Stops...>, const std::uint8_t* bytes,
+__attribute__((target("avx2"))) __m256i hitsAvx2(StopSet<Stops...>, __m256i data, __m256i) {
+    return (_mm256_cmpeq_epi8(data, _mm256_set1_epi8(static_cast<char>(Stops))) | ...);
+}
+__attribute__((target("avx2"))) inline __m256i hitsAvx2(OneByte set, __m256i data, __m256i) {
+    return _mm256_cmpeq_epi8(data, _mm256_set1_epi8(static_cast<char>(set.byte)));
+}
+template <std::uint8_t Byte, std::uint8_t Before>
+__attribute__((target("avx2"))) __m256i hitsAvx2(NotAfter<Byte, Before>, __m256i data, __m256i previous) {
+    return _mm256_andnot_si256(_mm256_cmpeq_epi8(previous, _mm256_set1_epi8(static_cast<char>(Before))),
+                               _mm256_cmpeq_epi8(data, _mm256_set1_epi8(static_cast<char>(Byte))));
+}
+template <class... Sets, std::size_t... Each>
+__attribute__((target("avx2"))) __m256i hitsOfEachAvx2(const AnyOf<Sets...>& any, __m256i data, __m256i previous,
+                                                       std::index_sequence<Each...>) {
+    return (hitsAvx2(std::get<Each>(any.sets), data, previous) | ...);
+}
+template <class... Sets>
+__attribute__((target("avx2"))) __m256i hitsAvx2(const AnyOf<Sets...>& any, __m256i data, __m256i previous) {
+    return hitsOfEachAvx2(any, data, previous, std::index_sequence_for<Sets...>{});
+}
+
+template <class... Sets>
+__attribute__((target("avx2"))) void markSetsAvx2(const std::uint8_t* bytes, std::size_t firstChunk,
+                                                  std::size_t endChunk, std::uint64_t* const* marks,
+                                                  const Sets&... sets) {
+    if constexpr ((kLooksBack<Sets> || ...))
+        if (firstChunk == 0 && endChunk > 0) markSetsPlain(bytes, 0, ++firstChunk, marks, sets...);  // no byte before
+    for (std::size_t chunk = firstChunk; chunk < endChunk; ++chunk) {
+        std::uint64_t bits[sizeof...(Sets)] = {};
+        for (std::size_t lane = 0; lane < 2; ++lane) {
+            const std::uint8_t* at = bytes + chunk * kMarkChunkBytes + 32 * lane;
+            const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            const __m256i previous = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
+            std::size_t set = 0;
+            ((bits[set++] |= std::uint64_t(unsigned(_mm256_movemask_epi8(hitsAvx2(sets, data, previous))))
+                             << (32 * lane)),
+             ...);
+        }
+        for (std::size_t set = 0; set < sizeof...(Sets); ++set) marks[set][chunk] = bits[set];
+    }
+}
+
+template <std::uint8_t... Stops>
+__attribute__((target("avx2"))) void markStopsAvx2(StopSet<Stops...> stops, const std::uint8_t* bytes,
                                                    std::size_t firstChunk, std::size_t endChunk,
                                                    std::uint64_t* marks) {
-    for (std::size_t chunk = firstChunk; chunk < endChunk; ++chunk) {
-        std::uint64_t bits = 0;
-        for (std::size_t lane = 0; lane < 2; ++lane) {
-            const __m256i data =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + chunk * kMarkChunkBytes) + lane);
-            const __m256i hits = (_mm256_cmpeq_epi8(data, _mm256_set1_epi8(static_cast<char>(Stops))) | ...);
-            bits |= std::uint64_t(unsigned(_mm256_movemask_epi8(hits))) << (32 * lane);
-        }
-        marks[chunk] = bits;
-    }
+    markSetsAvx2(bytes, firstChunk, endChunk, &marks, stops);
 }
 #else
 inline bool hasAvx2() { return false; }

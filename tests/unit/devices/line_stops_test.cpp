@@ -59,3 +59,44 @@ TEST(LineStops, TheChosenWayMarksEveryChunkTouchedByTheRange) {
 
 }  // namespace
 }  // namespace tallyvox::devices
+
+namespace tallyvox::devices {
+namespace {
+
+// The plain way, byte by byte: the pass stops of the watched byte.
+std::uint64_t passStopsOf(const std::vector<std::uint8_t>& bytes, std::size_t chunk, std::uint8_t watched) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < kMarkChunkBytes; ++i) {
+        const std::size_t at = chunk * kMarkChunkBytes + i;
+        const std::uint8_t byte = bytes[at];
+        const bool loneLineFeed = byte == 10 && (at == 0 || bytes[at - 1] != 13);
+        if (byte == watched || byte == '"' || byte == 0 || byte == 26 || loneLineFeed) bits |= std::uint64_t{1} << i;
+    }
+    return bits;
+}
+
+TEST(PassStops, EveryWayMarksTheLineStopsAndThePassStopsOfTheWatchedByte) {
+    std::mt19937 random(1991);
+    const std::array<std::uint8_t, 11> common = {13, ',', 10, 0, 26, '"', 'F', 'a', ' ', 9, 255};
+    const std::vector<LineAndPassStopMarking> ways = availableLineAndPassStopMarkings();
+    ASSERT_STREQ(ways.front().name, "plain");
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::uint8_t> bytes(kChunks * kMarkChunkBytes);
+        for (auto& byte : bytes) byte = random() % 4 ? common[random() % common.size()] : std::uint8_t(random());
+        const std::uint8_t watched = round % 2 ? 'F' : std::uint8_t(random());
+        const std::size_t first = random() % 3 == 0 ? 0 : random() % kChunks;  // chunk 0 has no byte before it
+        const std::size_t end = first + random() % (kChunks - first + 1);
+        std::vector<std::uint64_t> expectedLines(kChunks, 0x5a5a), expectedPasses(kChunks, 0x5a5a);
+        availableLineStopMarkings().front().mark(bytes.data(), first, end, expectedLines.data());
+        for (std::size_t chunk = first; chunk < end; ++chunk) expectedPasses[chunk] = passStopsOf(bytes, chunk, watched);
+        for (const auto& way : ways) {
+            std::vector<std::uint64_t> lines(kChunks, 0x5a5a), passes(kChunks, 0x5a5a);
+            way.mark(bytes.data(), first, end, watched, lines.data(), passes.data());
+            EXPECT_EQ(lines, expectedLines) << way.name << ", chunks " << first << " to " << end;
+            EXPECT_EQ(passes, expectedPasses) << way.name << ", chunks " << first << " to " << end;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tallyvox::devices
