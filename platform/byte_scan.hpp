@@ -155,6 +155,14 @@ void markStopsPlain(StopSet<Stops...> stops, const std::uint8_t* bytes, std::siz
     markSetsPlain(bytes, firstChunk, endChunk, &marks, stops);
 }
 
+// The first byte has no byte before it: its marks are set again without one,
+// after the vector ways have looked at a stand-in.
+template <class... Sets>
+void markFirstByteAlone(std::uint64_t* bits, std::uint8_t first, const Sets&... sets) {
+    std::size_t set = 0;
+    ((bits[set] = (bits[set] & ~std::uint64_t{1}) | std::uint64_t{holds(sets, first, -1)}, ++set), ...);
+}
+
 #if defined(TALLYVOX_X86) && defined(__SSE2__)
 inline constexpr bool kHasSse2 = true;
 
@@ -180,22 +188,42 @@ __m128i hitsSse2(const AnyOf<Sets...>& any, __m128i data, __m128i previous) {
     return hitsOfEachSse2(any, data, previous, std::index_sequence_for<Sets...>{});
 }
 
+// One chunk's marks of each set; before points at the bytes one before at's.
+template <class... Sets>
+inline void markChunkSse2(const std::uint8_t* at, const std::uint8_t* before, std::uint64_t* bits,
+                             const Sets&... sets) {
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+        const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * lane));
+        const __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + 16 * lane));
+        std::size_t set = 0;
+        ((bits[set++] |= std::uint64_t(unsigned(_mm_movemask_epi8(hitsSse2(sets, data, previous)))) << (16 * lane)),
+         ...);
+    }
+}
+
 template <class... Sets>
 void markSetsSse2(const std::uint8_t* bytes, std::size_t firstChunk, std::size_t endChunk,
                   std::uint64_t* const* marks, const Sets&... sets) {
-    if constexpr ((kLooksBack<Sets> || ...))
-        if (firstChunk == 0 && endChunk > 0) markSetsPlain(bytes, 0, ++firstChunk, marks, sets...);  // no byte before
-    for (std::size_t chunk = firstChunk; chunk < endChunk; ++chunk) {
-        std::uint64_t bits[sizeof...(Sets)] = {};
-        for (std::size_t lane = 0; lane < 4; ++lane) {
-            const std::uint8_t* at = bytes + chunk * kMarkChunkBytes + 16 * lane;
-            const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            const __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
-            std::size_t set = 0;
-            ((bits[set++] |= std::uint64_t(unsigned(_mm_movemask_epi8(hitsSse2(sets, data, previous)))) << (16 * lane)),
-             ...);
+    constexpr std::size_t kSets = sizeof...(Sets);
+    constexpr bool kLooksBackAtAll = (kLooksBack<Sets> || ...);
+    std::size_t chunk = firstChunk;
+    if constexpr (kLooksBackAtAll) {
+        if (chunk == 0 && chunk < endChunk) {  // the bytes before the first are a stand-in, set right after
+            std::uint8_t before[kMarkChunkBytes];
+            before[0] = 0;
+            std::copy(bytes, bytes + kMarkChunkBytes - 1, before + 1);
+            std::uint64_t bits[kSets] = {};
+            markChunkSse2(bytes, before, bits, sets...);
+            markFirstByteAlone(bits, bytes[0], sets...);
+            for (std::size_t set = 0; set < kSets; ++set) marks[set][0] = bits[set];
+            ++chunk;
         }
-        for (std::size_t set = 0; set < sizeof...(Sets); ++set) marks[set][chunk] = bits[set];
+    }
+    for (; chunk < endChunk; ++chunk) {
+        std::uint64_t bits[kSets] = {};
+        const std::uint8_t* at = bytes + chunk * kMarkChunkBytes;
+        markChunkSse2(at, kLooksBackAtAll ? at - 1 : at, bits, sets...);  // chunk 0 was marked above
+        for (std::size_t set = 0; set < kSets; ++set) marks[set][chunk] = bits[set];
     }
 }
 
@@ -237,24 +265,42 @@ __attribute__((target("avx2"))) __m256i hitsAvx2(const AnyOf<Sets...>& any, __m2
     return hitsOfEachAvx2(any, data, previous, std::index_sequence_for<Sets...>{});
 }
 
+// One chunk's marks of each set; before points at the bytes one before at's.
 template <class... Sets>
-__attribute__((target("avx2"))) void markSetsAvx2(const std::uint8_t* bytes, std::size_t firstChunk,
-                                                  std::size_t endChunk, std::uint64_t* const* marks,
-                                                  const Sets&... sets) {
-    if constexpr ((kLooksBack<Sets> || ...))
-        if (firstChunk == 0 && endChunk > 0) markSetsPlain(bytes, 0, ++firstChunk, marks, sets...);  // no byte before
-    for (std::size_t chunk = firstChunk; chunk < endChunk; ++chunk) {
-        std::uint64_t bits[sizeof...(Sets)] = {};
-        for (std::size_t lane = 0; lane < 2; ++lane) {
-            const std::uint8_t* at = bytes + chunk * kMarkChunkBytes + 32 * lane;
-            const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-            const __m256i previous = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
-            std::size_t set = 0;
-            ((bits[set++] |= std::uint64_t(unsigned(_mm256_movemask_epi8(hitsAvx2(sets, data, previous))))
-                             << (32 * lane)),
-             ...);
+__attribute__((target("avx2"))) inline void markChunkAvx2(const std::uint8_t* at, const std::uint8_t* before, std::uint64_t* bits,
+                             const Sets&... sets) {
+    for (std::size_t lane = 0; lane < 2; ++lane) {
+        const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * lane));
+        const __m256i previous = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(before + 32 * lane));
+        std::size_t set = 0;
+        ((bits[set++] |= std::uint64_t(unsigned(_mm256_movemask_epi8(hitsAvx2(sets, data, previous)))) << (32 * lane)),
+         ...);
+    }
+}
+
+template <class... Sets>
+__attribute__((target("avx2"))) void markSetsAvx2(const std::uint8_t* bytes, std::size_t firstChunk, std::size_t endChunk,
+                  std::uint64_t* const* marks, const Sets&... sets) {
+    constexpr std::size_t kSets = sizeof...(Sets);
+    constexpr bool kLooksBackAtAll = (kLooksBack<Sets> || ...);
+    std::size_t chunk = firstChunk;
+    if constexpr (kLooksBackAtAll) {
+        if (chunk == 0 && chunk < endChunk) {  // the bytes before the first are a stand-in, set right after
+            std::uint8_t before[kMarkChunkBytes];
+            before[0] = 0;
+            std::copy(bytes, bytes + kMarkChunkBytes - 1, before + 1);
+            std::uint64_t bits[kSets] = {};
+            markChunkAvx2(bytes, before, bits, sets...);
+            markFirstByteAlone(bits, bytes[0], sets...);
+            for (std::size_t set = 0; set < kSets; ++set) marks[set][0] = bits[set];
+            ++chunk;
         }
-        for (std::size_t set = 0; set < sizeof...(Sets); ++set) marks[set][chunk] = bits[set];
+    }
+    for (; chunk < endChunk; ++chunk) {
+        std::uint64_t bits[kSets] = {};
+        const std::uint8_t* at = bytes + chunk * kMarkChunkBytes;
+        markChunkAvx2(at, kLooksBackAtAll ? at - 1 : at, bits, sets...);  // chunk 0 was marked above
+        for (std::size_t set = 0; set < kSets; ++set) marks[set][chunk] = bits[set];
     }
 }
 

@@ -1,5 +1,7 @@
 #include "scan/date_key.hpp"
 
+#include <algorithm>
+
 namespace tallyvox::scan {
 namespace {
 
@@ -27,12 +29,17 @@ int centuryOf(const DateKey& key) {
 }  // namespace
 
 DateKey makeDateKey(std::string_view dateText) {
-    DateKey key;
-    key.reserve(6);
-    key += piece(dateText, 6);
-    key += piece(dateText, 0);
-    key += piece(dateText, 3);
-    return key;
+    // Gathered in place and made a text once: this runs for every entry of the file.
+    char key[6];
+    std::size_t length = 0;
+    const auto take = [&](std::size_t position) {
+        const std::string_view two = piece(dateText, position);
+        for (std::size_t i = 0; i < two.size(); ++i) key[length++] = two[i];
+    };
+    take(6);
+    take(0);
+    take(3);
+    return DateKey(key, length);
 }
 
 bool keyIsOnOrAfter(const DateKey& key, const DateKey& scanKey) {
@@ -43,8 +50,12 @@ bool keyIsOnOrAfter(const DateKey& key, const DateKey& scanKey) {
         const int scanCentury = centuryOf(scanKey);
         if (century != scanCentury) return century > scanCentury;
     }
-    // std::char_traits<char> compares as unsigned char, and a prefix is the lesser.
-    return key.compare(scanKey) >= 0;
+    // By unsigned code, and a prefix is the lesser. Keys are at most six
+    // characters, so the loop costs less than a call of the library's compare.
+    const std::size_t common = std::min(key.size(), scanKey.size());
+    for (std::size_t i = 0; i < common; ++i)
+        if (key[i] != scanKey[i]) return static_cast<unsigned char>(key[i]) > static_cast<unsigned char>(scanKey[i]);
+    return key.size() >= scanKey.size();
 }
 
 OutputMode outputModeOf(std::string_view modeText) {
