@@ -32,9 +32,10 @@ void CharacterReader::startWindowOver() {
 }
 
 void CharacterReader::markWindow(std::size_t from, std::size_t to) {
+    // While items are passed over, the item ends are looked for in the bytes
+    // themselves: only the few items read need them.
     if (file_.watches)
-        markLineAndPassStops(file_.window.data(), from, to, file_.watchedByte, file_.lineStops.data(),
-                             file_.passStops.data());
+        markPassStops(file_.window.data(), from, to, file_.watchedByte, file_.passStops.data());
     else
         markLineStops(file_.window.data(), from, to, file_.lineStops.data());
 }

@@ -16,6 +16,7 @@ namespace tallyvox::devices {
 
 inline constexpr std::size_t kDiskBlockBytes = 512;
 inline constexpr std::size_t kDeviceBlockBytes = 1;
+inline constexpr std::size_t kLargeBlockBytes = 8 * kDiskBlockBytes;  // for a run that shows nothing while it reads
 inline constexpr int kEnd = -1;               // what taking a character gives at the end of the data
 
 enum class ChannelKind {
@@ -30,6 +31,7 @@ enum class ChannelKind {
 // full it starts over with the bytes not yet handed out.
 inline constexpr std::size_t kWindowBytes = 32 * kDiskBlockBytes;
 static_assert(kWindowBytes % kMarkChunkBytes == 0, "the window is marked in whole chunks");
+static_assert(kWindowBytes >= 4 * kLargeBlockBytes, "a large block leaves room for the items around it");
 
 struct AnswerFile {
     std::uint8_t number = 0;
@@ -53,7 +55,7 @@ struct AnswerFile {
     // While the items are passed over up to one that may hold the watched
     // byte: where passing must stop, marked with the line stops.
     bool watches = false;
-    std::uint8_t watchedByte = 0;
+    std::uint8_t watchedByte = 0;  // then lineStops is not kept
     std::array<std::uint64_t, kWindowBytes / kMarkChunkBytes + 1> passStops{};
 };
 
@@ -95,8 +97,10 @@ public:
         return {begin, length};
     }
 
-    // The same for the bytes that matter to an unquoted item, from the marks.
+    // The same for the bytes that matter to an unquoted item, from the marks
+    // (or from the bytes, while items are passed over and the marks say nothing).
     std::span<const std::uint8_t> takeLineRun() {
+        if (file_.watches) return takeRunBefore(LineStops{});
         const std::size_t stop = nextMarked(file_.lineStops, file_.position, file_.fill);
         const std::uint8_t* begin = file_.window.data() + file_.position;
         const std::size_t length = stop - file_.position;

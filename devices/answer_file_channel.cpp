@@ -180,6 +180,13 @@ void AnswerFileChannel::watchForByte(int number, std::uint8_t byte, std::source_
     });
 }
 
+void AnswerFileChannel::readInLargeBlocks(int number, std::source_location site) {
+    failures::atCallSite(site, [&] {
+        AnswerFile& channel = openChannel(number);
+        if (channel.kind == ChannelKind::PlatformFile && !channel.isDevice) channel.blockBytes = kLargeBlockBytes;
+    });
+}
+
 void AnswerFileChannel::passOverItems(AnswerFile& channel, std::source_location site) {
     failures::atCallSite(site, [&] {
         CharacterReader reader(channel, files_, keyboard_);

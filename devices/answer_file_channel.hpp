@@ -84,6 +84,11 @@ public:
         if (AnswerFile* channel = channels_[std::size_t(number)].get(); channel != nullptr && channel->watches)
             passOverItems(*channel, site);
     }
+    // From now on a disk file of the open number is read in large blocks, not
+    // in blocks of 512 bytes: fewer calls of the platform, the same items. For
+    // a run that shows nothing while it reads, so that nothing can tell when a
+    // block was read; a device's and the keyboard's reads stay as they are.
+    void readInLargeBlocks(int number, std::source_location site = std::source_location::current());
     // A number that is not open is passed over.
     void closeFile(int number, std::source_location site = std::source_location::current());
     void closeAllFiles(std::source_location site = std::source_location::current());

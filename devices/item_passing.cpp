@@ -6,12 +6,12 @@ namespace tallyvox::devices {
 namespace {
 
 // The start of the item that holds window index `at`, for items that began at
-// `from`: just after the last line stop before it. Between pass stops every
-// line stop ends an item, but for a carriage return directly followed by a
-// line feed, which is no pass stop and itself the next line stop.
+// `from`: just after the last item end before it. No byte 0 or end mark lies
+// between (they are pass stops), and a carriage return directly followed by a
+// line feed is not the last item end before anything past the line feed.
 std::size_t startOfItemHolding(const AnswerFile& file, std::size_t from, std::size_t at) {
-    const std::size_t stop = lastMarkedBelow(file.lineStops, from, at);
-    return stop == kNoMark ? from : stop + 1;
+    const std::size_t end = platform::bytes::findLastOf(ItemEnds{}, file.window.data() + from, at - from, from);
+    return end == at - from ? from : from + end + 1;
 }
 
 }  // namespace

@@ -33,31 +33,27 @@ LineStopMarker fastestMarker() {
 using PassStopSet = bytes::AnyOf<PassStops, bytes::OneByte, bytes::NotAfter<kLineFeedByte, kCarriageReturnByte>>;
 PassStopSet passStopSet(std::uint8_t watched) { return PassStopSet{{PassStops{}, bytes::OneByte{watched}, {}}}; }
 
-void markBothPlain(const std::uint8_t* data, std::size_t firstChunk, std::size_t endChunk, std::uint8_t watched,
-                   std::uint64_t* lineMarks, std::uint64_t* passMarks) {
-    std::uint64_t* const marks[] = {lineMarks, passMarks};
-    bytes::markSetsPlain(data, firstChunk, endChunk, marks, LineStops{}, passStopSet(watched));
+void markPassPlain(const std::uint8_t* data, std::size_t firstChunk, std::size_t endChunk, std::uint8_t watched,
+                   std::uint64_t* marks) {
+    bytes::markSetsPlain(data, firstChunk, endChunk, &marks, passStopSet(watched));
 }
 
 #if defined(TALLYVOX_X86) && defined(__SSE2__)
-void markBothSse2(const std::uint8_t* data, std::size_t firstChunk, std::size_t endChunk, std::uint8_t watched,
-                  std::uint64_t* lineMarks, std::uint64_t* passMarks) {
-    std::uint64_t* const marks[] = {lineMarks, passMarks};
-    bytes::markSetsSse2(data, firstChunk, endChunk, marks, LineStops{}, passStopSet(watched));
+void markPassSse2(const std::uint8_t* data, std::size_t firstChunk, std::size_t endChunk, std::uint8_t watched,
+                  std::uint64_t* marks) {
+    bytes::markSetsSse2(data, firstChunk, endChunk, &marks, passStopSet(watched));
 }
 #endif
 
 #if defined(TALLYVOX_X86)
-__attribute__((target("avx2"))) void markBothAvx2(const std::uint8_t* data, std::size_t firstChunk,
-                                                  std::size_t endChunk, std::uint8_t watched,
-                                                  std::uint64_t* lineMarks, std::uint64_t* passMarks) {
-    std::uint64_t* const marks[] = {lineMarks, passMarks};
-    bytes::markSetsAvx2(data, firstChunk, endChunk, marks, LineStops{}, passStopSet(watched));
+__attribute__((target("avx2"))) void markPassAvx2(const std::uint8_t* data, std::size_t firstChunk,
+                                                  std::size_t endChunk, std::uint8_t watched, std::uint64_t* marks) {
+    bytes::markSetsAvx2(data, firstChunk, endChunk, &marks, passStopSet(watched));
 }
 #endif
 
-LineAndPassStopMarker fastestMarkerOfBoth() {
-    const std::vector<LineAndPassStopMarking> ways = availableLineAndPassStopMarkings();
+PassStopMarker fastestPassStopMarker() {
+    const std::vector<PassStopMarking> ways = availablePassStopMarkings();
     return ways.back().mark;
 }
 
@@ -76,24 +72,24 @@ std::vector<LineStopMarking> availableLineStopMarkings() {
     return ways;
 }
 
-std::vector<LineAndPassStopMarking> availableLineAndPassStopMarkings() {
-    std::vector<LineAndPassStopMarking> ways{{"plain", markBothPlain}};
+std::vector<PassStopMarking> availablePassStopMarkings() {
+    std::vector<PassStopMarking> ways{{"plain", markPassPlain}};
 #if defined(TALLYVOX_X86) && defined(__SSE2__)
-    ways.push_back({"sse2", markBothSse2});
+    ways.push_back({"sse2", markPassSse2});
 #endif
     if (bytes::hasAvx2()) {
 #if defined(TALLYVOX_X86)
-        ways.push_back({"avx2", markBothAvx2});
+        ways.push_back({"avx2", markPassAvx2});
 #endif
     }
     return ways;
 }
 
-void markLineAndPassStops(const std::uint8_t* data, std::size_t from, std::size_t to, std::uint8_t watched,
-                          std::uint64_t* lineMarks, std::uint64_t* passMarks) {
-    static const LineAndPassStopMarker mark = fastestMarkerOfBoth();
+void markPassStops(const std::uint8_t* data, std::size_t from, std::size_t to, std::uint8_t watched,
+                   std::uint64_t* marks) {
+    static const PassStopMarker mark = fastestPassStopMarker();
     if (from >= to) return;
-    mark(data, from / kMarkChunkBytes, (to + kMarkChunkBytes - 1) / kMarkChunkBytes, watched, lineMarks, passMarks);
+    mark(data, from / kMarkChunkBytes, (to + kMarkChunkBytes - 1) / kMarkChunkBytes, watched, marks);
 }
 
 void markLineStops(const std::uint8_t* data, std::size_t from, std::size_t to, std::uint64_t* marks) {

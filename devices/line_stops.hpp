@@ -65,31 +65,31 @@ std::vector<LineStopMarking> availableLineStopMarkings();
 void markLineStops(const std::uint8_t* bytes, std::size_t from, std::size_t to, std::uint64_t* marks);
 
 // While the items of a channel are passed over unread, up to one that may hold
-// a watched byte, a second set of marks says where passing must stop: the
-// watched byte, a quote, byte 0, the end mark, and a line feed that does not
-// directly follow a carriage return. Between two of these the items are
-// exactly the runs between the line stops, each ended by a comma, a carriage
-// return or the line feed directly after one, and no item's value can begin
-// with the watched byte.
+// a watched byte, other marks say where passing must stop: the watched byte, a
+// quote, byte 0, the end mark, and a line feed that does not directly follow a
+// carriage return. Between two of these the items are exactly the runs between
+// the item ends (a comma, a carriage return, the line feed directly after
+// one), and no item's value can begin with the watched byte.
 using PassStops = platform::bytes::StopSet<kQuoteByte, kNulByte, kEndMark>;
+using ItemEnds = platform::bytes::StopSet<kCommaByte, kCarriageReturnByte, kLineFeedByte>;
 
-// Marks the line stops as above and, into passMarks, the pass stops. A line
-// feed first in chunk c is taken to follow bytes[64c - 1]; one first in chunk
-// 0 is taken to follow no carriage return.
-using LineAndPassStopMarker = void (*)(const std::uint8_t* bytes, std::size_t firstChunk, std::size_t endChunk,
-                                       std::uint8_t watched, std::uint64_t* lineMarks, std::uint64_t* passMarks);
+// Marks the pass stops 64 bytes at a time, as LineStopMarker marks the line
+// stops. A line feed first in chunk c is taken to follow bytes[64c - 1]; one
+// first of all, to follow no carriage return.
+using PassStopMarker = void (*)(const std::uint8_t* bytes, std::size_t firstChunk, std::size_t endChunk,
+                                std::uint8_t watched, std::uint64_t* marks);
 
-struct LineAndPassStopMarking {
+struct PassStopMarking {
     const char* name;
-    LineAndPassStopMarker mark;
+    PassStopMarker mark;
 };
 
-// Every way of marking both this machine can run, the plain one first.
-std::vector<LineAndPassStopMarking> availableLineAndPassStopMarkings();
+// Every way of marking the pass stops this machine can run, the plain one first.
+std::vector<PassStopMarking> availablePassStopMarkings();
 
-// As markLineStops, with the pass stops of the watched byte marked too.
-void markLineAndPassStops(const std::uint8_t* bytes, std::size_t from, std::size_t to, std::uint8_t watched,
-                          std::uint64_t* lineMarks, std::uint64_t* passMarks);
+// As markLineStops, for the pass stops of the watched byte.
+void markPassStops(const std::uint8_t* bytes, std::size_t from, std::size_t to, std::uint8_t watched,
+                   std::uint64_t* marks);
 
 // The first marked index at or after from and below limit, or limit. The 64
 // marks from `from` on are looked at together, so an item shorter than that

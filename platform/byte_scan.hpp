@@ -87,6 +87,55 @@ inline std::size_t findFirstOf(StopSet<Stops...>, const std::uint8_t* begin, std
     return count;
 }
 
+// The same, where the bytes up to begin + room may be read (room >= count):
+// whole lanes are looked at as long as they lie in the room, so a short run
+// costs no byte-by-byte tail.
+template <std::uint8_t... Stops>
+inline std::size_t findFirstOfInRoom(StopSet<Stops...> stops, const std::uint8_t* begin, std::size_t count,
+                                     std::size_t room) {
+#if defined(__SSE2__)
+    constexpr std::size_t kLaneBytes = 16;
+    std::size_t i = 0;
+    for (; i < count && i + kLaneBytes <= room; i += kLaneBytes) {
+        const __m128i lane = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
+        __m128i hits = _mm_setzero_si128();
+        ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(lane, _mm_set1_epi8(static_cast<char>(Stops))))), ...);
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0) return std::min(count, i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))));
+    }
+    if (i >= count) return count;
+    return i + findFirstOf(stops, begin + i, count - i);
+#else
+    (void)room;
+    return findFirstOf(stops, begin, count);
+#endif
+}
+
+// The index of the last byte in [begin, begin + count) that is one of the
+// stops, or count when there is none; the roomBefore bytes before begin may
+// be read too.
+template <std::uint8_t... Stops>
+inline std::size_t findLastOf(StopSet<Stops...>, const std::uint8_t* begin, std::size_t count,
+                              std::size_t roomBefore) {
+    std::size_t end = count;  // bytes [0, end) are left to look at
+#if defined(__SSE2__)
+    constexpr std::size_t kLaneBytes = 16;
+    while (end > 0 && end + roomBefore >= kLaneBytes) {
+        const std::uint8_t* lane = begin + end - kLaneBytes;  // may start before begin, within the room
+        const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lane));
+        __m128i hits = _mm_setzero_si128();
+        ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(data, _mm_set1_epi8(static_cast<char>(Stops))))), ...);
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (end < kLaneBytes) mask &= ~0u << (kLaneBytes - end);  // the bytes before begin do not count
+        if (mask != 0) return end - kLaneBytes + (31 - static_cast<std::size_t>(__builtin_clz(mask)));
+        end = end > kLaneBytes ? end - kLaneBytes : 0;
+    }
+#endif
+    while (end > 0)
+        if (StopSet<Stops...>::holds(begin[--end])) return end;
+    return count;
+}
+
 // The sets the markings below take: a StopSet, and these.
 // A set of one byte, named at run time.
 struct OneByte {

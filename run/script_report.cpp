@@ -84,6 +84,7 @@ void ReportRun::report() {
         channel_.openStandardInput(kAnswerFileNumber);
     else
         channel_.openGivenPath(request_.answerFile, kAnswerFileNumber);
+    channel_.readInLargeBlocks(kAnswerFileNumber);  // nothing is shown between two reads
     if (request_.print) {
         printing_ = true;
         printed_.printHeader(request_.scanFromText);

@@ -30,7 +30,7 @@ struct Selection {
 };
 
 template <class NoteItem>
-Selection select(const std::string& path, const scan::DateKey& key, NoteItem noteItem) {
+Selection select(const std::string& path, const scan::DateKey& key, NoteItem noteItem, bool largeBlocks = false) {
     platform::sim::VirtualTime time;
     platform::sim::SimKeyboard keyboard{time};
     platform::sim::SimFiles files;
@@ -38,6 +38,7 @@ Selection select(const std::string& path, const scan::DateKey& key, NoteItem not
     Selection selection;
     try {
         channel.openAnswerFile(path, 1);
+        if (largeBlocks) channel.readInLargeBlocks(1);
         std::string fromLine;
         scan::selectEntries(channel, 1, key, fromLine, noteItem, [&](std::string_view from, std::string_view date) {
             selection.entries.emplace_back(from, date);
@@ -90,6 +91,11 @@ TEST(ItemPassing, SelectsWhatReadingEveryItemSelects) {
         const Selection everyItem = select(path, key, [&] { ++notes; });
         const Selection passing = select(path, key, scan::NoNoteOfItems{});
         ASSERT_EQ(passing, everyItem) << "round " << round << ", " << bytes.size() << " bytes";
+        // In large blocks, the same entries and failure from fewer reads.
+        Selection inLargeBlocks = select(path, key, scan::NoNoteOfItems{}, true);
+        EXPECT_LE(inLargeBlocks.reads, everyItem.reads);
+        inLargeBlocks.reads = everyItem.reads;
+        ASSERT_EQ(inLargeBlocks, everyItem) << "round " << round << ", in large blocks";
         entriesSeen += int(everyItem.entries.size());
         failuresSeen += everyItem.failure ? 1 : 0;
     }
