@@ -15,34 +15,42 @@ bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A key's year piece is whole only when the date text reached character 8, and
 // then only such a key is six characters long.
-bool hasTwoDigitYear(const DateKey& key) {
+bool hasTwoDigitYear(std::string_view key) {
     return key.size() == 6 && isAsciiDigit(key[0]) && isAsciiDigit(key[1]);
 }
 
 // The century of a two-digit year as strptime's %y takes it: 69 to 99 are of
 // the 1900s, 00 to 68 of the 2000s.
-int centuryOf(const DateKey& key) {
+int centuryOf(std::string_view key) {
     const int year = (key[0] - '0') * 10 + (key[1] - '0');
     return year >= 69 ? 19 : 20;
 }
 
+// A key gathered in place: made for every entry of the file, it costs no text.
+class KeyCharacters {
+public:
+    explicit KeyCharacters(std::string_view dateText) {
+        take(dateText, 6);
+        take(dateText, 0);
+        take(dateText, 3);
+    }
+    std::string_view view() const { return {characters_, length_}; }
+
+private:
+    void take(std::string_view dateText, std::size_t position) {
+        const std::string_view two = piece(dateText, position);
+        for (std::size_t i = 0; i < two.size(); ++i) characters_[length_++] = two[i];
+    }
+
+    char characters_[6];
+    std::size_t length_ = 0;
+};
+
 }  // namespace
 
-DateKey makeDateKey(std::string_view dateText) {
-    // Gathered in place and made a text once: this runs for every entry of the file.
-    char key[6];
-    std::size_t length = 0;
-    const auto take = [&](std::size_t position) {
-        const std::string_view two = piece(dateText, position);
-        for (std::size_t i = 0; i < two.size(); ++i) key[length++] = two[i];
-    };
-    take(6);
-    take(0);
-    take(3);
-    return DateKey(key, length);
-}
+DateKey makeDateKey(std::string_view dateText) { return DateKey(KeyCharacters(dateText).view()); }
 
-bool keyIsOnOrAfter(const DateKey& key, const DateKey& scanKey) {
+bool keyIsOnOrAfter(std::string_view key, std::string_view scanKey) {
     // Boards still running write 12-24-26: the century in front of each year
     // keeps an entry of 2000 and later after one of the 1990s.
     if (hasTwoDigitYear(key) && hasTwoDigitYear(scanKey)) {
@@ -56,6 +64,39 @@ bool keyIsOnOrAfter(const DateKey& key, const DateKey& scanKey) {
     for (std::size_t i = 0; i < common; ++i)
         if (key[i] != scanKey[i]) return static_cast<unsigned char>(key[i]) > static_cast<unsigned char>(scanKey[i]);
     return key.size() >= scanKey.size();
+}
+
+ScanFromKey::ScanFromKey(std::string_view scanKey)
+    : scanKey_(scanKey), packs_(scanKey.size() <= 7), packed_(packs_ ? packedKey(scanKey) : Packed{}) {}
+
+ScanFromKey::Packed ScanFromKey::packedKey(std::string_view key) {
+    Packed packed;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        packed.order |= std::uint64_t(static_cast<unsigned char>(key[i])) << (56 - 8 * i);
+    packed.order |= key.size();
+    if (hasTwoDigitYear(key)) packed.century = centuryOf(key);
+    return packed;
+}
+
+ScanFromKey::Packed ScanFromKey::packedKeyOfDate(std::string_view dateText) {
+    if (dateText.size() < 8) return packedKey(KeyCharacters(dateText).view());
+    // Whole pieces, as almost every date line has them.
+    const auto byte = [&](std::size_t at, int shift) {
+        return std::uint64_t(static_cast<unsigned char>(dateText[at])) << shift;
+    };
+    Packed packed;
+    packed.order = byte(6, 56) | byte(7, 48) | byte(0, 40) | byte(1, 32) | byte(3, 24) | byte(4, 16) | 6;
+    if (isAsciiDigit(dateText[6]) && isAsciiDigit(dateText[7])) packed.century = centuryOf(dateText.substr(6, 2));
+    return packed;
+}
+
+bool ScanFromKey::admits(std::string_view dateText) const {
+    if (!packs_) return keyIsOnOrAfter(KeyCharacters(dateText).view(), scanKey_);
+    const Packed key = packedKeyOfDate(dateText);
+    // A century only where both keys have a two-digit year.
+    if (key.century != 0 && packed_.century != 0 && key.century != packed_.century)
+        return key.century > packed_.century;
+    return key.order >= packed_.order;
 }
 
 OutputMode outputModeOf(std::string_view modeText) {

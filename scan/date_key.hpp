@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "scan/scan_types.hpp"
@@ -13,7 +15,30 @@ DateKey makeDateKey(std::string_view dateText);
 // Byte by byte by unsigned code; where one key begins the other, the shorter is
 // the lesser. When both keys have a year of two ASCII digits, the year's century
 // comes first: 69 to 99 are 1969 to 1999, 00 to 68 are 2000 to 2068.
-bool keyIsOnOrAfter(const DateKey& key, const DateKey& scanKey);
+bool keyIsOnOrAfter(std::string_view key, std::string_view scanKey);
+
+// keyIsOnOrAfter(makeDateKey(dateText), scanKey) for one scan key, made once
+// for a whole file: the selection asks it for every entry, so a key is packed
+// into one number (its bytes first, then its length) and no text is made.
+class ScanFromKey {
+public:
+    explicit ScanFromKey(std::string_view scanKey);
+    bool admits(std::string_view dateText) const;
+
+private:
+    // A key of at most seven bytes in one number that orders as the key does:
+    // the bytes from the top, zeros after them, the length in the lowest byte.
+    struct Packed {
+        std::uint64_t order = 0;
+        int century = 0;  // of a two-digit year; 0 for none
+    };
+    static Packed packedKey(std::string_view key);
+    static Packed packedKeyOfDate(std::string_view dateText);
+
+    std::string scanKey_;  // for a longer key, compared as a text
+    bool packs_;
+    Packed packed_;
+};
 
 // Exactly "P" is Print, exactly "B" Both; any other text is View.
 OutputMode outputModeOf(std::string_view modeText);

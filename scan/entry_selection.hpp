@@ -46,6 +46,7 @@ void selectEntries(devices::AnswerFileChannel& channel, int number, const DateKe
     // An item whose value begins with "From:" holds its first letter.
     constexpr bool passesOver = std::is_same_v<std::remove_cvref_t<NoteItem>, NoNoteOfItems>;
     if constexpr (passesOver) channel.watchForByte(number, std::uint8_t(kFromPrefix[0]));
+    const ScanFromKey scanFrom(scanKey);
     for (;;) {
         if constexpr (passesOver) channel.passOverItemsWithoutWatchedByte(number);
         if (channel.atEnd(number) != 0) return;
@@ -55,7 +56,7 @@ void selectEntries(devices::AnswerFileChannel& channel, int number, const DateKe
         devices::keepItem(candidate, fromLine);  // the next read may move what the view shows
         // The date line is read without an end test: a From: item last in the file fails here.
         const std::string_view dateLine = channel.readItemView(number);
-        if (!keyIsOnOrAfter(makeDateKey(dateLine), scanKey)) continue;
+        if (!scanFrom.admits(dateLine)) continue;
         takeEntry(std::string_view(fromLine), dateLine);
     }
 }
