@@ -10,6 +10,7 @@ namespace {
 // between (they are pass stops), and a carriage return directly followed by a
 // line feed is not the last item end before anything past the line feed.
 std::size_t startOfItemHolding(const AnswerFile& file, std::size_t from, std::size_t at) {
+    if (at == from || ItemEnds::holds(file.window[at - 1])) return at;  // most often: an F first in its item
     const std::size_t end = platform::bytes::findLastOf(ItemEnds{}, file.window.data() + from, at - from, from);
     return end == at - from ? from : from + end + 1;
 }
