@@ -25,8 +25,10 @@ struct PosixPlatform::Parts {
     PosixKeyboard keyboard{terminal, display};
     PosixStreams streams;
     PosixClock clock;
-    // An answer file that is a terminal is given back also when a signal ends the run.
-    PosixFiles files{{signals::attachOtherTerminal, signals::detachOtherTerminal}};
+    // An answer file that is a terminal is given back also when a signal ends
+    // the run; one that is a regular file is read ahead while it is scanned.
+    PosixFiles files{{signals::attachOtherTerminal, signals::detachOtherTerminal},
+                     PosixFiles::ReadAhead::OnAThreadOfItsOwn};
     PosixPrinter printer;
     PosixToneTimer toneTimer;
 };

@@ -10,7 +10,7 @@ namespace tallyvox::platform::posix {
 // buffered output is handed on.
 struct PosixReportPlatform::Parts {
     PosixStreams streams;
-    PosixFiles files;
+    PosixFiles files{{}, PosixFiles::ReadAhead::OnAThreadOfItsOwn};  // read ahead while it is scanned
     PosixPrinter printer;
 };
 

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -14,24 +13,16 @@
 
 #include "platform/posix/files/case_insensitive_path.hpp"
 #include "platform/posix/files/file_errors.hpp"
+#include "platform/posix/files/read_ahead_thread.hpp"
 #include "platform/code_page_437.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {
 
-// What is read from the system at once for a regular file; the callers' blocks
-// are handed out of it. Fixed, so the memory stays the same whatever the file's
-// size; small enough to stay in the processor's second-level cache while its
-// blocks are handed out, large enough that the system calls cost next to nothing.
-constexpr std::size_t kReadAheadBytes = 256 * 1024;
-
-// The read-ahead buffer starts on a page: the kernel copies a file's bytes
-// into a buffer that does not start on a cache line several times slower (on
-// the processors whose string moves favour aligned targets), and a plain
-// allocation of this size starts 16 bytes into its page.
-struct alignas(4096) ReadAheadBuffer {
-    std::array<std::uint8_t, kReadAheadBytes> bytes;
-};
+// Buffers a file read on a thread of its own goes round: one the caller takes
+// its blocks out of, one the thread fills meanwhile, and one more to spare the
+// caller a wait when the two take turns unevenly.
+constexpr std::size_t kThreadedBuffers = 3;
 
 // Opened without waiting: a FIFO that no one writes to (or a serial line
 // without carrier) would hold open() up for good, and with the terminal's
@@ -90,11 +81,54 @@ std::string utf8NameOf(const std::string& codePage437Name) {
 }  // namespace
 
 struct PosixFiles::OpenFile {
-    std::unique_ptr<ReadAheadBuffer> readAhead;  // none: reads go straight to the system
+    // None: reads go straight to the system. One: it is filled on the caller's
+    // thread; more: on the thread of its own, and the first of them is filled
+    // on the caller's thread once that thread has ended.
+    std::unique_ptr<ReadAheadBuffer[]> buffers;
+    std::size_t bufferCount = 0;
+    std::unique_ptr<ReadAheadThread> reader;
+    bool readerStarted = false;
+    const std::uint8_t* ahead = nullptr;  // the piece blocks are handed out of
     std::size_t aheadFill = 0;
     std::size_t aheadPosition = 0;
     bool terminalSaved = false;
     termios savedTerminal{};
+
+    // The thread started with the first read, not at the open, so a file
+    // opened and never read costs no thread.
+    ReadResult refillThreaded(int fd) {
+        if (!readerStarted) {
+            readerStarted = true;
+            if (!reader->start()) return refillHere(fd);  // no thread to be had: read here instead
+        }
+        const ReadAheadThread::Piece piece = reader->next();
+        if (piece.endsTheReading()) {
+            // The thread has stopped reading. What comes after is read here, as
+            // when the file was never read ahead: a read after the end asks the
+            // system again, and finds what was added to the file since.
+            reader.reset();
+            aheadFill = aheadPosition = 0;
+            if (piece.error != 0) return readFailureOf(piece.error);
+            return std::size_t{0};
+        }
+        ahead = piece.bytes;
+        aheadFill = piece.size;
+        aheadPosition = 0;
+        return piece.size;
+    }
+
+    ReadResult refillHere(int fd) {
+        reader.reset();
+        const ssize_t got = readRetrying(fd, buffers[0].bytes.data(), kReadAheadBytes);
+        if (got < 0) return readFailureOf(errno);
+        ahead = buffers[0].bytes.data();
+        aheadFill = std::size_t(got);
+        aheadPosition = 0;
+        return aheadFill;
+    }
+
+    // Before the descriptor is closed: the thread reads it no more.
+    void stopReading() { reader.reset(); }
 
     void restoreTerminal(int fd, const TerminalModesWatch& watch) {
         if (!terminalSaved) return;
@@ -104,10 +138,11 @@ struct PosixFiles::OpenFile {
     }
 };
 
-PosixFiles::PosixFiles(TerminalModesWatch watch) : watch_(watch) {}
+PosixFiles::PosixFiles(TerminalModesWatch watch, ReadAhead readAhead) : watch_(watch), readAhead_(readAhead) {}
 
 PosixFiles::~PosixFiles() {
     for (auto& [fd, file] : open_) {
+        file->stopReading();
         file->restoreTerminal(fd, watch_);
         ::close(fd);
     }
@@ -151,7 +186,11 @@ OpenResult PosixFiles::enter(int fd) {
     try {
         auto file = std::make_unique<OpenFile>();
         if (S_ISREG(status.st_mode)) {
-            file->readAhead = std::make_unique<ReadAheadBuffer>();
+            file->bufferCount = readAhead_ == ReadAhead::OnAThreadOfItsOwn ? kThreadedBuffers : 1;
+            file->buffers = std::make_unique_for_overwrite<ReadAheadBuffer[]>(file->bufferCount);
+            if (file->bufferCount > 1)
+                file->reader = std::make_unique<ReadAheadThread>(
+                    fd, std::span<ReadAheadBuffer>(file->buffers.get(), file->bufferCount));
             ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // read once, front to back: read ahead further
         }
         open_[fd] = std::move(file);
@@ -170,20 +209,18 @@ ReadResult PosixFiles::read(FileHandle handle, std::span<std::uint8_t> buffer) {
         file = found == open_.end() ? nullptr : found->second.get();
         lastRead_ = {handle, file};
     }
-    if (file == nullptr || !file->readAhead) {
+    if (file == nullptr || !file->buffers) {
         const ssize_t got = readRetrying(handle, buffer.data(), buffer.size());
         if (got < 0) return readFailureOf(errno);
         return std::size_t(got);
     }
     if (file->aheadPosition == file->aheadFill) {
-        const ssize_t got = readRetrying(handle, file->readAhead->bytes.data(), kReadAheadBytes);
-        if (got < 0) return readFailureOf(errno);
-        file->aheadFill = std::size_t(got);
-        file->aheadPosition = 0;
-        if (got == 0) return std::size_t{0};
+        const ReadResult refilled = file->reader ? file->refillThreaded(handle) : file->refillHere(handle);
+        const auto* got = std::get_if<std::size_t>(&refilled);
+        if (got == nullptr || *got == 0) return refilled;
     }
     const std::size_t bytes = std::min(buffer.size(), file->aheadFill - file->aheadPosition);
-    std::memcpy(buffer.data(), file->readAhead->bytes.data() + file->aheadPosition, bytes);
+    std::memcpy(buffer.data(), file->ahead + file->aheadPosition, bytes);
     file->aheadPosition += bytes;
     return bytes;
 }
@@ -223,6 +260,7 @@ CloseResult PosixFiles::close(FileHandle handle) {
     lastRead_ = {};
     const auto found = open_.find(handle);
     if (found != open_.end()) {
+        found->second->stopReading();
         found->second->restoreTerminal(handle, watch_);
         open_.erase(found);
     }

@@ -25,8 +25,17 @@ struct TerminalModesWatch {
 // when it is closed.
 class PosixFiles : public Files {
 public:
-    explicit PosixFiles(TerminalModesWatch watch = {});
-    // Closes whatever is still open, restoring any terminal's settings.
+    // Where a regular file's pieces are read from the system. On a thread of
+    // its own, the next pieces are read while the caller works on the blocks of
+    // the one before; the caller sees the same bytes in the same blocks, the
+    // end and a failed read where they are met, as when read on its own thread.
+    // Pipes, terminals and devices are always read on the caller's thread:
+    // what is read from them is gone for others.
+    enum class ReadAhead { OnTheCallersThread, OnAThreadOfItsOwn };
+
+    explicit PosixFiles(TerminalModesWatch watch = {}, ReadAhead readAhead = ReadAhead::OnTheCallersThread);
+    // Closes whatever is still open, restoring any terminal's settings; a
+    // thread reading ahead is stopped first.
     ~PosixFiles() override;
     PosixFiles(const PosixFiles&) = delete;
     PosixFiles& operator=(const PosixFiles&) = delete;
@@ -49,6 +58,7 @@ private:
     OpenResult enter(int fd);
 
     TerminalModesWatch watch_;
+    ReadAhead readAhead_;
     std::map<FileHandle, std::unique_ptr<OpenFile>> open_;
     struct LastRead {
         FileHandle handle = -1;

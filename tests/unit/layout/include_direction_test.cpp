@@ -29,7 +29,7 @@ const std::map<std::string, std::set<std::string>>& mayInclude() {
         {"platform/posix",
          {"platform/posix", "platform", "platform/posix/files", "platform/posix/keys", "platform/posix/printer",
           "platform/posix/process", "platform/posix/sound", "platform/posix/terminal"}},
-        {"platform/posix/files", {"platform/posix/files", "platform"}},
+        {"platform/posix/files", {"platform/posix/files", "platform/posix/process", "platform"}},
         {"platform/posix/process", {"platform/posix/process", "platform"}},
         {"platform/posix/sound", {"platform/posix/sound", "platform/posix/process", "platform"}},
         {"platform/posix/terminal",

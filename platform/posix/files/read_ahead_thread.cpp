@@ -1,0 +1,77 @@
+#include "platform/posix/files/read_ahead_thread.hpp"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "platform/posix/process/signal_free_thread.hpp"
+
+namespace tallyvox::platform::posix {
+
+ReadAheadThread::ReadAheadThread(int fd, std::span<ReadAheadBuffer> buffers)
+    : fd_(fd), buffers_(buffers), filled_(std::make_unique<Filled[]>(buffers.size())) {}
+
+ReadAheadThread::~ReadAheadThread() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+bool ReadAheadThread::start() {
+    try {
+        thread_ = startSignalFreeThread([this] {
+            ::pthread_setname_np(::pthread_self(), "read ahead");  // as ps and a debugger show it
+            readPieces();
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+ReadAheadThread::Piece ReadAheadThread::next() {
+    std::unique_lock lock(mutex_);
+    if (holding_) {
+        holding_ = false;
+        changed_.notify_all();
+    }
+    changed_.wait(lock, [this] { return ready_ > 0 || finished_; });
+    if (ready_ == 0) return {};  // taken to the end already
+    --ready_;
+    holding_ = true;
+    lock.unlock();
+    const std::size_t index = nextToTake_;
+    nextToTake_ = (nextToTake_ + 1) % buffers_.size();
+    return {buffers_[index].bytes.data(), filled_[index].size, filled_[index].error};
+}
+
+// The buffers go round in order: the one the caller reads out of, then those
+// filled for it, then the free ones, the first of which is filled next.
+void ReadAheadThread::readPieces() {
+    for (std::size_t index = 0;; index = (index + 1) % buffers_.size()) {
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return stopping_ || ready_ + (holding_ ? 1 : 0) < buffers_.size(); });
+            if (stopping_) return;
+        }
+        ssize_t got;
+        do {
+            got = ::read(fd_, buffers_[index].bytes.data(), kReadAheadBytes);
+        } while (got < 0 && errno == EINTR);
+        filled_[index] = got < 0 ? Filled{0, errno} : Filled{std::size_t(got), 0};
+        {
+            const std::lock_guard lock(mutex_);
+            ++ready_;
+            finished_ = got <= 0;
+        }
+        changed_.notify_all();
+        if (got <= 0) return;
+    }
+}
+
+}  // namespace tallyvox::platform::posix
