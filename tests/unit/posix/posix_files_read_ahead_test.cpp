@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -73,6 +75,37 @@ FileHandle opened(PosixFiles& files, const std::string& path) {
 bool isEnd(const Outcome& outcome) { return outcome == Outcome(std::size_t{0}); }
 
 const std::vector<std::size_t> kMixedBlocks = {1, 7, 512, 4096, 65536, 300000, 1 << 20, 3};
+
+// The threads reading ahead, by the name they go by, as the system sees them.
+constexpr const char* kReaderName = "read ahead";
+std::vector<std::filesystem::path> readerThreads() {
+    std::vector<std::filesystem::path> found;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name == kReaderName) found.push_back(task.path());
+    }
+    return found;
+}
+
+// A thread joined may stay listed a moment after the join returns, while the
+// system finishes its exit; one that was never stopped stays for good.
+bool readerThreadsGone() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!readerThreads().empty()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The signal mask of a thread, from the system's view of it.
+std::uint64_t blockedSignalsOf(const std::filesystem::path& task) {
+    std::ifstream status(task / "status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("SigBlk:")) return std::stoull(line.substr(7), nullptr, 16);
+    return 0;
+}
 
 TEST(PosixFilesReadAhead, GivesTheBytesInTheBlocksTheCallersThreadGives) {
     const testing::TempDirectory directory;
@@ -187,6 +220,7 @@ TEST(PosixFilesReadAhead, ClosingStopsTheThreadWhateverItIsDoing) {
             files.close(nextHandle);
         }
     }
+    EXPECT_TRUE(readerThreadsGone());
 }
 
 std::size_t openDescriptors() {
@@ -211,23 +245,11 @@ TEST(PosixFilesReadAhead, TheFilesGoneLeaveNoDescriptorAndNoReaderBehind) {
         }
     }
     EXPECT_EQ(openDescriptors(), descriptorsBefore);
+    EXPECT_TRUE(readerThreadsGone());
     // Had a thread outlived its files, it would read the descriptor of this one.
     PosixFiles files({}, ReadAhead::OnAThreadOfItsOwn);
     const Reading reading = readThrough(files, opened(files, path), kMixedBlocks);
     EXPECT_TRUE(reading.bytes == bytes);
-}
-
-// The signal mask of the thread named as given, from the system's view of it; 0 when there is none.
-std::uint64_t blockedSignalsOf(const std::string& threadName) {
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::string name;
-        std::getline(std::ifstream(task.path() / "comm"), name);
-        if (name != threadName) continue;
-        std::ifstream status(task.path() / "status");
-        for (std::string line; std::getline(status, line);)
-            if (line.starts_with("SigBlk:")) return std::stoull(line.substr(7), nullptr, 16);
-    }
-    return 0;
 }
 
 TEST(PosixFilesReadAhead, TheThreadTakesNoSignalOfTheProgram) {
@@ -238,7 +260,9 @@ TEST(PosixFilesReadAhead, TheThreadTakesNoSignalOfTheProgram) {
     std::uint8_t block[512];
     ASSERT_EQ(outcomeOf(files.read(handle, block)), Outcome(sizeof block));
     // The file is longer than the buffers: the thread waits for one to be free.
-    const std::uint64_t blocked = blockedSignalsOf("read ahead");
+    const auto readers = readerThreads();
+    ASSERT_EQ(readers.size(), 1u);
+    const std::uint64_t blocked = blockedSignalsOf(readers.front());
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGPIPE, SIGCHLD, SIGALRM, SIGUSR1, SIGCONT})
         EXPECT_TRUE(blocked & (std::uint64_t{1} << (signal - 1))) << "signal " << signal;
     files.close(handle);
