@@ -82,25 +82,29 @@ std::string utf8NameOf(const std::string& codePage437Name) {
 
 struct PosixFiles::OpenFile {
     // None: reads go straight to the system. One: it is filled on the caller's
-    // thread; more: on the thread of its own, and the first of them is filled
-    // on the caller's thread once that thread has ended.
+    // thread. More: the thread of its own fills them, but for the first piece
+    // and whatever follows the thread's end, read into the first buffer here.
     std::unique_ptr<ReadAheadBuffer[]> buffers;
-    std::size_t bufferCount = 0;
-    std::unique_ptr<ReadAheadThread> reader;
-    bool readerStarted = false;
+    std::unique_ptr<ReadAheadThread> reader;  // none: not read ahead, or no longer
+    bool firstPieceRead = false;  // the first piece was read
     const std::uint8_t* ahead = nullptr;  // the piece blocks are handed out of
     std::size_t aheadFill = 0;
     std::size_t aheadPosition = 0;
     bool terminalSaved = false;
     termios savedTerminal{};
 
-    // The thread started with the first read, not at the open, so a file
-    // opened and never read costs no thread.
-    ReadResult refillThreaded(int fd) {
-        if (!readerStarted) {
-            readerStarted = true;
-            if (!reader->start()) return refillHere(fd);  // no thread to be had: read here instead
-        }
+    // The first piece is read here; the thread starts only when it came
+    // whole, so a file that fits in one piece costs no thread, and neither
+    // does one opened and never read.
+    ReadResult refill(int fd) {
+        if (firstPieceRead) return reader ? refillFromThread() : refillHere(fd);
+        firstPieceRead = true;
+        const ReadResult first = refillHere(fd);
+        if (reader && !(aheadFill == kReadAheadBytes && reader->startAfterFirstBuffer())) reader.reset();
+        return first;
+    }
+
+    ReadResult refillFromThread() {
         const ReadAheadThread::Piece piece = reader->next();
         if (piece.endsTheReading()) {
             // The thread has stopped reading. What comes after is read here, as
@@ -117,8 +121,8 @@ struct PosixFiles::OpenFile {
         return piece.size;
     }
 
+    // Into the first buffer, the one the thread leaves alone until it is started.
     ReadResult refillHere(int fd) {
-        reader.reset();
         const ssize_t got = readRetrying(fd, buffers[0].bytes.data(), kReadAheadBytes);
         if (got < 0) return readFailureOf(errno);
         ahead = buffers[0].bytes.data();
@@ -186,11 +190,11 @@ OpenResult PosixFiles::enter(int fd) {
     try {
         auto file = std::make_unique<OpenFile>();
         if (S_ISREG(status.st_mode)) {
-            file->bufferCount = readAhead_ == ReadAhead::OnAThreadOfItsOwn ? kThreadedBuffers : 1;
-            file->buffers = std::make_unique_for_overwrite<ReadAheadBuffer[]>(file->bufferCount);
-            if (file->bufferCount > 1)
+            const std::size_t bufferCount = readAhead_ == ReadAhead::OnAThreadOfItsOwn ? kThreadedBuffers : 1;
+            file->buffers = std::make_unique_for_overwrite<ReadAheadBuffer[]>(bufferCount);
+            if (bufferCount > 1)
                 file->reader = std::make_unique<ReadAheadThread>(
-                    fd, std::span<ReadAheadBuffer>(file->buffers.get(), file->bufferCount));
+                    fd, std::span<ReadAheadBuffer>(file->buffers.get(), bufferCount));
             ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // read once, front to back: read ahead further
         }
         open_[fd] = std::move(file);
@@ -215,7 +219,7 @@ ReadResult PosixFiles::read(FileHandle handle, std::span<std::uint8_t> buffer) {
         return std::size_t(got);
     }
     if (file->aheadPosition == file->aheadFill) {
-        const ReadResult refilled = file->reader ? file->refillThreaded(handle) : file->refillHere(handle);
+        const ReadResult refilled = file->refill(handle);
         const auto* got = std::get_if<std::size_t>(&refilled);
         if (got == nullptr || *got == 0) return refilled;
     }

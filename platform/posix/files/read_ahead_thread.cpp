@@ -22,15 +22,13 @@ ReadAheadThread::~ReadAheadThread() {
     if (thread_.joinable()) thread_.join();
 }
 
-bool ReadAheadThread::start() {
+bool ReadAheadThread::startAfterFirstBuffer() {
     try {
-        thread_ = startSignalFreeThread([this] {
-            ::pthread_setname_np(::pthread_self(), "read ahead");  // as ps and a debugger show it
-            readPieces();
-        });
+        thread_ = startSignalFreeThread([this] { readPieces(); });
     } catch (const std::system_error&) {
         return false;
     }
+    ::pthread_setname_np(thread_.native_handle(), "read ahead");  // as ps and a debugger show it
     return true;
 }
 
@@ -53,7 +51,7 @@ ReadAheadThread::Piece ReadAheadThread::next() {
 // The buffers go round in order: the one the caller reads out of, then those
 // filled for it, then the free ones, the first of which is filled next.
 void ReadAheadThread::readPieces() {
-    for (std::size_t index = 0;; index = (index + 1) % buffers_.size()) {
+    for (std::size_t index = 1 % buffers_.size();; index = (index + 1) % buffers_.size()) {
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return stopping_ || ready_ + (holding_ ? 1 : 0) < buffers_.size(); });

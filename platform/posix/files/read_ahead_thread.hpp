@@ -35,9 +35,11 @@ public:
     ReadAheadThread(const ReadAheadThread&) = delete;
     ReadAheadThread& operator=(const ReadAheadThread&) = delete;
 
-    // Starts the thread, every signal blocked on it. False: the system had no
-    // thread to give, and nothing was read.
-    bool start();
+    // Starts the thread, every signal blocked on it, to read what follows the
+    // piece the caller read into the first buffer itself and takes its blocks
+    // out of: the thread fills the other buffers, and the first once it is
+    // given back. False: the system had no thread to give, and nothing was read.
+    bool startAfterFirstBuffer();
     // The piece after the one last taken, waited for; the buffer of the one
     // last taken goes back to the thread. After the end or a failure the thread
     // reads no more, and a further call gives the end.
@@ -56,12 +58,12 @@ private:
     // Written by the thread before the piece is counted as ready, read by the
     // caller after it saw it ready: the mutex orders the two.
     std::unique_ptr<Filled[]> filled_;
-    std::size_t nextToTake_ = 0;  // the caller's alone
+    std::size_t nextToTake_ = 1;  // the caller's alone
 
     std::mutex mutex_;
     std::condition_variable changed_;
     std::size_t ready_ = 0;      // pieces filled and not yet taken
-    bool holding_ = false;       // the caller still reads out of the piece last taken
+    bool holding_ = true;        // the caller still reads out of the piece last taken
     bool finished_ = false;      // the end or a failure was read: nothing more comes
     bool stopping_ = false;
     std::thread thread_;

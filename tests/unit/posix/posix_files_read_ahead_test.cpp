@@ -252,6 +252,28 @@ TEST(PosixFilesReadAhead, TheFilesGoneLeaveNoDescriptorAndNoReaderBehind) {
     EXPECT_TRUE(reading.bytes == bytes);
 }
 
+// The first piece is read on the caller's thread: a file that fits in it, or
+// one not read yet, has no thread.
+TEST(PosixFilesReadAhead, OnlyAFileLongerThanAPieceIsReadOnAThread) {
+    const testing::TempDirectory directory;
+    struct Case {
+        std::size_t size;
+        std::size_t readersAfterTheFirstRead;
+    };
+    const Case cases[] = {{0, 0}, {100, 0}, {kPieceBytes - 1, 0}, {kPieceBytes + 1, 1}, {4 * kPieceBytes, 1}};
+    for (const Case& c : cases) {
+        const std::string path = directory.write("SIZED.BIN", patterned(c.size, 8));
+        PosixFiles files({}, ReadAhead::OnAThreadOfItsOwn);
+        const FileHandle handle = opened(files, path);
+        EXPECT_EQ(readerThreads().size(), 0u) << "size " << c.size << ", opened";
+        std::uint8_t block[512];
+        EXPECT_EQ(outcomeOf(files.read(handle, block)), Outcome(std::min(c.size, sizeof block))) << "size " << c.size;
+        EXPECT_EQ(readerThreads().size(), c.readersAfterTheFirstRead) << "size " << c.size;
+        files.close(handle);
+        ASSERT_TRUE(readerThreadsGone());
+    }
+}
+
 TEST(PosixFilesReadAhead, TheThreadTakesNoSignalOfTheProgram) {
     const testing::TempDirectory directory;
     const std::string path = directory.write("SIGNALS.BIN", patterned(8 * kPieceBytes, 7));
