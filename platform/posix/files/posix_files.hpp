@@ -28,8 +28,9 @@ public:
     // Where a regular file's pieces are read from the system. On a thread of
     // its own, the next pieces are read while the caller works on the blocks of
     // the one before; the caller sees the same bytes in the same blocks, the
-    // end and a failed read where they are met, as when read on its own thread.
-    // Pipes, terminals and devices are always read on the caller's thread:
+    // end and a failed read where it meets them, as when all is read on its own
+    // thread. A file that fits in one piece needs no thread. Pipes, terminals
+    // and devices are always read on the caller's thread, a block at a time:
     // what is read from them is gone for others.
     enum class ReadAhead { OnTheCallersThread, OnAThreadOfItsOwn };
 

@@ -51,7 +51,7 @@ ReadAheadThread::Piece ReadAheadThread::next() {
 // The buffers go round in order: the one the caller reads out of, then those
 // filled for it, then the free ones, the first of which is filled next.
 void ReadAheadThread::readPieces() {
-    for (std::size_t index = 1 % buffers_.size();; index = (index + 1) % buffers_.size()) {
+    for (std::size_t index = 1;; index = (index + 1) % buffers_.size()) {
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return stopping_ || ready_ + (holding_ ? 1 : 0) < buffers_.size(); });

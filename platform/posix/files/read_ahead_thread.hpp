@@ -27,7 +27,7 @@ public:
     };
 
     // Pre: fd stays open until this is destroyed; at least two buffers, kept
-    // until then too. Nothing is read before start().
+    // until then too. Nothing is read before startAfterFirstBuffer().
     ReadAheadThread(int fd, std::span<ReadAheadBuffer> buffers);
     // Stops the thread and waits for it: at once when it waits for a free
     // buffer, after the read under way when it is in one.
@@ -43,7 +43,7 @@ public:
     // The piece after the one last taken, waited for; the buffer of the one
     // last taken goes back to the thread. After the end or a failure the thread
     // reads no more, and a further call gives the end.
-    // Pre: start() returned true.
+    // Pre: startAfterFirstBuffer() returned true.
     Piece next();
 
 private:
