@@ -20,9 +20,11 @@ namespace tallyvox::platform::posix {
 namespace {
 
 // Buffers a file read on a thread of its own goes round: one the caller takes
-// its blocks out of, one the thread fills meanwhile, and one more to spare the
-// caller a wait when the two take turns unevenly.
-constexpr std::size_t kThreadedBuffers = 3;
+// its blocks out of and three for the thread to fill meanwhile. A thread that
+// found them all full waits until two are free, so the two threads wake each
+// other once every two pieces at most (waking costs as much as a piece's
+// copy); a megabyte in all, whatever the file's size.
+constexpr std::size_t kThreadedBuffers = 4;
 
 // Opened without waiting: a FIFO that no one writes to (or a serial line
 // without carrier) would hold open() up for good, and with the terminal's

@@ -18,9 +18,11 @@ ReadAheadThread::~ReadAheadThread() {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    changed_.notify_all();
+    buffersFree_.notify_one();
     if (thread_.joinable()) thread_.join();
 }
+
+std::size_t ReadAheadThread::freeBuffers() const { return buffers_.size() - ready_ - (holding_ ? 1 : 0); }
 
 bool ReadAheadThread::startAfterFirstBuffer() {
     try {
@@ -36,9 +38,13 @@ ReadAheadThread::Piece ReadAheadThread::next() {
     std::unique_lock lock(mutex_);
     if (holding_) {
         holding_ = false;
-        changed_.notify_all();
+        if (threadWaits_ && freeBuffers() >= refillBatch()) buffersFree_.notify_one();
     }
-    changed_.wait(lock, [this] { return ready_ > 0 || finished_; });
+    while (ready_ == 0 && !finished_) {
+        callerWaits_ = true;
+        piecesReady_.wait(lock);
+        callerWaits_ = false;
+    }
     if (ready_ == 0) return {};  // taken to the end already
     --ready_;
     holding_ = true;
@@ -49,12 +55,19 @@ ReadAheadThread::Piece ReadAheadThread::next() {
 }
 
 // The buffers go round in order: the one the caller reads out of, then those
-// filled for it, then the free ones, the first of which is filled next.
+// filled for it, then the free ones, the first of which is filled next. Each
+// side sleeps only when it must and is woken only when the other has left it
+// work: the thread, once all buffers are full, until several are free again,
+// so that the two wake each other seldom and not once a piece.
 void ReadAheadThread::readPieces() {
     for (std::size_t index = 1;; index = (index + 1) % buffers_.size()) {
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return stopping_ || ready_ + (holding_ ? 1 : 0) < buffers_.size(); });
+            if (freeBuffers() == 0) {
+                threadWaits_ = true;
+                buffersFree_.wait(lock, [this] { return stopping_ || freeBuffers() >= refillBatch(); });
+                threadWaits_ = false;
+            }
             if (stopping_) return;
         }
         ssize_t got;
@@ -66,8 +79,8 @@ void ReadAheadThread::readPieces() {
             const std::lock_guard lock(mutex_);
             ++ready_;
             finished_ = got <= 0;
+            if (callerWaits_) piecesReady_.notify_one();
         }
-        changed_.notify_all();
         if (got <= 0) return;
     }
 }

@@ -48,6 +48,9 @@ public:
 
 private:
     void readPieces();
+    std::size_t freeBuffers() const;  // Pre: mutex_ held
+    // How many buffers are let free before a thread that found them all full goes on.
+    std::size_t refillBatch() const { return buffers_.size() / 2; }
 
     int fd_;
     std::span<ReadAheadBuffer> buffers_;
@@ -61,11 +64,14 @@ private:
     std::size_t nextToTake_ = 1;  // the caller's alone
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable piecesReady_;  // the caller waits on it
+    std::condition_variable buffersFree_;  // the thread waits on it
     std::size_t ready_ = 0;      // pieces filled and not yet taken
     bool holding_ = true;        // the caller still reads out of the piece last taken
     bool finished_ = false;      // the end or a failure was read: nothing more comes
     bool stopping_ = false;
+    bool callerWaits_ = false;
+    bool threadWaits_ = false;
     std::thread thread_;
 };
 
