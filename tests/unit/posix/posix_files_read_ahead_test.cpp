@@ -260,7 +260,9 @@ TEST(PosixFilesReadAhead, OnlyAFileLongerThanAPieceIsReadOnAThread) {
         std::size_t size;
         std::size_t readersAfterTheFirstRead;
     };
-    const Case cases[] = {{0, 0}, {100, 0}, {kPieceBytes - 1, 0}, {kPieceBytes + 1, 1}, {4 * kPieceBytes, 1}};
+    // A thread is looked for while it waits for a free buffer: the files it
+    // reads are longer than the buffers hold, so it cannot have ended yet.
+    const Case cases[] = {{0, 0}, {100, 0}, {kPieceBytes - 1, 0}, {4 * kPieceBytes, 1}, {8 * kPieceBytes + 1, 1}};
     for (const Case& c : cases) {
         const std::string path = directory.write("SIZED.BIN", patterned(c.size, 8));
         PosixFiles files({}, ReadAhead::OnAThreadOfItsOwn);
