@@ -46,9 +46,10 @@ inline bool sameBytes(const void* a, const void* b, std::size_t length) {
     constexpr std::size_t kChunk = 16;
     if (length >= kChunk) {
         const auto load = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-        const auto equal = [&](std::size_t at) {
-            return _mm_movemask_epi8(_mm_cmpeq_epi8(load(left + at), load(right + at))) == 0xFFFF;
-        };
+        const auto same = [&](std::size_t at) { return _mm_cmpeq_epi8(load(left + at), load(right + at)); };
+        const auto equal = [&](std::size_t at) { return _mm_movemask_epi8(same(at)) == 0xFFFF; };
+        if (length <= 2 * kChunk)  // the first chunk and the last, which overlaps it: one test for both
+            return _mm_movemask_epi8(_mm_and_si128(same(0), same(length - kChunk))) == 0xFFFF;
         for (std::size_t at = 0; at + kChunk < length; at += kChunk)
             if (!equal(at)) return false;
         return equal(length - kChunk);  // the last chunk overlaps: no byte is missed
