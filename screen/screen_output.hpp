@@ -42,7 +42,9 @@ public:
 private:
     // Where and how a text starts, as one word: the cursor, the colours in
     // force and the text's length, so that all of it is compared at once. Row
-    // (1 to 25) and column (1 to 81) fit a byte each, the colour is a byte.
+    // (1 to 25) and column (1 to 81) fit a byte each, the colour is a byte, and
+    // the length has the other 40 bits: a text whose word matches is exactly
+    // as long as the one kept, so comparing its bytes reads only the kept ones.
     static std::uint64_t startOf(const CellScreen& cells, std::size_t length) {
         return std::uint64_t(std::uint8_t(cells.row())) | std::uint64_t(std::uint8_t(cells.column())) << 8 |
                std::uint64_t(cells.colour()) << 16 | std::uint64_t(length) << 24;
@@ -64,11 +66,11 @@ private:
     CellScreen::BellSink& bell_;
 
     // The last write of a plain text that fit its row: where it started, in
-    // which colours, how long it was, and the pacer's count of changes right after it. Kept
-    // only for such a text, whose outcome the cursor, the colours and the
-    // cells it covers decide alone. The text is kept in place (it fits a row),
-    // so a write copies it without allocating and the comparison reads it
-    // without following a pointer.
+    // which colours, how long it was, and the pacer's count of changes right
+    // after it. Kept only for such a text, whose outcome the cursor, the
+    // colours and the cells it covers decide alone. The text is kept in place
+    // (it fits a row), so a write copies it without allocating and the
+    // comparison reads it without following a pointer.
     struct LastWrite {
         std::array<char, platform::kScreenColumns> text{};
         std::uint64_t start = 0;  // never a text's start: no row 0
