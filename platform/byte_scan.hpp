@@ -240,7 +240,7 @@ __m128i hitsSse2(const AnyOf<Sets...>& any, __m128i data, __m128i previous) {
 // One chunk's marks of each set; before points at the bytes one before at's.
 template <class... Sets>
 inline void markChunkSse2(const std::uint8_t* at, const std::uint8_t* before, std::uint64_t* bits,
-                             const Sets&... sets) {
+                          const Sets&... sets) {
     for (std::size_t lane = 0; lane < 4; ++lane) {
         const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * lane));
         const __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + 16 * lane));
@@ -316,8 +316,8 @@ __attribute__((target("avx2"))) __m256i hitsAvx2(const AnyOf<Sets...>& any, __m2
 
 // One chunk's marks of each set; before points at the bytes one before at's.
 template <class... Sets>
-__attribute__((target("avx2"))) inline void markChunkAvx2(const std::uint8_t* at, const std::uint8_t* before, std::uint64_t* bits,
-                             const Sets&... sets) {
+__attribute__((target("avx2"))) inline void markChunkAvx2(const std::uint8_t* at, const std::uint8_t* before,
+                                                          std::uint64_t* bits, const Sets&... sets) {
     for (std::size_t lane = 0; lane < 2; ++lane) {
         const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * lane));
         const __m256i previous = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(before + 32 * lane));
@@ -328,8 +328,9 @@ __attribute__((target("avx2"))) inline void markChunkAvx2(const std::uint8_t* at
 }
 
 template <class... Sets>
-__attribute__((target("avx2"))) void markSetsAvx2(const std::uint8_t* bytes, std::size_t firstChunk, std::size_t endChunk,
-                  std::uint64_t* const* marks, const Sets&... sets) {
+__attribute__((target("avx2"))) void markSetsAvx2(const std::uint8_t* bytes, std::size_t firstChunk,
+                                                  std::size_t endChunk, std::uint64_t* const* marks,
+                                                  const Sets&... sets) {
     constexpr std::size_t kSets = sizeof...(Sets);
     constexpr bool kLooksBackAtAll = (kLooksBack<Sets> || ...);
     std::size_t chunk = firstChunk;
