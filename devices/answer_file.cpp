@@ -28,7 +28,16 @@ void CharacterReader::startWindowOver() {
     std::memmove(file_.window.data(), file_.window.data() + file_.position, kept);
     file_.fill = std::uint32_t(kept);
     file_.position = 0;
-    markLineStops(file_.window.data(), 0, kept, file_.lineStops.data());
+    markWindow(0, kept);
+}
+
+void CharacterReader::markWindow(std::size_t from, std::size_t to) {
+    // While items are passed over, the item ends are looked for in the bytes
+    // themselves: only the few items read need them.
+    if (file_.watches)
+        markPassStops(file_.window.data(), from, to, file_.watchedByte, file_.passStops.data());
+    else
+        markLineStops(file_.window.data(), from, to, file_.lineStops.data());
 }
 
 bool CharacterReader::readNextBlock() {
@@ -44,7 +53,7 @@ bool CharacterReader::readNextBlock() {
         file_.hasData = false;
         return false;
     }
-    markLineStops(file_.window.data(), file_.fill, file_.fill + delivered, file_.lineStops.data());
+    markWindow(file_.fill, file_.fill + delivered);
     file_.fill += std::uint32_t(delivered);
     return true;
 }

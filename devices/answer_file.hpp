@@ -16,6 +16,7 @@ namespace tallyvox::devices {
 
 inline constexpr std::size_t kDiskBlockBytes = 512;
 inline constexpr std::size_t kDeviceBlockBytes = 1;
+inline constexpr std::size_t kLargeBlockBytes = 8 * kDiskBlockBytes;  // for a run that shows nothing while it reads
 inline constexpr int kEnd = -1;               // what taking a character gives at the end of the data
 
 enum class ChannelKind {
@@ -30,6 +31,7 @@ enum class ChannelKind {
 // full it starts over with the bytes not yet handed out.
 inline constexpr std::size_t kWindowBytes = 32 * kDiskBlockBytes;
 static_assert(kWindowBytes % kMarkChunkBytes == 0, "the window is marked in whole chunks");
+static_assert(kWindowBytes >= 4 * kLargeBlockBytes, "a large block leaves room for the items around it");
 
 struct AnswerFile {
     std::uint8_t number = 0;
@@ -50,6 +52,11 @@ struct AnswerFile {
     // line stops), marked when their block is read; and a last word never
     // marked, so the marks after any byte can be read at once.
     std::array<std::uint64_t, kWindowBytes / kMarkChunkBytes + 1> lineStops{};
+    // While the items are passed over up to one that may hold the watched
+    // byte: where passing must stop, marked with the line stops.
+    bool watches = false;
+    std::uint8_t watchedByte = 0;  // then lineStops is not kept
+    std::array<std::uint64_t, kWindowBytes / kMarkChunkBytes + 1> passStops{};
 };
 
 
@@ -90,8 +97,10 @@ public:
         return {begin, length};
     }
 
-    // The same for the bytes that matter to an unquoted item, from the marks.
+    // The same for the bytes that matter to an unquoted item, from the marks
+    // (or from the bytes, while items are passed over and the marks say nothing).
     std::span<const std::uint8_t> takeLineRun() {
+        if (file_.watches) return takeRunBefore(LineStops{});
         const std::size_t stop = nextMarked(file_.lineStops, file_.position, file_.fill);
         const std::uint8_t* begin = file_.window.data() + file_.position;
         const std::size_t length = stop - file_.position;
@@ -110,10 +119,13 @@ public:
     // stay; when the window starts over they move to its start, and so does the
     // read position. Pre: hasRoomForNextBlock().
     bool readNextBlock();
+    // Marks the window's bytes again, for the watched byte now set.
+    void markWholeWindow() { markWindow(0, file_.fill); }
 
 private:
     int takeKey();
     void startWindowOver();
+    void markWindow(std::size_t from, std::size_t to);
 
     AnswerFile& file_;
     platform::Files& files_;

@@ -7,6 +7,7 @@
 #include "failures/fatal_error.hpp"
 #include "devices/file_name.hpp"
 #include "devices/hardware_fault_table.hpp"
+#include "devices/item_passing.hpp"
 #include "devices/item_reader.hpp"
 
 namespace tallyvox::devices {
@@ -166,6 +167,30 @@ std::string_view AnswerFileChannel::readItemOfChannel(int number, std::source_lo
         CharacterReader reader(channel, files_, keyboard_);
         readItemFrom(reader, channel.itemText);
         return channel.itemText;
+    });
+}
+
+void AnswerFileChannel::watchForByte(int number, std::uint8_t byte, std::source_location site) {
+    failures::atCallSite(site, [&] {
+        AnswerFile& channel = openChannel(number);
+        if (channel.kind != ChannelKind::PlatformFile || channel.isDevice) return;
+        channel.watches = true;
+        channel.watchedByte = byte;
+        CharacterReader(channel, files_, keyboard_).markWholeWindow();
+    });
+}
+
+void AnswerFileChannel::readInLargeBlocks(int number, std::source_location site) {
+    failures::atCallSite(site, [&] {
+        AnswerFile& channel = openChannel(number);
+        if (channel.kind == ChannelKind::PlatformFile && !channel.isDevice) channel.blockBytes = kLargeBlockBytes;
+    });
+}
+
+void AnswerFileChannel::passOverItems(AnswerFile& channel, std::source_location site) {
+    failures::atCallSite(site, [&] {
+        CharacterReader reader(channel, files_, keyboard_);
+        devices::passOverItemsWithoutWatchedByte(reader);
     });
 }
 

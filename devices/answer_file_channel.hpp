@@ -72,6 +72,23 @@ public:
     void readItemInto(int number, std::string& value, std::source_location site = std::source_location::current()) {
         keepItem(readItemView(number, site), value, site);
     }
+    // From now on the items of the open number may be passed over unread up to
+    // one that may hold the byte (see passOverItemsWithout). Only a disk file's
+    // items are passed over; a device's and the keyboard's are read one by one.
+    void watchForByte(int number, std::uint8_t byte, std::source_location site = std::source_location::current());
+    // Passes over the items ahead that cannot hold the watched byte, as reading
+    // them one by one would, and stops at the start of the first that may, or
+    // that only the item reader can tell. Nothing is passed before watchForByte.
+    void passOverItemsWithoutWatchedByte(int number, std::source_location site = std::source_location::current()) {
+        if (number < kFirstChannelNumber || number > kLastChannelNumber) return;
+        if (AnswerFile* channel = channels_[std::size_t(number)].get(); channel != nullptr && channel->watches)
+            passOverItems(*channel, site);
+    }
+    // From now on a disk file of the open number is read in large blocks, not
+    // in blocks of 512 bytes: fewer calls of the platform, the same items. For
+    // a run that shows nothing while it reads, so that nothing can tell when a
+    // block was read; a device's and the keyboard's reads stay as they are.
+    void readInLargeBlocks(int number, std::source_location site = std::source_location::current());
     // A number that is not open is passed over.
     void closeFile(int number, std::source_location site = std::source_location::current());
     void closeAllFiles(std::source_location site = std::source_location::current());
@@ -95,6 +112,7 @@ private:
     std::int16_t atEndOfChannel(int number, std::source_location site);
     std::string_view readItemOfChannel(int number, std::source_location site);
     AnswerFile& openChannel(int number);
+    void passOverItems(AnswerFile& channel, std::source_location site);
     void openDeviceWord(std::string_view name, int number);
     void openPath(const std::string& path, int number);
     // A file the platform opened (or the refusal), entered as the number; a

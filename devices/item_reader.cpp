@@ -141,6 +141,10 @@ void readItemFrom(CharacterReader& reader, std::string& value) {
 
 bool in_place::readOn(CharacterReader& reader, UnquotedItemScan& scan, bool& ended) {
     if (!reader.hasRoomForNextBlock()) return false;
+    if (!reader.file().hasData) {  // the platform delivered nothing already: it is not asked again
+        ended = true;
+        return true;
+    }
     const std::size_t positionBefore = reader.file().position;
     ended = !reader.readNextBlock();
     scan.moveBack(positionBefore - reader.file().position);  // when the window started over

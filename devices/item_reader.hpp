@@ -51,13 +51,15 @@ bool readOn(CharacterReader& reader, UnquotedItemScan& scan, bool& ended);
 // give; anything else is left to them, with nothing consumed. The item stays
 // valid until the next call on the channel.
 // Pre: a disk file with at least one byte after the read position.
-[[gnu::always_inline]] inline bool takeItemInPlace(CharacterReader& reader, std::string_view& item) {
+template <class NextStop>
+[[gnu::always_inline]] inline bool takeItemInPlaceWith(CharacterReader& reader, std::string_view& item,
+                                                       NextStop nextStop) {
     AnswerFile& file = reader.file();
     const std::uint8_t* const window = file.window.data();
     UnquotedItemScan scan(file.position);
     bool ended = false;
     for (;;) {
-        switch (scan.scan(window, file.lineStops, file.fill, ended)) {
+        switch (scan.scanWith(nextStop, window, file.fill, ended)) {
             case UnquotedItemScan::Answer::Item:
                 item = std::string_view(reinterpret_cast<const char*>(window) + scan.first(), scan.last() - scan.first());
                 file.position = std::uint32_t(scan.next());
@@ -68,6 +70,19 @@ bool readOn(CharacterReader& reader, UnquotedItemScan& scan, bool& ended);
                 break;
         }
     }
+}
+[[gnu::always_inline]] inline bool takeItemInPlace(CharacterReader& reader, std::string_view& item) {
+    AnswerFile& file = reader.file();
+    const auto byMarks = [&file](std::size_t from, std::size_t limit) {
+        return nextMarked(file.lineStops, from, limit);
+    };
+    const auto byBytes = [&file](std::size_t from, std::size_t limit) {
+        const std::uint8_t* begin = file.window.data() + from;
+        return from + platform::bytes::findFirstOfInRoom(LineStops{}, begin, limit - from, kWindowBytes - from);
+    };
+    if (file.watches) [[unlikely]]  // no line stops are marked while items are passed over
+        return takeItemInPlaceWith(reader, item, byBytes);
+    return takeItemInPlaceWith(reader, item, byMarks);
 }
 
 }  // namespace tallyvox::devices

@@ -1,5 +1,6 @@
 #include "devices/line_stops.hpp"
 
+
 namespace tallyvox::devices {
 namespace {
 
@@ -27,6 +28,35 @@ LineStopMarker fastestMarker() {
     return ways.back().mark;
 }
 
+// The pass stops as one set: a line feed counts where it is not the second
+// byte of a carriage return and line feed.
+using PassStopSet = bytes::AnyOf<PassStops, bytes::OneByte, bytes::NotAfter<kLineFeedByte, kCarriageReturnByte>>;
+PassStopSet passStopSet(std::uint8_t watched) { return PassStopSet{{PassStops{}, bytes::OneByte{watched}, {}}}; }
+
+void markPassPlain(const std::uint8_t* data, std::size_t firstChunk, std::size_t endChunk, std::uint8_t watched,
+                   std::uint64_t* marks) {
+    bytes::markSetsPlain(data, firstChunk, endChunk, &marks, passStopSet(watched));
+}
+
+#if defined(TALLYVOX_X86) && defined(__SSE2__)
+void markPassSse2(const std::uint8_t* data, std::size_t firstChunk, std::size_t endChunk, std::uint8_t watched,
+                  std::uint64_t* marks) {
+    bytes::markSetsSse2(data, firstChunk, endChunk, &marks, passStopSet(watched));
+}
+#endif
+
+#if defined(TALLYVOX_X86)
+__attribute__((target("avx2"))) void markPassAvx2(const std::uint8_t* data, std::size_t firstChunk,
+                                                  std::size_t endChunk, std::uint8_t watched, std::uint64_t* marks) {
+    bytes::markSetsAvx2(data, firstChunk, endChunk, &marks, passStopSet(watched));
+}
+#endif
+
+PassStopMarker fastestPassStopMarker() {
+    const std::vector<PassStopMarking> ways = availablePassStopMarkings();
+    return ways.back().mark;
+}
+
 }  // namespace
 
 std::vector<LineStopMarking> availableLineStopMarkings() {
@@ -40,6 +70,26 @@ std::vector<LineStopMarking> availableLineStopMarkings() {
 #endif
     }
     return ways;
+}
+
+std::vector<PassStopMarking> availablePassStopMarkings() {
+    std::vector<PassStopMarking> ways{{"plain", markPassPlain}};
+#if defined(TALLYVOX_X86) && defined(__SSE2__)
+    ways.push_back({"sse2", markPassSse2});
+#endif
+    if (bytes::hasAvx2()) {
+#if defined(TALLYVOX_X86)
+        ways.push_back({"avx2", markPassAvx2});
+#endif
+    }
+    return ways;
+}
+
+void markPassStops(const std::uint8_t* data, std::size_t from, std::size_t to, std::uint8_t watched,
+                   std::uint64_t* marks) {
+    static const PassStopMarker mark = fastestPassStopMarker();
+    if (from >= to) return;
+    mark(data, from / kMarkChunkBytes, (to + kMarkChunkBytes - 1) / kMarkChunkBytes, watched, marks);
 }
 
 void markLineStops(const std::uint8_t* data, std::size_t from, std::size_t to, std::uint64_t* marks) {

@@ -64,6 +64,33 @@ std::vector<LineStopMarking> availableLineStopMarkings();
 // marked too; they are the window's own and are marked again when they are read.
 void markLineStops(const std::uint8_t* bytes, std::size_t from, std::size_t to, std::uint64_t* marks);
 
+// While the items of a channel are passed over unread, up to one that may hold
+// a watched byte, other marks say where passing must stop: the watched byte, a
+// quote, byte 0, the end mark, and a line feed that does not directly follow a
+// carriage return. Between two of these the items are exactly the runs between
+// the item ends (a comma, a carriage return, the line feed directly after
+// one), and no item's value can begin with the watched byte.
+using PassStops = platform::bytes::StopSet<kQuoteByte, kNulByte, kEndMark>;
+using ItemEnds = platform::bytes::StopSet<kCommaByte, kCarriageReturnByte, kLineFeedByte>;
+
+// Marks the pass stops 64 bytes at a time, as LineStopMarker marks the line
+// stops. A line feed first in chunk c is taken to follow bytes[64c - 1]; one
+// first of all, to follow no carriage return.
+using PassStopMarker = void (*)(const std::uint8_t* bytes, std::size_t firstChunk, std::size_t endChunk,
+                                std::uint8_t watched, std::uint64_t* marks);
+
+struct PassStopMarking {
+    const char* name;
+    PassStopMarker mark;
+};
+
+// Every way of marking the pass stops this machine can run, the plain one first.
+std::vector<PassStopMarking> availablePassStopMarkings();
+
+// As markLineStops, for the pass stops of the watched byte.
+void markPassStops(const std::uint8_t* bytes, std::size_t from, std::size_t to, std::uint8_t watched,
+                   std::uint64_t* marks);
+
 // The first marked index at or after from and below limit, or limit. The 64
 // marks from `from` on are looked at together, so an item shorter than that
 // costs no loop, wherever it lies in the words.
@@ -79,14 +106,33 @@ inline std::size_t nextMarked(const std::array<std::uint64_t, Words>& bits, std:
         const std::size_t at = from + static_cast<std::size_t>(__builtin_ctzll(ahead));
         return at < limit ? at : limit;
     }
-    // None of the 64 bytes from `from` is marked; the rest of the next word may be.
+    // None of the 64 bytes from `from` is marked; the rest of the next word may
+    // be, and so may the words after it up to the limit's (the marks beyond
+    // the limit are of bytes the window no longer holds).
+    const std::size_t limitWord = (limit - 1) / 64;
     std::uint64_t pending = 0;
     while (pending == 0) {
-        if (++word == Words) return limit;
+        if (++word > limitWord) return limit;
         pending = bits[word];
     }
     const std::size_t at = word * 64 + static_cast<std::size_t>(__builtin_ctzll(pending));
     return at < limit ? at : limit;
+}
+
+// The last marked index at or after from and below `below`, or kNoMark.
+inline constexpr std::size_t kNoMark = ~std::size_t{0};
+template <std::size_t Words>
+inline std::size_t lastMarkedBelow(const std::array<std::uint64_t, Words>& bits, std::size_t from, std::size_t below) {
+    if (below <= from) return kNoMark;
+    const std::size_t firstWord = from / 64;
+    std::size_t word = (below - 1) / 64;
+    std::uint64_t pending = bits[word] & (~std::uint64_t{0} >> (63 - (below - 1) % 64));
+    for (;;) {
+        if (word == firstWord) pending &= ~std::uint64_t{0} << (from % 64);
+        if (pending != 0) return word * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(pending));
+        if (word == firstWord) return kNoMark;
+        pending = bits[--word];
+    }
 }
 
 }  // namespace tallyvox::devices

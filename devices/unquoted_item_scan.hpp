@@ -20,12 +20,13 @@ public:
     // The item begins at window index from.
     explicit UnquotedItemScan(std::size_t from) : first_(from) {}
 
-    // Looks at window[0, fill) with its line-stop marks; ended: the data holds
-    // no more bytes than these. After NeedMoreBytes, call again once the window
-    // holds more (or ended is set).
-    template <std::size_t Words>
-    [[gnu::always_inline]] Answer scan(const std::uint8_t* window, const std::array<std::uint64_t, Words>& stops,
-                                       std::size_t fill, bool ended) {
+    // Looks at window[0, fill), with nextStop(from, limit) giving the first
+    // line stop at or after from and below limit, or limit; ended: the data
+    // holds no more bytes than these. After NeedMoreBytes, call again once the
+    // window holds more (or ended is set).
+    template <class NextStop>
+    [[gnu::always_inline]] Answer scanWith(NextStop nextStop, const std::uint8_t* window, std::size_t fill,
+                                           bool ended) {
         switch (step_) {
             case Step::Start:
                 // Blanks, then blanks and tabs before the value; a quote makes it a quoted item.
@@ -37,9 +38,9 @@ public:
                         if (++first_ == fill) return Answer::NotInPlace;
                     if (window[first_] == kQuoteByte) return Answer::NotInPlace;  // the value takes the quoted text
                 }
-                stop_ = nextMarked(stops, first_, fill);
+                stop_ = nextStop(first_, fill);
                 break;
-            case Step::RunsOn: stop_ = nextMarked(stops, stop_, fill); break;
+            case Step::RunsOn: stop_ = nextStop(stop_, fill); break;
             case Step::AfterCarriageReturn: return endAfterCarriageReturn(window, fill);
         }
         if (stop_ == fill) {  // the item runs on into the next block

@@ -84,6 +84,7 @@ void ReportRun::report() {
         channel_.openStandardInput(kAnswerFileNumber);
     else
         channel_.openGivenPath(request_.answerFile, kAnswerFileNumber);
+    channel_.readInLargeBlocks(kAnswerFileNumber);  // nothing is shown between two reads
     if (request_.print) {
         printing_ = true;
         printed_.printHeader(request_.scanFromText);
@@ -94,7 +95,7 @@ void ReportRun::report() {
     std::size_t count = 0;
     std::string fromLine;
     scan::selectEntries(
-        channel_, kAnswerFileNumber, scan::makeDateKey(request_.scanFromText), fromLine, [] {},
+        channel_, kAnswerFileNumber, scan::makeDateKey(request_.scanFromText), fromLine, scan::NoNoteOfItems{},
         [&](std::string_view from, std::string_view date) {
             ++count;
             if (request_.print) printEntry(from, date);

@@ -1,5 +1,7 @@
 #include "scan/date_key.hpp"
 
+#include <algorithm>
+
 namespace tallyvox::scan {
 namespace {
 
@@ -9,42 +11,66 @@ std::string_view piece(std::string_view text, std::size_t position) {
     return text.substr(position, 2);
 }
 
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-
 // A key's year piece is whole only when the date text reached character 8, and
 // then only such a key is six characters long.
-bool hasTwoDigitYear(const DateKey& key) {
-    return key.size() == 6 && isAsciiDigit(key[0]) && isAsciiDigit(key[1]);
-}
+int centuryOfKey(std::string_view key) { return key.size() == 6 ? centuryOfYear(key[0], key[1]) : 0; }
 
-// The century of a two-digit year as strptime's %y takes it: 69 to 99 are of
-// the 1900s, 00 to 68 of the 2000s.
-int centuryOf(const DateKey& key) {
-    const int year = (key[0] - '0') * 10 + (key[1] - '0');
-    return year >= 69 ? 19 : 20;
-}
+// A key gathered in place: made for every entry of the file, it costs no text.
+class KeyCharacters {
+public:
+    explicit KeyCharacters(std::string_view dateText) {
+        take(dateText, 6);
+        take(dateText, 0);
+        take(dateText, 3);
+    }
+    std::string_view view() const { return {characters_, length_}; }
+
+private:
+    void take(std::string_view dateText, std::size_t position) {
+        const std::string_view two = piece(dateText, position);
+        for (std::size_t i = 0; i < two.size(); ++i) characters_[length_++] = two[i];
+    }
+
+    char characters_[6];
+    std::size_t length_ = 0;
+};
 
 }  // namespace
 
-DateKey makeDateKey(std::string_view dateText) {
-    DateKey key;
-    key.reserve(6);
-    key += piece(dateText, 6);
-    key += piece(dateText, 0);
-    key += piece(dateText, 3);
-    return key;
-}
+DateKey makeDateKey(std::string_view dateText) { return DateKey(KeyCharacters(dateText).view()); }
 
-bool keyIsOnOrAfter(const DateKey& key, const DateKey& scanKey) {
+bool keyIsOnOrAfter(std::string_view key, std::string_view scanKey) {
     // Boards still running write 12-24-26: the century in front of each year
     // keeps an entry of 2000 and later after one of the 1990s.
-    if (hasTwoDigitYear(key) && hasTwoDigitYear(scanKey)) {
-        const int century = centuryOf(key);
-        const int scanCentury = centuryOf(scanKey);
-        if (century != scanCentury) return century > scanCentury;
-    }
-    // std::char_traits<char> compares as unsigned char, and a prefix is the lesser.
-    return key.compare(scanKey) >= 0;
+    const int century = centuryOfKey(key);
+    const int scanCentury = centuryOfKey(scanKey);
+    if (century != 0 && scanCentury != 0 && century != scanCentury) return century > scanCentury;
+    // By unsigned code, and a prefix is the lesser. Keys are at most six
+    // characters, so the loop costs less than a call of the library's compare.
+    const std::size_t common = std::min(key.size(), scanKey.size());
+    for (std::size_t i = 0; i < common; ++i)
+        if (key[i] != scanKey[i]) return static_cast<unsigned char>(key[i]) > static_cast<unsigned char>(scanKey[i]);
+    return key.size() >= scanKey.size();
+}
+
+ScanFromKey::ScanFromKey(std::string_view scanKey)
+    : scanKey_(scanKey), packs_(scanKey.size() <= 7), packed_(packs_ ? packedKey(scanKey) : Packed{}) {}
+
+ScanFromKey::Packed ScanFromKey::packedKey(std::string_view key) {
+    Packed packed;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        packed.order |= std::uint64_t(static_cast<unsigned char>(key[i])) << (56 - 8 * i);
+    packed.order |= key.size();
+    packed.century = centuryOfKey(key);
+    return packed;
+}
+
+bool ScanFromKey::admitsAnyText(std::string_view dateText) const {
+    if (!packs_) return keyIsOnOrAfter(KeyCharacters(dateText).view(), scanKey_);
+    const Packed key = packedKey(KeyCharacters(dateText).view());
+    if (key.century != 0 && packed_.century != 0 && key.century != packed_.century)
+        return key.century > packed_.century;
+    return key.order >= packed_.order;
 }
 
 OutputMode outputModeOf(std::string_view modeText) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "devices/answer_file_channel.hpp"
 #include "devices/item_reader.hpp"
@@ -27,6 +28,12 @@ inline bool beginsWithFrom(std::string_view item) {
     return head == wanted && item[4] == kFromPrefix[4];
 }
 
+// What a run that shows nothing for each item read gives as its noteItem: the
+// items that cannot begin with "From:" are then passed over unread.
+struct NoNoteOfItems {
+    void operator()() const {}
+};
+
 // Reads the open channel to its end, item by item, and hands every entry whose
 // date key is on or after scanKey to takeEntry(fromLine, dateLine), in file
 // order. noteItem() runs after every item read at the top of the loop, not
@@ -36,14 +43,20 @@ inline bool beginsWithFrom(std::string_view item) {
 template <class NoteItem, class TakeEntry>
 void selectEntries(devices::AnswerFileChannel& channel, int number, const DateKey& scanKey, std::string& fromLine,
                    NoteItem&& noteItem, TakeEntry&& takeEntry) {
-    while (channel.atEnd(number) == 0) {
+    // An item whose value begins with "From:" holds its first letter.
+    constexpr bool passesOver = std::is_same_v<std::remove_cvref_t<NoteItem>, NoNoteOfItems>;
+    if constexpr (passesOver) channel.watchForByte(number, std::uint8_t(kFromPrefix[0]));
+    const ScanFromKey scanFrom(scanKey);
+    for (;;) {
+        if constexpr (passesOver) channel.passOverItemsWithoutWatchedByte(number);
+        if (channel.atEnd(number) != 0) return;
         const std::string_view candidate = channel.readItemView(number);
         noteItem();
         if (!beginsWithFrom(candidate)) continue;
         devices::keepItem(candidate, fromLine);  // the next read may move what the view shows
         // The date line is read without an end test: a From: item last in the file fails here.
         const std::string_view dateLine = channel.readItemView(number);
-        if (!keyIsOnOrAfter(makeDateKey(dateLine), scanKey)) continue;
+        if (!scanFrom.admits(dateLine)) continue;
         takeEntry(std::string_view(fromLine), dateLine);
     }
 }

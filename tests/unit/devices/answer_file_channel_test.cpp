@@ -165,6 +165,17 @@ TEST_F(ChannelTest, DiskFilesAreReadInBlocksOf512) {
     EXPECT_EQ(files.reads, 4u);  // 2002 bytes
 }
 
+TEST_F(ChannelTest, InLargeBlocksADiskFileIsReadInFewerCallsWithTheSameItems) {
+    openFixture(repeated('a', 9000) + "\r\n" + repeated('b', 20000) + ",C\r\n");
+    channel.readInLargeBlocks(1);
+    EXPECT_EQ(channel.readItem(1), repeated('a', 9000));
+    EXPECT_EQ(channel.readItem(1), repeated('b', 20000));  // longer than the window: gathered
+    EXPECT_EQ(channel.readItem(1), "C");
+    EXPECT_EQ(channel.atEnd(1), -1);
+    EXPECT_EQ(files.largestReadBytes, kLargeBlockBytes);
+    EXPECT_EQ(files.reads, 29026 / kLargeBlockBytes + 2);  // the last block short, then nothing
+}
+
 TEST_F(ChannelTest, TheEndTestAtABlockBoundaryReadsOneBlockAndMovesNothing) {
     openFixture(repeated('a', 510) + "\r\nB\r\n");
     EXPECT_EQ(channel.readItem(1), repeated('a', 510));

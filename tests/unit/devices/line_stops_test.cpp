@@ -59,3 +59,64 @@ TEST(LineStops, TheChosenWayMarksEveryChunkTouchedByTheRange) {
 
 }  // namespace
 }  // namespace tallyvox::devices
+
+namespace tallyvox::devices {
+namespace {
+
+// The plain way, byte by byte: the pass stops of the watched byte.
+std::uint64_t passStopsOf(const std::vector<std::uint8_t>& bytes, std::size_t chunk, std::uint8_t watched) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < kMarkChunkBytes; ++i) {
+        const std::size_t at = chunk * kMarkChunkBytes + i;
+        const std::uint8_t byte = bytes[at];
+        const bool loneLineFeed = byte == 10 && (at == 0 || bytes[at - 1] != 13);
+        if (byte == watched || byte == '"' || byte == 0 || byte == 26 || loneLineFeed) bits |= std::uint64_t{1} << i;
+    }
+    return bits;
+}
+
+TEST(PassStops, EveryWayMarksThePassStopsOfTheWatchedByte) {
+    std::mt19937 random(1991);
+    const std::array<std::uint8_t, 11> common = {13, ',', 10, 0, 26, '"', 'F', 'a', ' ', 9, 255};
+    const std::vector<PassStopMarking> ways = availablePassStopMarkings();
+    ASSERT_STREQ(ways.front().name, "plain");
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::uint8_t> bytes(kChunks * kMarkChunkBytes);
+        for (auto& byte : bytes) byte = random() % 4 ? common[random() % common.size()] : std::uint8_t(random());
+        const std::uint8_t watched = round % 2 ? 'F' : std::uint8_t(random());
+        const std::size_t first = random() % 3 == 0 ? 0 : random() % kChunks;  // chunk 0 has no byte before it
+        const std::size_t end = first + random() % (kChunks - first + 1);
+        std::vector<std::uint64_t> expected(kChunks, 0x5a5a);
+        for (std::size_t chunk = first; chunk < end; ++chunk) expected[chunk] = passStopsOf(bytes, chunk, watched);
+        for (const auto& way : ways) {
+            std::vector<std::uint64_t> marks(kChunks, 0x5a5a);
+            way.mark(bytes.data(), first, end, watched, marks.data());
+            EXPECT_EQ(marks, expected) << way.name << ", chunks " << first << " to " << end;
+        }
+    }
+}
+
+// The vector searches over runs of every length and place, against a plain loop.
+TEST(ByteSearches, FindTheFirstAndLastStopInARunWhateverTheRoomAroundIt) {
+    using Ends = platform::bytes::StopSet<',', 13, 10>;
+    std::mt19937 random(1992);
+    std::vector<std::uint8_t> bytes(300);
+    for (int round = 0; round < 2000; ++round) {
+        for (auto& byte : bytes) byte = random() % 12 == 0 ? ",\r\n"[random() % 3] : 'a';
+        const std::size_t from = random() % 200, count = random() % 80;
+        std::size_t first = count, last = count;
+        for (std::size_t i = 0; i < count; ++i)
+            if (Ends::holds(bytes[from + i])) {
+                if (first == count) first = i;
+                last = i;
+            }
+        const std::size_t room = count + random() % (bytes.size() - from - count + 1);
+        EXPECT_EQ(platform::bytes::findFirstOfInRoom(Ends{}, bytes.data() + from, count, room), first)
+            << from << " " << count << " " << room;
+        EXPECT_EQ(platform::bytes::findLastOf(Ends{}, bytes.data() + from, count, random() % (from + 1)), last)
+            << from << " " << count;
+    }
+}
+
+}  // namespace
+}  // namespace tallyvox::devices

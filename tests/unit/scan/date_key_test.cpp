@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <span>
+#include <string>
 
 #include "platform/ascii_text.hpp"
 
@@ -109,6 +111,39 @@ TEST(OutputMode, TheWholeUpperCasedTextDecides) {
 TEST(UpperCase, OnlyLettersAToZChange) {
     EXPECT_EQ(upperCased("answers.txt"), "ANSWERS.TXT");
     EXPECT_EQ(upperCased("a-z_{}\x82\xe1"), "A-Z_{}\x82\xe1");
+}
+
+}  // namespace
+}  // namespace tallyvox::scan
+
+namespace tallyvox::scan {
+namespace {
+
+// The test made once for a scan key decides as the keys do, for every kind of
+// text: short ones, digits and not, bytes above 127, byte 0, long scan keys.
+TEST(ScanFromKey, AdmitsWhatTheKeysSayForAnyText) {
+    std::mt19937 random(1993);
+    const std::string alphabet = std::string("0123456789-/ :9", 15) + std::string("\0\x7f\x80\xff", 4) + "AZ";
+    const auto text = [&](std::size_t longest) {
+        std::string made(random() % (longest + 1), ' ');
+        for (char& c : made) c = alphabet[random() % alphabet.size()];
+        return made;
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::string scanKey = round % 10 == 0 ? text(12) : makeDateKey(text(10));
+        if (round % 3 == 0) scanKey = makeDateKey(round % 2 ? "08-15-90" : "08-15-91");  // keys equal to an entry's
+        const ScanFromKey scanFrom(scanKey);
+        for (int entry = 0; entry < 200; ++entry) {
+            std::string date = text(16);
+            if (entry % 4 == 0 && scanKey.size() == 6) {  // the scan date itself, now and then one byte off it
+                date = scanKey.substr(2, 2) + "-" + scanKey.substr(4, 2) + "-" + scanKey.substr(0, 2) + text(8);
+                if (entry % 8 == 0) date[random() % 8] += random() % 2 ? 1 : -1;
+            }
+            if (entry % 4 == 1) date = round % 2 ? "08-15-90 (14:22)" : "08-15-90";
+            ASSERT_EQ(scanFrom.admits(date), keyIsOnOrAfter(makeDateKey(date), scanKey))
+                << "[" << date << "] from key [" << scanKey << "]";
+        }
+    }
 }
 
 }  // namespace
