@@ -4,6 +4,8 @@
 // since threads of its own (an audio thread) may still be running at exit.
 #pragma once
 
+#include <optional>
+
 namespace tallyvox::platform::posix {
 
 class RunTimeLibrary {
@@ -27,5 +29,20 @@ private:
     void* symbol(const char* name) const;
     void* handle_;
 };
+
+// The table of a library's functions, filled by fill (which resolves each of
+// them) the first time it is asked for and kept for the run; null when the
+// library cannot be loaded or lacks one of them. Pre: each Table is the table
+// of one library only.
+template <typename Table>
+const Table* functionsOnce(const char* soname, bool (*fill)(const RunTimeLibrary&, Table&)) {
+    static const std::optional<Table> table = [&]() -> std::optional<Table> {
+        static const RunTimeLibrary library(soname);
+        Table filled;
+        if (!library.loaded() || !fill(library, filled)) return std::nullopt;
+        return filled;
+    }();
+    return table ? &*table : nullptr;
+}
 
 }  // namespace tallyvox::platform::posix
