@@ -268,7 +268,10 @@ void wholeRun(benchmark::State& state, Display display, std::size_t megabytes) {
     state.counters["peak_rss_kB"] = double(figures.peakKb);
 }
 
-// The report's whole run against grep, alternating as above.
+// The report's whole run against grep, alternating as above. A run of the
+// 1 GB file takes about a second with grep's, so every size gets nine: on a
+// busy machine the best of three says more about the neighbours than the program.
+constexpr int kReportRuns = 9;
 struct ReportFigures {
     double seconds = 0, grepSeconds = 0, cpuSeconds = 0, grepCpuSeconds = 0;
     long peakKb = 0;
@@ -352,7 +355,7 @@ int main(int argc, char** argv) {
     for (const std::size_t megabytes : kSizesMb)
         benchmark::RegisterBenchmark(("report/" + std::to_string(megabytes)).c_str(),
                                      [megabytes](benchmark::State& state) { reportAgainstGrep(state, megabytes); })
-            ->Iterations(runsFor(megabytes))
+            ->Iterations(kReportRuns)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

@@ -73,7 +73,9 @@ template <class NextStop>
 }
 [[gnu::always_inline]] inline bool takeItemInPlace(CharacterReader& reader, std::string_view& item) {
     AnswerFile& file = reader.file();
-    const auto byMarks = [&file](std::size_t from, std::size_t limit) { return nextMarked(file.lineStops, from, limit); };
+    const auto byMarks = [&file](std::size_t from, std::size_t limit) {
+        return nextMarked(file.lineStops, from, limit);
+    };
     const auto byBytes = [&file](std::size_t from, std::size_t limit) {
         const std::uint8_t* begin = file.window.data() + from;
         return from + platform::bytes::findFirstOfInRoom(LineStops{}, begin, limit - from, kWindowBytes - from);

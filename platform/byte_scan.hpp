@@ -48,9 +48,10 @@ inline bool sameBytes(const void* a, const void* b, std::size_t length) {
     constexpr std::size_t kChunk = 16;
     if (length >= kChunk) {
         const auto load = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-        const auto equal = [&](std::size_t at) {
-            return _mm_movemask_epi8(_mm_cmpeq_epi8(load(left + at), load(right + at))) == 0xFFFF;
-        };
+        const auto same = [&](std::size_t at) { return _mm_cmpeq_epi8(load(left + at), load(right + at)); };
+        const auto equal = [&](std::size_t at) { return _mm_movemask_epi8(same(at)) == 0xFFFF; };
+        if (length <= 2 * kChunk)  // the first chunk and the last, which overlaps it: one test for both
+            return _mm_movemask_epi8(_mm_and_si128(same(0), same(length - kChunk))) == 0xFFFF;
         for (std::size_t at = 0; at + kChunk < length; at += kChunk)
             if (!equal(at)) return false;
         return equal(length - kChunk);  // the last chunk overlaps: no byte is missed
@@ -240,7 +241,7 @@ __m128i hitsSse2(const AnyOf<Sets...>& any, __m128i data, __m128i previous) {
 // One chunk's marks of each set; before points at the bytes one before at's.
 template <class... Sets>
 inline void markChunkSse2(const std::uint8_t* at, const std::uint8_t* before, std::uint64_t* bits,
-                             const Sets&... sets) {
+                          const Sets&... sets) {
     for (std::size_t lane = 0; lane < 4; ++lane) {
         const __m128i data = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * lane));
         const __m128i previous = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + 16 * lane));
@@ -316,8 +317,8 @@ __attribute__((target("avx2"))) __m256i hitsAvx2(const AnyOf<Sets...>& any, __m2
 
 // One chunk's marks of each set; before points at the bytes one before at's.
 template <class... Sets>
-__attribute__((target("avx2"))) inline void markChunkAvx2(const std::uint8_t* at, const std::uint8_t* before, std::uint64_t* bits,
-                             const Sets&... sets) {
+__attribute__((target("avx2"))) inline void markChunkAvx2(const std::uint8_t* at, const std::uint8_t* before,
+                                                          std::uint64_t* bits, const Sets&... sets) {
     for (std::size_t lane = 0; lane < 2; ++lane) {
         const __m256i data = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * lane));
         const __m256i previous = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(before + 32 * lane));
@@ -328,8 +329,9 @@ __attribute__((target("avx2"))) inline void markChunkAvx2(const std::uint8_t* at
 }
 
 template <class... Sets>
-__attribute__((target("avx2"))) void markSetsAvx2(const std::uint8_t* bytes, std::size_t firstChunk, std::size_t endChunk,
-                  std::uint64_t* const* marks, const Sets&... sets) {
+__attribute__((target("avx2"))) void markSetsAvx2(const std::uint8_t* bytes, std::size_t firstChunk,
+                                                  std::size_t endChunk, std::uint64_t* const* marks,
+                                                  const Sets&... sets) {
     constexpr std::size_t kSets = sizeof...(Sets);
     constexpr bool kLooksBackAtAll = (kLooksBack<Sets> || ...);
     std::size_t chunk = firstChunk;

@@ -11,20 +11,9 @@ std::string_view piece(std::string_view text, std::size_t position) {
     return text.substr(position, 2);
 }
 
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-
 // A key's year piece is whole only when the date text reached character 8, and
 // then only such a key is six characters long.
-bool hasTwoDigitYear(std::string_view key) {
-    return key.size() == 6 && isAsciiDigit(key[0]) && isAsciiDigit(key[1]);
-}
-
-// The century of a two-digit year as strptime's %y takes it: 69 to 99 are of
-// the 1900s, 00 to 68 of the 2000s.
-int centuryOf(std::string_view key) {
-    const int year = (key[0] - '0') * 10 + (key[1] - '0');
-    return year >= 69 ? 19 : 20;
-}
+int centuryOfKey(std::string_view key) { return key.size() == 6 ? centuryOfYear(key[0], key[1]) : 0; }
 
 // A key gathered in place: made for every entry of the file, it costs no text.
 class KeyCharacters {
@@ -53,11 +42,9 @@ DateKey makeDateKey(std::string_view dateText) { return DateKey(KeyCharacters(da
 bool keyIsOnOrAfter(std::string_view key, std::string_view scanKey) {
     // Boards still running write 12-24-26: the century in front of each year
     // keeps an entry of 2000 and later after one of the 1990s.
-    if (hasTwoDigitYear(key) && hasTwoDigitYear(scanKey)) {
-        const int century = centuryOf(key);
-        const int scanCentury = centuryOf(scanKey);
-        if (century != scanCentury) return century > scanCentury;
-    }
+    const int century = centuryOfKey(key);
+    const int scanCentury = centuryOfKey(scanKey);
+    if (century != 0 && scanCentury != 0 && century != scanCentury) return century > scanCentury;
     // By unsigned code, and a prefix is the lesser. Keys are at most six
     // characters, so the loop costs less than a call of the library's compare.
     const std::size_t common = std::min(key.size(), scanKey.size());
@@ -74,26 +61,13 @@ ScanFromKey::Packed ScanFromKey::packedKey(std::string_view key) {
     for (std::size_t i = 0; i < key.size(); ++i)
         packed.order |= std::uint64_t(static_cast<unsigned char>(key[i])) << (56 - 8 * i);
     packed.order |= key.size();
-    if (hasTwoDigitYear(key)) packed.century = centuryOf(key);
+    packed.century = centuryOfKey(key);
     return packed;
 }
 
-ScanFromKey::Packed ScanFromKey::packedKeyOfDate(std::string_view dateText) {
-    if (dateText.size() < 8) return packedKey(KeyCharacters(dateText).view());
-    // Whole pieces, as almost every date line has them.
-    const auto byte = [&](std::size_t at, int shift) {
-        return std::uint64_t(static_cast<unsigned char>(dateText[at])) << shift;
-    };
-    Packed packed;
-    packed.order = byte(6, 56) | byte(7, 48) | byte(0, 40) | byte(1, 32) | byte(3, 24) | byte(4, 16) | 6;
-    if (isAsciiDigit(dateText[6]) && isAsciiDigit(dateText[7])) packed.century = centuryOf(dateText.substr(6, 2));
-    return packed;
-}
-
-bool ScanFromKey::admits(std::string_view dateText) const {
+bool ScanFromKey::admitsAnyText(std::string_view dateText) const {
     if (!packs_) return keyIsOnOrAfter(KeyCharacters(dateText).view(), scanKey_);
-    const Packed key = packedKeyOfDate(dateText);
-    // A century only where both keys have a two-digit year.
+    const Packed key = packedKey(KeyCharacters(dateText).view());
     if (key.century != 0 && packed_.century != 0 && key.century != packed_.century)
         return key.century > packed_.century;
     return key.order >= packed_.order;

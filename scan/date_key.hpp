@@ -17,13 +17,35 @@ DateKey makeDateKey(std::string_view dateText);
 // comes first: 69 to 99 are 1969 to 1999, 00 to 68 are 2000 to 2068.
 bool keyIsOnOrAfter(std::string_view key, std::string_view scanKey);
 
+// The century of a two-digit year as strptime's %y takes it: 69 to 99 are of
+// the 1900s, 00 to 68 of the 2000s; 0 when the two are not ASCII digits.
+constexpr int centuryOfYear(char tens, char ones) {
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!isDigit(tens) || !isDigit(ones)) return 0;
+    return (tens - '0') * 10 + (ones - '0') >= 69 ? 19 : 20;
+}
+
 // keyIsOnOrAfter(makeDateKey(dateText), scanKey) for one scan key, made once
 // for a whole file: the selection asks it for every entry, so a key is packed
 // into one number (its bytes first, then its length) and no text is made.
 class ScanFromKey {
 public:
     explicit ScanFromKey(std::string_view scanKey);
-    bool admits(std::string_view dateText) const;
+
+    bool admits(std::string_view dateText) const {
+        if (!packs_ || dateText.size() < 8) [[unlikely]]
+            return admitsAnyText(dateText);
+        // Whole pieces, as almost every date line has them: a key of six.
+        const auto byte = [dateText](std::size_t at, int shift) {
+            return std::uint64_t(static_cast<unsigned char>(dateText[at])) << shift;
+        };
+        const std::uint64_t order =
+            byte(6, 56) | byte(7, 48) | byte(0, 40) | byte(1, 32) | byte(3, 24) | byte(4, 16) | 6;
+        // A century only where both keys have a two-digit year.
+        const int century = centuryOfYear(dateText[6], dateText[7]);
+        if (century != 0 && packed_.century != 0 && century != packed_.century) return century > packed_.century;
+        return order >= packed_.order;
+    }
 
 private:
     // A key of at most seven bytes in one number that orders as the key does:
@@ -33,7 +55,7 @@ private:
         int century = 0;  // of a two-digit year; 0 for none
     };
     static Packed packedKey(std::string_view key);
-    static Packed packedKeyOfDate(std::string_view dateText);
+    bool admitsAnyText(std::string_view dateText) const;
 
     std::string scanKey_;  // for a longer key, compared as a text
     bool packs_;

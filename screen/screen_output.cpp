@@ -19,26 +19,24 @@ bool isPlainOnOneRow(std::string_view text, int column) {
 
 }  // namespace
 
-void ScreenOutput::writeIntoCells(std::string_view text) {
-    const int row = cells_.row(), column = cells_.column();
-    if (cells_.writeText(text)) pacer_.changed(cells_.frame());
-    else noteWorkWithoutChange();
+void ScreenOutput::writeIntoCells(std::string_view text, CellScreen& cells, FramePacer& pacer) {
+    const int column = cells.column();
+    const std::uint64_t start = startOf(cells, text.size());
+    if (cells.writeText(text)) pacer.changed(cells.frame());
+    else noteWorkWithoutChange(cells, pacer);
     if (!isPlainOnOneRow(text, column)) {
         lastWrite_.changes = ~std::uint64_t(0);
         return;
     }
     std::copy(text.begin(), text.end(), lastWrite_.text.begin());  // it fits: no more than the row's 80
-    lastWrite_.length = text.size();
-    lastWrite_.row = row;
-    lastWrite_.column = column;
-    lastWrite_.colour = cells_.colour();
-    lastWrite_.changes = pacer_.changes();
+    lastWrite_.start = start;
+    lastWrite_.changes = pacer.changes();
 }
 
-void ScreenOutput::writeTeletype(std::string_view text) {
-    platform::Frame& frame = cells_.frame();
-    int row = cells_.row();
-    int column = std::min(cells_.column(), int(platform::kScreenColumns));
+void ScreenOutput::writeTeletype(std::string_view text, CellScreen& cells, FramePacer& pacer) {
+    platform::Frame& frame = cells.frame();
+    int row = cells.row();
+    int column = std::min(cells.column(), int(platform::kScreenColumns));
     const auto nextRow = [&] {
         if (row < kLastRow) {
             ++row;
@@ -66,8 +64,8 @@ void ScreenOutput::writeTeletype(std::string_view text) {
                 break;
         }
     }
-    cells_.moveCursor(row, column);
-    pacer_.changed(cells_.frame());
+    cells.moveCursor(row, column);
+    pacer.changed(cells.frame());
 }
 
 }  // namespace tallyvox::screen

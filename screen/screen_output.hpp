@@ -13,65 +13,67 @@
 
 namespace tallyvox::screen {
 
+// The cells and the pacer are the console's, handed in with every call (see
+// TextConsole): the output keeps only what it needs to tell a write that
+// changes nothing.
 class ScreenOutput {
 public:
-    ScreenOutput(CellScreen& cells, FramePacer& pacer, CellScreen::BellSink& bell)
-        : cells_(cells), pacer_(pacer), bell_(bell) {}
+    explicit ScreenOutput(CellScreen::BellSink& bell) : bell_(bell) {}
 
     // One item, placed by the new-row test. A write that leaves every cell as
     // it was is no change: the searching text after every item read costs a
     // comparison and presents nothing.
-    void writeText(std::string_view text) {
-        if (!isLastWriteAgain(text)) return writeIntoCells(text);
+    void writeText(std::string_view text, CellScreen& cells, FramePacer& pacer) {
+        if (!isLastWriteAgain(text, cells, pacer)) return writeIntoCells(text, cells, pacer);
         // The text stands already: the cursor moves past it, as after any write.
-        cells_.moveCursor(lastWrite_.row, lastWrite_.column + int(text.size()));
-        noteWorkWithoutChange();
+        cells.moveCursor(cells.row(), cells.column() + int(text.size()));
+        noteWorkWithoutChange(cells, pacer);
     }
-    void endLine() {
+    void endLine(CellScreen& cells, FramePacer& pacer) {
         // Only a line end that scrolls changes the cells; the others move the cursor alone.
-        const bool scrolls = cells_.row() >= kTextWindowBottomRow;
-        cells_.lineFeed();
-        if (scrolls) pacer_.changed(cells_.frame());
+        const bool scrolls = cells.row() >= kTextWindowBottomRow;
+        cells.lineFeed();
+        if (scrolls) pacer.changed(cells.frame());
     }
     // The teletype path: characters keep the colours of their cells, and a
     // line end on row 25 scrolls the whole screen.
-    void writeTeletype(std::string_view text);
-    // Nothing waits to be handed on: the cells are shown by the pacer.
-    void sendPending() {}
+    void writeTeletype(std::string_view text, CellScreen& cells, FramePacer& pacer);
 
 private:
+    // Where and how a text starts, as one word: the cursor, the colours in
+    // force and the text's length, so that all of it is compared at once. Row
+    // (1 to 25) and column (1 to 81) fit a byte each, the colour is a byte, and
+    // the length has the other 40 bits: a text whose word matches is exactly
+    // as long as the one kept, so comparing its bytes reads only the kept ones.
+    static std::uint64_t startOf(const CellScreen& cells, std::size_t length) {
+        return std::uint64_t(std::uint8_t(cells.row())) | std::uint64_t(std::uint8_t(cells.column())) << 8 |
+               std::uint64_t(cells.colour()) << 16 | std::uint64_t(length) << 24;
+    }
     // The same plain text, from the same cell in the same colours, with no cell
     // changed since it was written last: it stands already, and not one cell
     // needs to be compared again.
-    bool isLastWriteAgain(std::string_view text) const {
-        // The cursor and the colours were most likely set just before: looked at last.
-        return lastWrite_.changes == pacer_.changes() && lastWrite_.length == text.size() &&
-               platform::bytes::sameBytes(lastWrite_.text.data(), text.data(), text.size()) &&
-               ((lastWrite_.row ^ cells_.row()) | (lastWrite_.column ^ cells_.column()) |
-                (lastWrite_.colour ^ cells_.colour())) == 0;
+    bool isLastWriteAgain(std::string_view text, const CellScreen& cells, const FramePacer& pacer) const {
+        return lastWrite_.changes == pacer.changes() && lastWrite_.start == startOf(cells, text.size()) &&
+               platform::bytes::sameBytes(lastWrite_.text.data(), text.data(), text.size());
     }
     // Work went on with nothing written: what was written before and not yet
     // presented is presented once its frame is due.
-    void noteWorkWithoutChange() {
-        if (pacer_.frameDueAfterWork()) pacer_.presentNow(cells_.frame());
+    static void noteWorkWithoutChange(CellScreen& cells, FramePacer& pacer) {
+        if (pacer.frameDueAfterWork()) pacer.presentNow(cells.frame());
     }
-    void writeIntoCells(std::string_view text);
+    void writeIntoCells(std::string_view text, CellScreen& cells, FramePacer& pacer);
 
-    CellScreen& cells_;
-    FramePacer& pacer_;
     CellScreen::BellSink& bell_;
 
-    // The last write of a plain text that fit its row: where it started and the
-    // pacer's count of changes right after it. Kept only for such a text,
-    // whose outcome the cursor, the colours and the cells it covers decide alone.
-    // The text is kept in place (it fits a row), so a write copies it without
-    // allocating and the comparison reads it without following a pointer.
+    // The last write of a plain text that fit its row: where it started, in
+    // which colours, how long it was, and the pacer's count of changes right
+    // after it. Kept only for such a text, whose outcome the cursor, the
+    // colours and the cells it covers decide alone. The text is kept in place
+    // (it fits a row), so a write copies it without allocating and the
+    // comparison reads it without following a pointer.
     struct LastWrite {
         std::array<char, platform::kScreenColumns> text{};
-        std::size_t length = 0;
-        int row = 0;
-        int column = 0;
-        std::uint8_t colour = 0;
+        std::uint64_t start = 0;  // never a text's start: no row 0
         std::uint64_t changes = ~std::uint64_t(0);
     } lastWrite_;
 };

@@ -1,32 +1,22 @@
 #include "screen/stream_output.hpp"
 
 #include <algorithm>
-#include <utility>
+#include <cstring>
 
 #include "platform/byte_scan.hpp"
 
 namespace tallyvox::screen {
-namespace {
 
-constexpr int kOutputWidth = 80;  // for the new-row test
-constexpr std::string_view kOutputLineEnd = "\r\n";
-
-}  // namespace
-
-void StreamOutput::endLine() {
-    if (std::exchange(pending_, false)) {
-        send(lastLine_.bytes);  // the output column is 1 again after it, as it was before
-        return;
-    }
+void StreamOutput::endLineAfterWrites() {
     send(kOutputLineEnd);
     outputColumn_ = 1;
-    lastLine_.complete = std::exchange(lastLine_.textWritten, false);
-    if (lastLine_.complete) lastLine_.bytes.assign(lastLine_.text).append(kOutputLineEnd);
+    againLength_ = textWritten_ ? lineLength_ : kNoLine;
+    textWritten_ = false;
 }
 
 void StreamOutput::writeBytes(std::string_view text) {
-    lastLine_.textWritten = false;
-    lastLine_.complete = false;
+    textWritten_ = false;
+    againLength_ = kNoLine;
     if (text.empty()) return;
     const int length = int(text.size());
     if (length > kOutputWidth + 1 - outputColumn_ && outputColumn_ != 1) {
@@ -41,8 +31,10 @@ void StreamOutput::writeBytes(std::string_view text) {
         std::none_of(bytes, bytes + length, [](std::uint8_t code) { return code >= 9 && code <= 13; })) {
         send(text);
         if (outputColumn_ == 1 && length <= kOutputWidth) {
-            if (text.data() != lastLine_.text.data()) lastLine_.text.assign(text);  // not when it is sent again
-            lastLine_.textWritten = true;
+            if (text.data() != line_.data()) std::memcpy(line_.data(), text.data(), text.size());  // not when it is sent again
+            std::copy(kOutputLineEnd.begin(), kOutputLineEnd.end(), line_.begin() + length);
+            lineLength_ = text.size();
+            textWritten_ = true;
         }
         outputColumn_ += length;
         return;

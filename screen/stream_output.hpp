@@ -2,6 +2,8 @@
 // the output column kept for the new-row test, and line ends as CR LF.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,20 +17,27 @@ namespace tallyvox::screen {
 
 class StreamOutput {
 public:
-    StreamOutput(platform::StandardStreams& streams, FramePacer& pacer) : streams_(streams), pacer_(pacer) {}
+    explicit StreamOutput(platform::StandardStreams& streams) : streams_(streams) {}
 
-    // One item, placed by the new-row test at the output column.
-    void writeText(std::string_view text) {
+    // One item, placed by the new-row test at the output column. The pacer is
+    // the console's, handed in with the call (see TextConsole).
+    void writeText(std::string_view text, FramePacer& pacer) {
         // The line sent last begins again: it goes out again in one piece at its line end.
-        if (outputColumn_ == 1 && !pending_ && isLastLine(text)) {
+        if (text.size() == againLength_ && platform::bytes::sameBytes(line_.data(), text.data(), text.size())) {
             pending_ = true;
+            againLength_ = kNoLine;
         } else {
             sendPending();
             writeBytes(text);
         }
-        pacer_.unshownWrite();
+        pacer.unshownWrite();
     }
-    void endLine();
+    void endLine() {
+        if (!pending_) return endLineAfterWrites();
+        pending_ = false;
+        againLength_ = lineLength_;  // the output column is 1 again after it, as it was before
+        send(std::string_view(line_.data(), lineLength_ + kOutputLineEnd.size()));
+    }
     // The bytes as they are: the reports of the ending.
     void writeTeletype(std::string_view text) {
         sendPending();
@@ -38,33 +47,35 @@ public:
     void sendPending() {
         if (!pending_) return;
         pending_ = false;
-        writeBytes(lastLine_.text);
+        writeBytes(std::string_view(line_.data(), lineLength_));
     }
 
 private:
-    bool isLastLine(std::string_view text) const {
-        return lastLine_.complete && lastLine_.text.size() == text.size() &&
-               platform::bytes::sameBytes(lastLine_.text.data(), text.data(), text.size());
-    }
+    static constexpr int kOutputWidth = 80;  // for the new-row test
+    static constexpr std::string_view kOutputLineEnd = "\r\n";
+    static constexpr std::size_t kNoLine = ~std::size_t(0);  // no text is that long
+
     void send(std::string_view bytes) {
         streams_.writeOutput(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     }
     void writeBytes(std::string_view text);
+    void endLineAfterWrites();
 
     platform::StandardStreams& streams_;  // held, so a text costs no look-up
-    FramePacer& pacer_;
-    int outputColumn_ = 1;  // for the new-row test
+    int outputColumn_ = 1;                // for the new-row test
     std::string outputBytes_;
-    bool pending_ = false;  // the last line's text, written again and held back for its line end
 
     // The last line that was one plain text written from column 1 and its line
-    // end, and those bytes, sent again in one piece when the same text starts a line.
-    struct LastLine {
-        std::string text;
-        bool textWritten = false;  // the text stands alone on its line so far
-        bool complete = false;     // its line end followed
-        std::string bytes;         // the text and its line end
-    } lastLine_;
+    // end: those bytes, kept in place (the text fits the 80 columns), are sent
+    // again in one piece when the same text starts a line.
+    std::array<char, kOutputWidth + kOutputLineEnd.size()> line_{};
+    std::size_t lineLength_ = 0;  // of its text
+    bool textWritten_ = false;    // the text stands alone on its line so far
+    // The length of that line's text while it may begin again (its line end
+    // followed, and the output column is 1), or kNoLine: one comparison tells
+    // whether a text starts that line again.
+    std::size_t againLength_ = kNoLine;
+    bool pending_ = false;  // the line's text, written again and held back for its line end
 };
 
 }  // namespace tallyvox::screen

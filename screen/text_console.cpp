@@ -28,13 +28,10 @@ TextConsole::TextConsole(platform::Platform& platform, ConsoleRouting routing)
       screen_(*this),
       tones_(platform.toneTimer(), platform.speaker()),
       pacer_(platform.display(), platform.clock()),
-      output_(chooseOutput(routing.outputIsConsole)),
+      writesOnScreen_(routing.outputIsConsole),
+      screenOutput_(static_cast<CellScreen::BellSink&>(*this)),
+      streamOutput_(platform.streams()),
       input_(chooseInput(routing.inputIsConsole)) {}
-
-TextConsole::Output TextConsole::chooseOutput(bool outputIsConsole) {
-    if (outputIsConsole) return Output(std::in_place_type<ScreenOutput>, screen_, pacer_, static_cast<CellScreen::BellSink&>(*this));
-    return Output(std::in_place_type<StreamOutput>, platform_.streams(), pacer_);
-}
 
 TextConsole::Input TextConsole::chooseInput(bool inputIsConsole) {
     if (inputIsConsole) return Input(std::in_place_type<KeyboardInput>, platform_.keyboard());
@@ -42,7 +39,7 @@ TextConsole::Input TextConsole::chooseInput(bool inputIsConsole) {
 }
 
 void TextConsole::presentNow() {
-    toOutput([](auto& output) { output.sendPending(); });
+    if (!writesOnScreen_) streamOutput_.sendPending();  // the screen's cells are shown by the pacer
     platform_.streams().flushOutput();
     pacer_.presentNow(screen_.frame());
 }
@@ -132,7 +129,8 @@ void TextConsole::setFunctionKeyLine(bool on) {
 }
 
 void TextConsole::writeTeletype(std::string_view text) {
-    toOutput([text](auto& output) { output.writeTeletype(text); });
+    if (writesOnScreen_) return screenOutput_.writeTeletype(text, screen_, pacer_);
+    streamOutput_.writeTeletype(text);
 }
 
 void TextConsole::restoreConsole() {

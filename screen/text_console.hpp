@@ -33,15 +33,9 @@ struct ConsoleRouting {
 // The operations that can fail take the call site of the program's call
 // (failures/call_site.hpp), so that a failure's report names it.
 class TextConsole : private CellScreen::BellSink {
-    using Output = std::variant<ScreenOutput, StreamOutput>;
     using Input = std::variant<KeyboardInput, StreamInput>;
-    // The call on the output, or the input, chosen at the start. A plain test,
-    // which the compiler sees through, where a visit could cost a call through a table.
-    template <class Call>
-    decltype(auto) toOutput(Call&& call) {
-        if (auto* screen = std::get_if<ScreenOutput>(&output_)) return call(*screen);
-        return call(*std::get_if<StreamOutput>(&output_));
-    }
+    // The call on the input chosen at the start. A plain test, which the
+    // compiler sees through, where a visit could cost a call through a table.
     template <class Call>
     decltype(auto) toInput(Call&& call) {
         if (auto* keyboard = std::get_if<KeyboardInput>(&input_)) return call(*keyboard);
@@ -73,10 +67,12 @@ public:
     // text after every item read presents nothing on the screen, and goes out
     // to a redirected standard output with its line end in one piece.
     void writeText(std::string_view text) {
-        toOutput([text](auto& output) { output.writeText(text); });
+        if (writesOnScreen_) return screenOutput_.writeText(text, screen_, pacer_);
+        streamOutput_.writeText(text, pacer_);
     }
     void endLine() {
-        toOutput([](auto& output) { output.endLine(); });
+        if (writesOnScreen_) return screenOutput_.endLine(screen_, pacer_);
+        streamOutput_.endLine();
     }
     void writeNumber(float value, std::source_location site = std::source_location::current());
     static std::string charText(int code, std::source_location site = std::source_location::current());
@@ -116,9 +112,7 @@ public:
     // whether it echoes at all (not when both streams are redirected), and its
     // keys, from the keyboard or, one byte a key, from a redirected standard input.
     CellScreen& entryCells() { return screen_; }
-    bool entryEchoes() const {
-        return std::holds_alternative<KeyboardInput>(input_) || std::holds_alternative<ScreenOutput>(output_);
-    }
+    bool entryEchoes() const { return std::holds_alternative<KeyboardInput>(input_) || writesOnScreen_; }
     bool entryReadsStandardInput() const { return std::holds_alternative<StreamInput>(input_); }
     // Shows the cursor in the given shape (not for a redirected standard
     // input), presents, waits for a key, hides the cursor. Nothing when a
@@ -133,7 +127,6 @@ public:
     const CellScreen& cells() const { return screen_; }
 
 private:
-    Output chooseOutput(bool outputIsConsole);
     Input chooseInput(bool inputIsConsole);
     // Illegal function call, marked with the program's call site.
     [[noreturn]] static void refuseCall(const std::source_location& site);
@@ -144,7 +137,17 @@ private:
     CellScreen screen_;
     ToneEngine tones_;
     FramePacer pacer_;
-    Output output_;
+    // The output chosen at the start: the screen, or a redirected standard
+    // output. Both are kept and one is used, as the flag says: a plain flag,
+    // which the compiler can keep in a register across the calls of a group
+    // (a cursor move, colours, a text, a line end), where a variant's index is
+    // a byte that it reads again after every store. The cells and the pacer are
+    // handed to the output with each call, not held by it, so that once inlined
+    // the compiler sees the cursor and the colours just set where the output
+    // compares them, without a pointer to follow.
+    const bool writesOnScreen_;
+    ScreenOutput screenOutput_;
+    StreamOutput streamOutput_;
     Input input_;
     bool functionKeyLine_ = false;
 };

@@ -56,7 +56,8 @@ std::string makeFile(std::mt19937& random, std::size_t pieces) {
     static const std::vector<std::string> kPieces = {
         "From: JOHN SMITH", "From: MARY, JONES", "08-15-90 (14:22)", "01-02-89", "12-31-99", "Q: Age?", "A: 34",
         "  From: BLANKS FIRST", "\tFrom: A TAB FIRST", " \t From: BOTH", "Fine", "A: FROM: NO", "From:",
-        "\"From: QUOTED\"", "\"08-20-90\"", "\"OPEN QUOTE", "SAID \"HI\" THEN", "Fr\0om: NUL INSIDE"s, "A\0From: NOT AFTER A NUL"s,
+        "\"From: QUOTED\"", "\"08-20-90\"", "\"OPEN QUOTE", "SAID \"HI\" THEN",
+        "Fr\0om: NUL INSIDE"s, "A\0From: NOT AFTER A NUL"s,
         "\nFrom: AFTER A LINE FEED", "From: TRAILING   ", "x", "", "   ", "A: F", "Q: Comments, if any",
     };
     static const std::vector<std::string> kSeparators = {"\r\n", "\r\n", "\r\n", ",", ", ", "\r", "\n", "\r\n\n",

@@ -9,6 +9,11 @@ namespace {
 
 using testing::ConsoleOnSim;
 
+// A console whose standard output is redirected: its texts go to the stream.
+struct Redirected : ConsoleOnSim {
+    Redirected() : ConsoleOnSim({true, false}) { sim.streams_.redirectOutput(); }
+};
+
 TEST(UnchangedWrite, OnlyAWriteThatChangesACellIsAChange) {
     struct Case {
         const char* name;
@@ -59,6 +64,31 @@ TEST(UnchangedWrite, TheCursorStillMovesPastTheText) {
     at.console.pollKey();
     ASSERT_FALSE(at.sim.display_.frames.empty());
     EXPECT_EQ(at.sim.display_.frames.back().cursorColumn, 9);
+}
+
+// The outputs tell a text written again by comparing it with the last, many
+// bytes at a time: a text that differs in any one byte from the last, whatever
+// its length, is written, on the screen and to a redirected standard output.
+TEST(UnchangedWrite, ATextDifferingInAnyOneByteIsWritten) {
+    for (const std::size_t length : {1, 15, 16, 17, 21, 31, 32, 33, 48, 80}) {
+        const std::string first(length, 'q');
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string second = first;
+            second[at] = 'r';
+            ConsoleOnSim screen;
+            Redirected stream;
+            for (TextConsole* console : {&screen.console, &stream.console}) {
+                for (const std::string& text : {first, second}) {
+                    console->moveCursor(5, 1);
+                    console->writeText(text);
+                    console->endLine();
+                }
+            }
+            EXPECT_EQ(screen.rowText(5, 1, int(length)), second) << length << " bytes, differing at " << at;
+            EXPECT_EQ(stream.sim.streams_.output, first + "\r\n" + second + "\r\n")
+                << length << " bytes, differing at " << at;
+        }
+    }
 }
 
 }  // namespace
