@@ -33,6 +33,7 @@ std::chrono::steady_clock::time_point toTimePoint(std::int64_t monotonicNs) {
 // heard cut short.
 AudioOutputOpener sdlOpenerOfExistingServers() {
     nameExistingSoundServers();
+    setSdlAudioHints();
     sdlFunctions();
     return openSdlAudioOutput;
 }

@@ -1,6 +1,7 @@
 #include "platform/posix/sound/sdl_audio_output.hpp"
 
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 
 #include "platform/posix/sound/sdl_functions.hpp"
@@ -37,15 +38,22 @@ private:
 
 }  // namespace
 
+// SDL takes a hint from the environment variable of the hint's name as it
+// takes one set through SDL_SetHint, and a variable the user set stays first
+// either way. SDL_SetHint keeps its own copies, and was seen to crash inside
+// SDL when memory ran short at the start; the environment asks nothing of SDL.
+void setSdlAudioHints() {
+    // The terminal's own handlers deal with SIGINT and SIGTERM.
+    ::setenv(SDL_HINT_NO_SIGNAL_HANDLERS, "1", 0);
+    ::setenv(SDL_HINT_AUDIO_DEVICE_APP_NAME, "TALLYVOX", 0);
+    ::setenv(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "PC speaker", 0);
+}
+
 std::unique_ptr<AudioOutput> openSdlAudioOutput(SquareWaveRenderer& renderer) {
     // Without the library there is no device, as when none opens.
     const SdlFunctions* loaded = sdlFunctions();
     if (!loaded) return nullptr;
     const SdlFunctions& sdl = *loaded;
-    // The terminal's own handlers deal with SIGINT and SIGTERM.
-    sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    sdl.SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "TALLYVOX");
-    sdl.SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "PC speaker");
     if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
 
     SDL_AudioSpec wanted{};

@@ -6,8 +6,7 @@ namespace tallyvox::platform::posix {
 namespace {
 
 bool resolveSdlFunctions(const RunTimeLibrary& library, SdlFunctions& table) {
-    return library.resolve("SDL_SetHint", table.SDL_SetHint) &&
-           library.resolve("SDL_InitSubSystem", table.SDL_InitSubSystem) &&
+    return library.resolve("SDL_InitSubSystem", table.SDL_InitSubSystem) &&
            library.resolve("SDL_QuitSubSystem", table.SDL_QuitSubSystem) &&
            library.resolve("SDL_OpenAudioDevice", table.SDL_OpenAudioDevice) &&
            library.resolve("SDL_PauseAudioDevice", table.SDL_PauseAudioDevice) &&

@@ -7,7 +7,6 @@
 namespace tallyvox::platform::posix {
 
 struct SdlFunctions {
-    decltype(&::SDL_SetHint) SDL_SetHint = nullptr;
     decltype(&::SDL_InitSubSystem) SDL_InitSubSystem = nullptr;
     decltype(&::SDL_QuitSubSystem) SDL_QuitSubSystem = nullptr;
     decltype(&::SDL_OpenAudioDevice) SDL_OpenAudioDevice = nullptr;
