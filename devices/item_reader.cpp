@@ -139,16 +139,13 @@ void readItemFrom(CharacterReader& reader, std::string& value) {
     }
 }
 
-bool in_place::readOn(CharacterReader& reader, UnquotedItemScan& scan, bool& ended) {
-    if (!reader.hasRoomForNextBlock()) return false;
-    if (!reader.file().hasData) {  // the platform delivered nothing already: it is not asked again
-        ended = true;
-        return true;
-    }
+in_place::ReadOn in_place::readOn(CharacterReader& reader) {
+    if (!reader.hasRoomForNextBlock()) return {false, false, 0};
+    // The platform delivered nothing already: it is not asked again.
+    if (!reader.file().hasData) return {true, true, 0};
     const std::size_t positionBefore = reader.file().position;
-    ended = !reader.readNextBlock();
-    scan.moveBack(positionBefore - reader.file().position);  // when the window started over
-    return true;
+    const bool ended = !reader.readNextBlock();
+    return {true, ended, positionBefore - reader.file().position};  // moved when the window started over
 }
 
 }  // namespace tallyvox::devices

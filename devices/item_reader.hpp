@@ -37,10 +37,15 @@ inline void keepItem(std::string_view item, std::string& into,
 static_assert(kWindowBytes < kItemLimitCharacters, "an item handed out in place is never too long");
 
 namespace in_place {
-// Reads the next block in for an item being looked at in place, moving the
-// scan's indexes along when the window starts over. False when the window has
-// no room for it; ended is set when the platform delivers nothing.
-bool readOn(CharacterReader& reader, UnquotedItemScan& scan, bool& ended);
+// What reading the next block in for an item looked at in place came to.
+struct ReadOn {
+    bool hadRoom;           // false: the window has no room for it, and nothing was read
+    bool ended;             // the platform delivered nothing
+    std::size_t movedBack;  // how far the window's bytes moved back when it started over
+};
+// Returned by value and taking no part of the scan, so that the scan's indexes
+// stay in registers through the common case.
+ReadOn readOn(CharacterReader& reader);
 }  // namespace in_place
 
 // The common case, handed out where it lies in the window, with nothing copied:
@@ -65,9 +70,13 @@ template <class NextStop>
                 file.position = std::uint32_t(scan.next());
                 return true;
             case UnquotedItemScan::Answer::NotInPlace: return false;
-            case UnquotedItemScan::Answer::NeedMoreBytes:
-                if (!in_place::readOn(reader, scan, ended)) return false;
+            case UnquotedItemScan::Answer::NeedMoreBytes: {
+                const in_place::ReadOn read = in_place::readOn(reader);
+                if (!read.hadRoom) return false;
+                ended = read.ended;
+                scan.moveBack(read.movedBack);
                 break;
+            }
         }
     }
 }
