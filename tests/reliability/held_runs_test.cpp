@@ -380,11 +380,13 @@ TEST(HeldRuns, WhatWasWrittenIsShownBeforeAReadThatWaits) { runRow(slowAnswerFil
 
 // Too little memory for the start: at every limit the run either runs or says
 // "Out of memory" and exits 1; it never aborts. The lowest limits leave no room
-// to load the libraries at all (the loader's exit 127 is no run of ours).
+// to load the libraries at all (the loader's exit 127 is no run of ours). The
+// sound library is loaded later, at the first tone: from the limits where the
+// start itself fits up to those where the sound fits as well.
 TEST(HeldRuns, TooLittleMemoryAtTheStartIsTheOutOfMemoryReport) {
     if (kSanitized) GTEST_SKIP() << "a sanitizer's own memory does not fit such limits";
     bool sawOutOfMemory = false;
-    for (rlim_t kilobytes = 36000; kilobytes <= 56000; kilobytes += 2000) {
+    for (rlim_t kilobytes = 4000; kilobytes <= 56000; kilobytes += 2000) {
         SCOPED_TRACE("ulimit -v " + std::to_string(kilobytes));
         Folder folder;
         ProgramOptions options;

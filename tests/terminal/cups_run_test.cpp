@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "broken_library.hpp"
 #include "printing_run.hpp"
 #include "pty_session.hpp"
 #include "platform/posix/printer/cups_job_cancel.hpp"
@@ -172,6 +173,31 @@ TEST_F(CupsRun, AQueueThatCannotPrintEndsTheRunWithItsMessage) {
         EXPECT_TRUE(failsWith(terminal, message));
     }
     EXPECT_EQ(server.jobCount(), 1) << "only the job the paperless printer holds";
+}
+
+// libcups is loaded when the run first prints to a print server. A machine
+// where it cannot be loaded, or is not what its name promises, cannot use the
+// server: the run ends as it does when the server is not there.
+TEST_F(CupsRun, WithoutAUsableLibcupsThePrintServerIsDeviceUnavailable) {
+    for (const BrokenLibraryCase& library : brokenLibraryCases()) {
+        SCOPED_TRACE(library.name);
+        const BrokenLibrary cups("libcups.so.2", library.fault);
+        PtyOptions options = printingThrough(server, "report");
+        for (const auto& variable : cups.environment()) options.environment.push_back(variable);
+        const int jobsBefore = server.jobCount();
+        PtySession terminal(options);
+        if (library.fault == LibraryBreak::None) {
+            ASSERT_TRUE(runToTheEnd(terminal, kPrintRun));
+            EXPECT_TRUE(exitedWith(terminal.waitExit(), 0));
+            EXPECT_EQ(server.jobCount(), jobsBefore + 1) << "the system's libcups printed the report";
+            continue;
+        }
+        ASSERT_TRUE(terminal.waitUntil([&] { return waitsForTheFileName(terminal); }));
+        terminal.send(kPrintRun);
+        EXPECT_TRUE(terminal.waitUntil([&] { return showsAnywhere(terminal, "Device unavailable"); }));
+        EXPECT_TRUE(exitedWith(statusAfterTheClosingWait(terminal), 1));
+        EXPECT_EQ(server.jobCount(), jobsBefore) << "no job reached the server";
+    }
 }
 
 // The server takes the data of a job cancelled at the server while the run

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "../unit/posix/start_tones_check.hpp"
+#include "broken_library.hpp"
 #include "support/child_process.hpp"
 #include "platform/posix/sound/square_wave_renderer.hpp"
 #include "private_pulseaudio.hpp"
@@ -33,6 +34,7 @@ constexpr int kAttempts = 6;
 
 struct ProgramRun {
     std::optional<int> status;
+    std::string output;  // what the program wrote on its standard output
     std::string errors;  // what the program wrote on its standard error
     std::vector<std::int16_t> heard;
 };
@@ -57,13 +59,15 @@ bool waitForSoundThenSilence(const SinkRecording& recording, std::size_t first, 
 }
 
 // One whole run with its entries typed on a pipe once the start tones have
-// been heard, and what the sink played from just before the start until the
-// end had reached the recording.
-ProgramRun runAgainst(const PrivatePulseAudio& server, const SinkRecording& recording) {
+// been heard (or once it is plain that none come), and what the sink played
+// from just before the start until the end had reached the recording.
+ProgramRun runAgainst(const PrivatePulseAudio& server, const SinkRecording& recording,
+                      const EnvironmentChanges& alsoSet = {}) {
     ChildOptions options;
     options.command = {TALLYVOX_BINARY};
     options.environment = server.clientEnvironment();
     options.environment.emplace_back("SDL_AUDIODRIVER", "pulseaudio");
+    options.environment.insert(options.environment.end(), alsoSet.begin(), alsoSet.end());
     options.directory = kFixtures;
     options.inputFromPipe = true;
     options.outputPath = (server.directory().path() / "output").string();
@@ -83,6 +87,7 @@ ProgramRun runAgainst(const PrivatePulseAudio& server, const SinkRecording& reco
     // The last tones leave the program a little before they leave the sink.
     recording.waitForSamples(recording.samplesSoFar() + kSinkRateHz * 3 / 10, std::chrono::milliseconds(2000));
     run.heard = recording.samplesFrom(startSample);
+    run.output = contentsOf(options.outputPath);
     run.errors = contentsOf(options.errorsPath);
     return run;
 }
@@ -122,6 +127,34 @@ TEST(SoundServerRun, TheTwelveStartTonesAreHeardWholeAndJoinedThroughPulseAudio)
             EXPECT_TRUE(inOrder) << "the first sound heard is not the start tones in their order";
             holdsTheStartTones(heard[0], kSinkRateHz, amplitude, 0.25, true);
             return;
+        }
+    }
+}
+
+// SDL2 is loaded at the first sound. A machine where it cannot be loaded, or
+// is not what its name promises, gets the run it gets with no sound device:
+// the same report, silent, with nothing said about it.
+TEST(SoundServerRun, WithoutAUsableSdlTheRunGoesOnSilent) {
+    PrivatePulseAudio server;
+    ASSERT_TRUE(server.answers()) << server.log();
+    const SinkRecording recording(server);
+    ASSERT_TRUE(recording.waitForSamples(kSinkRateHz / 2, std::chrono::milliseconds(5000))) << server.log();
+
+    std::string soundingOutput;
+    for (const BrokenLibraryCase& library : brokenLibraryCases()) {
+        SCOPED_TRACE(library.name);
+        const BrokenLibrary sdl("libSDL2-2.0.so.0", library.fault);
+        const ProgramRun run = runAgainst(server, recording, sdl.environment());
+        ASSERT_TRUE(run.status) << "the run did not end";
+        EXPECT_EQ(describeStatus(*run.status), "exit 0");
+        EXPECT_EQ(run.errors, "") << "the program wrote on its standard error";
+        const bool heard = std::any_of(run.heard.begin(), run.heard.end(), [](std::int16_t s) { return s != 0; });
+        if (library.fault == LibraryBreak::None) {
+            EXPECT_TRUE(heard) << "the run with the system's SDL2 was not heard\n" << server.log();
+            soundingOutput = run.output;
+        } else {
+            EXPECT_FALSE(heard) << "a run without SDL2 was heard";
+            EXPECT_EQ(run.output, soundingOutput) << "the silent run differs from the one that sounds";
         }
     }
 }

@@ -102,49 +102,49 @@ ssize_t collectIpp(void* context, ipp_uchar_t* data, size_t bytes) {
 }
 
 // The IPP Cancel-Job message for the job, in its wire form.
-std::string cancelMessage(const std::string& printerUri, int jobId) {
-    ipp_t* request = ippNewRequest(IPP_OP_CANCEL_JOB);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.c_str());
-    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+std::string cancelMessage(const CupsFunctions& cups, const std::string& printerUri, int jobId) {
+    ipp_t* request = cups.ippNewRequest(IPP_OP_CANCEL_JOB);
+    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.c_str());
+    cups.ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+    cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups.cupsUser());
     std::string message;
-    ippSetState(request, IPP_STATE_IDLE);
+    cups.ippSetState(request, IPP_STATE_IDLE);
     ipp_state_t state = IPP_STATE_IDLE;
     while (state != IPP_STATE_DATA && state != IPP_STATE_ERROR) {
-        state = ippWriteIO(&message, collectIpp, 1, nullptr, request);
+        state = cups.ippWriteIO(&message, collectIpp, 1, nullptr, request);
     }
-    ippDelete(request);
+    cups.ippDelete(request);
     return state == IPP_STATE_DATA ? message : std::string();
 }
 
 // The Host field the server checks: the name the connection was made to, and its port.
-std::string hostField(http_t* http) {
+std::string hostField(const CupsFunctions& cups, http_t* http) {
     std::array<char, 256> name{};
-    httpGetHostname(http, name.data(), static_cast<int>(name.size()));
+    cups.httpGetHostname(http, name.data(), static_cast<int>(name.size()));
     const bool numericIpv6 = std::strchr(name.data(), ':') != nullptr;  // bracketed in a Host field
     std::string host;
     host.append(numericIpv6 ? "[" : "").append(name.data()).append(numericIpv6 ? "]" : "");
-    const int port = httpAddrPort(const_cast<http_addr_t*>(httpGetAddress(http)));
+    const int port = cups.httpAddrPort(const_cast<http_addr_t*>(cups.httpGetAddress(http)));
     if (port > 0) host.append(":").append(std::to_string(port));
     return host;
 }
 
 }  // namespace
 
-void cancelJobAtEndingSignal(http_t* http, const std::string& printerUri, int jobId) {
+void cancelJobAtEndingSignal(const CupsFunctions& cups, http_t* http, const std::string& printerUri, int jobId) {
     keepJobAtEndingSignal();
-    const http_addr_t* address = httpGetAddress(http);
-    if (!address || httpIsEncrypted(http)) return;
-    const std::string message = cancelMessage(printerUri, jobId);
+    const http_addr_t* address = cups.httpGetAddress(http);
+    if (!address || cups.httpIsEncrypted(http)) return;
+    const std::string message = cancelMessage(cups, printerUri, jobId);
     if (message.empty()) return;
-    const int addressLength = httpAddrLength(address);
+    const int addressLength = cups.httpAddrLength(address);
     if (addressLength <= 0 || static_cast<std::size_t>(addressLength) > sizeof gCancel.address) return;
 
     gCancel = PreparedCancel{};
     std::memcpy(&gCancel.address, address, static_cast<std::size_t>(addressLength));
     gCancel.addressLength = static_cast<socklen_t>(addressLength);
-    const char* credentials = httpGetAuthString(http);
-    std::string header = "POST /jobs/ HTTP/1.1\r\nHost: " + hostField(http) +
+    const char* credentials = cups.httpGetAuthString(http);
+    std::string header = "POST /jobs/ HTTP/1.1\r\nHost: " + hostField(cups, http) +
                          "\r\nContent-Type: application/ipp\r\nContent-Length: " + std::to_string(message.size()) +
                          "\r\nConnection: close\r\n";
     if (credentials && *credentials) header += std::string("Authorization: ") + credentials + "\r\n";

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <string>
 
+#include "platform/posix/printer/cups_functions.hpp"
+
 namespace tallyvox::platform::posix {
 
 // The longest a signal's end of the run waits for the server to take the cancel.
@@ -19,7 +21,7 @@ inline constexpr std::chrono::milliseconds kSignalCancelBound{1000};
 // Makes ready the cancel of the job, and has the run's ending signals send it.
 // Nothing is made ready for an encrypted connection: its request cannot be
 // sent without the TLS library, which a signal handler may not call.
-void cancelJobAtEndingSignal(http_t* http, const std::string& printerUri, int jobId);
+void cancelJobAtEndingSignal(const CupsFunctions& cups, http_t* http, const std::string& printerUri, int jobId);
 // The job has ended its document, or has been cancelled: no signal cancels it.
 void keepJobAtEndingSignal();
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/posix/printer/answer_deadline.hpp"
+#include "platform/posix/printer/cups_functions.hpp"
 #include "platform/posix/printer/cups_job_cancel.hpp"
 #include "platform/posix/printer/cups_queue_state.hpp"
 #include "platform/posix/printer/cups_text_layout.hpp"
@@ -45,13 +46,13 @@ struct UriParts {
     std::string resource;
 };
 
-std::optional<UriParts> partsOf(const char* uri) {
+std::optional<UriParts> partsOf(const CupsFunctions& cups, const char* uri) {
     std::array<char, 32> scheme{};
     std::array<char, 256> user{}, host{};
     std::array<char, 1024> resource{};
     int port = 0;
-    if (httpSeparateURI(HTTP_URI_CODING_ALL, uri, scheme.data(), scheme.size(), user.data(), user.size(), host.data(),
-                        host.size(), &port, resource.data(), resource.size()) < HTTP_URI_STATUS_OK) {
+    if (cups.httpSeparateURI(HTTP_URI_CODING_ALL, uri, scheme.data(), scheme.size(), user.data(), user.size(),
+                             host.data(), host.size(), &port, resource.data(), resource.size()) < HTTP_URI_STATUS_OK) {
         return std::nullopt;
     }
     return UriParts{scheme.data(), host.data(), port, resource.data()};
@@ -61,24 +62,25 @@ std::optional<UriParts> partsOf(const char* uri) {
 const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
 struct IppResponse {
-    explicit IppResponse(ipp_t* response) : ipp(response) {}
-    ~IppResponse() { ippDelete(ipp); }
+    IppResponse(const CupsFunctions& cups, ipp_t* response) : cups(cups), ipp(response) {}
+    ~IppResponse() { cups.ippDelete(ipp); }
     IppResponse(const IppResponse&) = delete;
     IppResponse& operator=(const IppResponse&) = delete;
+    const CupsFunctions& cups;
     ipp_t* ipp;
 };
 
-CupsQueueState queueStateOf(ipp_t* response) {
+CupsQueueState queueStateOf(const CupsFunctions& cups, ipp_t* response) {
     CupsQueueState state;
-    if (ipp_attribute_t* attribute = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
-        state.stopped = ippGetInteger(attribute, 0) == IPP_PSTATE_STOPPED;
+    if (ipp_attribute_t* attribute = cups.ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
+        state.stopped = cups.ippGetInteger(attribute, 0) == IPP_PSTATE_STOPPED;
     }
-    if (ipp_attribute_t* attribute = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
-        state.acceptingJobs = ippGetBoolean(attribute, 0) != 0;
+    if (ipp_attribute_t* attribute = cups.ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN)) {
+        state.acceptingJobs = cups.ippGetBoolean(attribute, 0) != 0;
     }
-    if (ipp_attribute_t* attribute = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
-        for (int i = 0; i < ippGetCount(attribute); ++i) {
-            if (const char* reason = ippGetString(attribute, i, nullptr)) state.reasons.emplace_back(reason);
+    if (ipp_attribute_t* attribute = cups.ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
+        for (int i = 0; i < cups.ippGetCount(attribute); ++i) {
+            if (const char* reason = cups.ippGetString(attribute, i, nullptr)) state.reasons.emplace_back(reason);
         }
     }
     return state;
@@ -90,11 +92,13 @@ struct CupsPrinter::Session {
     // Broken: the job stands on the server, its document cut off.
     enum class Stage { Found, Streaming, Broken, Ended };
 
+    explicit Session(const CupsFunctions& functions) : cups(functions) {}
+
     ~Session() {
         keepJobAtEndingSignal();
-        if (info) cupsFreeDestInfo(info);
-        if (dest) cupsFreeDests(1, dest);
-        if (http) httpClose(http);
+        if (info) cups.cupsFreeDestInfo(info);
+        if (dest) cups.cupsFreeDests(1, dest);
+        if (http) cups.httpClose(http);
     }
 
     // A wait that passes its bound gives up rather than waiting on.
@@ -102,7 +106,7 @@ struct CupsPrinter::Session {
         static_cast<Session*>(self)->timedOut = true;
         return 0;
     }
-    void boundWaits(double seconds) { httpSetTimeout(http, seconds, giveUp, this); }
+    void boundWaits(double seconds) { cups.httpSetTimeout(http, seconds, giveUp, this); }
 
     // Runs a step of requests within one bound for the whole of their
     // answers, however slowly the server sends them.
@@ -111,7 +115,7 @@ struct CupsPrinter::Session {
         AnswerDeadline deadline(CupsPrinter::kAnswerBound);
         deadline_ = &deadline;
         timedOut = false;
-        if (http) deadline.watch(httpGetFd(http));
+        if (http) deadline.watch(cups.httpGetFd(http));
         auto result = step();
         deadline_ = nullptr;
         return result;
@@ -124,28 +128,28 @@ struct CupsPrinter::Session {
     }
 
     bool connect(const char* host, int port, http_encryption_t encryption) {
-        http = httpConnect2(host, port, nullptr, AF_UNSPEC, encryption, 1, remainingMs(), nullptr);
+        http = cups.httpConnect2(host, port, nullptr, AF_UNSPEC, encryption, 1, remainingMs(), nullptr);
         if (!http) return false;
         boundWaits(kAnswerBoundSeconds);
-        if (deadline_) deadline_->watch(httpGetFd(http));
+        if (deadline_) deadline_->watch(cups.httpGetFd(http));
         return true;
     }
 
     // A new connection to the same server; false when none could be made.
     bool reconnect() {
         boundWaits(kAnswerBoundSeconds);
-        if (httpReconnect2(http, remainingMs(), nullptr) != 0) return false;
-        if (deadline_) deadline_->watch(httpGetFd(http));
+        if (cups.httpReconnect2(http, remainingMs(), nullptr) != 0) return false;
+        if (deadline_) deadline_->watch(cups.httpGetFd(http));
         return true;
     }
 
     // A printer by its own URI, which proves nothing until the printer answers to it.
     bool findPrinter(const std::string& uri) {
-        const std::optional<UriParts> parts = partsOf(uri.c_str());
+        const std::optional<UriParts> parts = partsOf(cups, uri.c_str());
         if (!parts) return false;
-        const http_encryption_t encryption = parts->scheme == "ipps" ? HTTP_ENCRYPTION_ALWAYS : cupsEncryption();
+        const http_encryption_t encryption = parts->scheme == "ipps" ? HTTP_ENCRYPTION_ALWAYS : cups.cupsEncryption();
         if (!connect(parts->host.c_str(), parts->port, encryption)) return false;
-        dest = cupsGetDestWithURI(nullptr, uri.c_str());
+        dest = cups.cupsGetDestWithURI(nullptr, uri.c_str());
         if (!dest) return false;
         printerUri = uri;
         resource = parts->resource;
@@ -155,15 +159,15 @@ struct CupsPrinter::Session {
 
     // A destination of the print server: a name (an instance after a slash) or, when empty, the default.
     bool findOnServer(const std::string& destination) {
-        if (!connect(cupsServer(), ippPort(), cupsEncryption()) || !serverAnswers()) return false;
+        if (!connect(cups.cupsServer(), cups.ippPort(), cups.cupsEncryption()) || !serverAnswers()) return false;
         const std::size_t slash = destination.find('/');
         const std::string name = destination.substr(0, slash);
         const std::string instance = slash == std::string::npos ? "" : destination.substr(slash + 1);
-        dest = cupsGetNamedDest(http, name.empty() ? nullptr : name.c_str(),
+        dest = cups.cupsGetNamedDest(http, name.empty() ? nullptr : name.c_str(),
                                 instance.empty() ? nullptr : instance.c_str());
         if (!dest) return false;
-        const char* uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
-        const std::optional<UriParts> parts = uri ? partsOf(uri) : std::nullopt;
+        const char* uri = cups.cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
+        const std::optional<UriParts> parts = uri ? partsOf(cups, uri) : std::nullopt;
         if (!parts) return false;
         printerUri = uri;
         resource = parts->resource;
@@ -174,25 +178,25 @@ struct CupsPrinter::Session {
     // a name the server does not know goes on to other connections of its
     // own, with no bound: it must not start on a server that is hung.
     bool serverAnswers() {
-        const IppResponse response(cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
+        const IppResponse response(cups, cups.cupsDoRequest(http, cups.ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
         return response.ipp != nullptr;
     }
 
     // The queue's state now; NoDevice when the server has no such queue,
     // Other when it gives no answer.
     PrinterStatus checkQueue() {
-        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.c_str());
+        ipp_t* request = cups.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.c_str());
         static constexpr std::array<const char*, 3> kWanted{"printer-state", "printer-state-reasons",
                                                             "printer-is-accepting-jobs"};
-        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", kWanted.size(), nullptr,
+        cups.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", kWanted.size(), nullptr,
                       kWanted.data());
-        const IppResponse response(cupsDoRequest(http, request, resource.c_str()));
+        const IppResponse response(cups, cups.cupsDoRequest(http, request, resource.c_str()));
         if (!response.ipp) return PrinterStatus::Other;
-        if (ippGetStatusCode(response.ipp) > IPP_STATUS_OK_EVENTS_COMPLETE) {
-            return statusOfRefusal(ippGetStatusCode(response.ipp));
+        if (cups.ippGetStatusCode(response.ipp) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+            return statusOfRefusal(cups.ippGetStatusCode(response.ipp));
         }
-        return statusOfQueueState(queueStateOf(response.ipp));
+        return statusOfQueueState(queueStateOf(cups, response.ipp));
     }
 
     // A refused request: the queue's state says why when it can, else the refusal does.
@@ -215,22 +219,22 @@ struct CupsPrinter::Session {
     // The job, with the layout its text asks for, and the start of its document.
     PrinterStatus createJob() {
         if (const PrinterStatus queue = checkQueue(); queue != PrinterStatus::Ok) return queue;
-        info = cupsCopyDestInfo(http, dest);
-        if (!info) return faultOfRefusal(cupsLastError());
+        info = cups.cupsCopyDestInfo(http, dest);
+        if (!info) return faultOfRefusal(cups.cupsLastError());
         const std::string charactersPerInch = charactersPerInchFor(defaultPaper());
         cups_option_t* options = nullptr;
-        const int optionCount = cupsAddOption("cpi", charactersPerInch.c_str(), 0, &options);
+        const int optionCount = cups.cupsAddOption("cpi", charactersPerInch.c_str(), 0, &options);
         const ipp_status_t created =
-            cupsCreateDestJob(http, dest, info, &jobId, jobName.c_str(), optionCount, options);
-        cupsFreeOptions(optionCount, options);
+            cups.cupsCreateDestJob(http, dest, info, &jobId, jobName.c_str(), optionCount, options);
+        cups.cupsFreeOptions(optionCount, options);
         if (created > IPP_STATUS_OK_EVENTS_COMPLETE || jobId == 0) return faultOfRefusal(created);
         // From here on the job waits for its document: a signal that ends the run cancels it.
-        cancelJobAtEndingSignal(http, printerUri, jobId);
-        if (cupsStartDestDocument(http, dest, info, jobId, jobName.c_str(), CUPS_FORMAT_TEXT, 0, nullptr, 1) !=
+        cancelJobAtEndingSignal(cups, http, printerUri, jobId);
+        if (cups.cupsStartDestDocument(http, dest, info, jobId, jobName.c_str(), CUPS_FORMAT_TEXT, 0, nullptr, 1) !=
             HTTP_STATUS_CONTINUE) {
             // The queue's state is asked on a connection of its own: this one
             // stands in the refused request.
-            const ipp_status_t refusal = cupsLastError();
+            const ipp_status_t refusal = cups.cupsLastError();
             return reconnect() ? faultOfRefusal(refusal) : statusOfRefusal(refusal);
         }
         return PrinterStatus::Ok;
@@ -239,26 +243,26 @@ struct CupsPrinter::Session {
     // The paper the queue prints on when a job names none, as the server has
     // it (media-col-default); zeros when it does not say.
     PaperWidth defaultPaper() {
-        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.c_str());
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+        ipp_t* request = cups.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.c_str());
+        cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
                      "media-col-default");
-        const IppResponse response(cupsDoRequest(http, request, resource.c_str()));
-        ipp_attribute_t* media = ippFindAttribute(response.ipp, "media-col-default", IPP_TAG_BEGIN_COLLECTION);
-        ipp_t* collection = media ? ippGetCollection(media, 0) : nullptr;
+        const IppResponse response(cups, cups.cupsDoRequest(http, request, resource.c_str()));
+        ipp_attribute_t* media = cups.ippFindAttribute(response.ipp, "media-col-default", IPP_TAG_BEGIN_COLLECTION);
+        ipp_t* collection = media ? cups.ippGetCollection(media, 0) : nullptr;
         ipp_attribute_t* size =
-            collection ? ippFindAttribute(collection, "media-size", IPP_TAG_BEGIN_COLLECTION) : nullptr;
-        ipp_t* dimensions = size ? ippGetCollection(size, 0) : nullptr;
-        const auto number = [](ipp_t* in, const char* name) {
-            ipp_attribute_t* attribute = in ? ippFindAttribute(in, name, IPP_TAG_INTEGER) : nullptr;
-            return attribute ? ippGetInteger(attribute, 0) : 0;
+            collection ? cups.ippFindAttribute(collection, "media-size", IPP_TAG_BEGIN_COLLECTION) : nullptr;
+        ipp_t* dimensions = size ? cups.ippGetCollection(size, 0) : nullptr;
+        const auto number = [this](ipp_t* in, const char* name) {
+            ipp_attribute_t* attribute = in ? cups.ippFindAttribute(in, name, IPP_TAG_INTEGER) : nullptr;
+            return attribute ? cups.ippGetInteger(attribute, 0) : 0;
         };
         return {number(dimensions, "x-dimension"), number(collection, "media-left-margin"),
                 number(collection, "media-right-margin")};
     }
 
     PrinterStatus send(std::string_view bytes) {
-        if (cupsWriteRequestData(http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) return streamBroken();
+        if (cups.cupsWriteRequestData(http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) return streamBroken();
         return PrinterStatus::Ok;
     }
 
@@ -266,8 +270,8 @@ struct CupsPrinter::Session {
     // other than the go-ahead for the document, is the server refusing the
     // data or going away.
     PrinterStatus flush() {
-        if (httpFlushWrite(http) < 0) return streamBroken();
-        if (httpWait(http, 0) && httpUpdate(http) != HTTP_STATUS_CONTINUE) return streamBroken();
+        if (cups.httpFlushWrite(http) < 0) return streamBroken();
+        if (cups.httpWait(http, 0) && cups.httpUpdate(http) != HTTP_STATUS_CONTINUE) return streamBroken();
         return PrinterStatus::Ok;
     }
 
@@ -297,7 +301,7 @@ struct CupsPrinter::Session {
         if (stage != Stage::Streaming) return PrinterStatus::Ok;
         stage = Stage::Ended;
         const std::string_view rest = text.end();
-        if (!rest.empty()) cupsWriteRequestData(http, rest.data(), rest.size());
+        if (!rest.empty()) cups.cupsWriteRequestData(http, rest.data(), rest.size());
         return withinAnswerBound([this] { return endDocument(); });
     }
 
@@ -305,8 +309,8 @@ struct CupsPrinter::Session {
         boundWaits(kAnswerBoundSeconds);
         // The status is the last one libcups kept when the document's answer
         // never came; the connection's own status tells whether it came.
-        const ipp_status_t finished = cupsFinishDestDocument(http, dest, info);
-        const bool answered = finished <= IPP_STATUS_OK_EVENTS_COMPLETE && httpGetStatus(http) == HTTP_STATUS_OK;
+        const ipp_status_t finished = cups.cupsFinishDestDocument(http, dest, info);
+        const bool answered = finished <= IPP_STATUS_OK_EVENTS_COMPLETE && cups.httpGetStatus(http) == HTTP_STATUS_OK;
         if (!answered && late()) return PrinterStatus::NotReady;
         if (finished > IPP_STATUS_OK_EVENTS_COMPLETE) return statusOfRefusal(finished);
         if (!answered) return PrinterStatus::Other;
@@ -319,15 +323,15 @@ struct CupsPrinter::Session {
     // prints. A job pending, held or printing will print; a server that does
     // not say leaves the job as its confirmed document left it.
     bool jobStoppedAtServer() {
-        ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.c_str());
-        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
-        const IppResponse response(cupsDoRequest(http, request, resource.c_str()));
-        ipp_attribute_t* state = ippFindAttribute(response.ipp, "job-state", IPP_TAG_ENUM);
+        ipp_t* request = cups.ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+        cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.c_str());
+        cups.ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+        cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups.cupsUser());
+        cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+        const IppResponse response(cups, cups.cupsDoRequest(http, request, resource.c_str()));
+        ipp_attribute_t* state = cups.ippFindAttribute(response.ipp, "job-state", IPP_TAG_ENUM);
         if (!state) return false;
-        const int value = ippGetInteger(state, 0);
+        const int value = cups.ippGetInteger(state, 0);
         return value == IPP_JSTATE_CANCELED || value == IPP_JSTATE_ABORTED;
     }
 
@@ -335,9 +339,10 @@ struct CupsPrinter::Session {
     // nothing: what was sent of it never prints.
     void cancelJob() {
         keepJobAtEndingSignal();
-        withinAnswerBound([this] { return reconnect() && cupsCancelDestJob(http, dest, jobId) == IPP_STATUS_OK; });
+        withinAnswerBound([this] { return reconnect() && cups.cupsCancelDestJob(http, dest, jobId) == IPP_STATUS_OK; });
     }
 
+    const CupsFunctions& cups;
     http_t* http = nullptr;
     cups_dest_t* dest = nullptr;
     cups_dinfo_t* info = nullptr;
@@ -359,10 +364,13 @@ CupsPrinter::~CupsPrinter() { close(); }
 
 PrinterStatus CupsPrinter::open(std::string_view jobTitle) {
     close();
-    auto session = std::make_unique<Session>();
+    // Without the library the print server cannot be used, as when it does not answer.
+    const CupsFunctions* cups = cupsFunctions();
+    if (!cups) return PrinterStatus::NoDevice;
+    auto session = std::make_unique<Session>(*cups);
     session->jobName = jobNameOf(jobTitle);
     session->stallBoundSeconds = std::chrono::duration<double>(stallBound_).count();
-    cupsSetPasswordCB2(noPassword, nullptr);
+    cups->cupsSetPasswordCB2(noPassword, nullptr);
 
     // Finding the destination is one step: a server that never answers, or
     // answers a byte at a time, is given up once the bound has passed.

@@ -7,6 +7,7 @@
 #include "platform/posix/sound/bounded_close.hpp"
 #include "platform/posix/sound/quiet_standard_error.hpp"
 #include "platform/posix/sound/sdl_audio_output.hpp"
+#include "platform/posix/sound/sdl_functions.hpp"
 #include "platform/posix/sound/sound_server_lookup.hpp"
 #include "platform/posix/sound/tone_change_time.hpp"
 
@@ -26,8 +27,14 @@ std::chrono::steady_clock::time_point toTimePoint(std::int64_t monotonicNs) {
 }
 
 // The environment is read by the opening thread: it is changed before that starts.
+// The sound library is loaded here too, before any tone, as if it came with
+// the program's start: loaded on the opening thread, it makes the device open
+// while the start tones are already being made, and the first of them is
+// heard cut short.
 AudioOutputOpener sdlOpenerOfExistingServers() {
     nameExistingSoundServers();
+    setSdlAudioHints();
+    sdlFunctions();
     return openSdlAudioOutput;
 }
 

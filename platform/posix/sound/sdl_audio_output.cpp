@@ -1,10 +1,10 @@
 #include "platform/posix/sound/sdl_audio_output.hpp"
 
-#include <SDL.h>
-
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 
+#include "platform/posix/sound/sdl_functions.hpp"
 #include "platform/posix/sound/tone_change_time.hpp"
 
 namespace tallyvox::platform::posix {
@@ -19,30 +19,42 @@ void renderCallback(void* userdata, Uint8* stream, int lengthBytes) {
 
 class SdlAudioOutput : public AudioOutput {
 public:
-    explicit SdlAudioOutput(SDL_AudioDeviceID device) : device_(device) {}
+    SdlAudioOutput(const SdlFunctions& sdl, SDL_AudioDeviceID device) : sdl_(sdl), device_(device) {}
     // Closing waits for SDL's audio thread, which may be waiting on a server
     // that never asks for data: the speaker does it on a thread of its own.
     ~SdlAudioOutput() override {
-        SDL_CloseAudioDevice(device_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl_.SDL_CloseAudioDevice(device_);
+        sdl_.SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     // SDL takes the device's lock around every callback and nowhere else for
     // long; our callback never blocks, so neither does pausing.
-    void start() override { SDL_PauseAudioDevice(device_, 0); }
-    void stop() override { SDL_PauseAudioDevice(device_, 1); }
+    void start() override { sdl_.SDL_PauseAudioDevice(device_, 0); }
+    void stop() override { sdl_.SDL_PauseAudioDevice(device_, 1); }
 
 private:
+    const SdlFunctions& sdl_;
     SDL_AudioDeviceID device_;
 };
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> openSdlAudioOutput(SquareWaveRenderer& renderer) {
+// SDL takes a hint from the environment variable of the hint's name as it
+// takes one set through SDL_SetHint, and a variable the user set stays first
+// either way. SDL_SetHint keeps its own copies, and was seen to crash inside
+// SDL when memory ran short at the start; the environment asks nothing of SDL.
+void setSdlAudioHints() {
     // The terminal's own handlers deal with SIGINT and SIGTERM.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "TALLYVOX");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "PC speaker");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    ::setenv(SDL_HINT_NO_SIGNAL_HANDLERS, "1", 0);
+    ::setenv(SDL_HINT_AUDIO_DEVICE_APP_NAME, "TALLYVOX", 0);
+    ::setenv(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "PC speaker", 0);
+}
+
+std::unique_ptr<AudioOutput> openSdlAudioOutput(SquareWaveRenderer& renderer) {
+    // Without the library there is no device, as when none opens.
+    const SdlFunctions* loaded = sdlFunctions();
+    if (!loaded) return nullptr;
+    const SdlFunctions& sdl = *loaded;
+    if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
 
     SDL_AudioSpec wanted{};
     wanted.freq = kAudioSampleRateHz;
@@ -52,12 +64,12 @@ std::unique_ptr<AudioOutput> openSdlAudioOutput(SquareWaveRenderer& renderer) {
     wanted.callback = renderCallback;
     wanted.userdata = &renderer;
     SDL_AudioSpec obtained{};
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    const SDL_AudioDeviceID device = sdl.SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    return std::make_unique<SdlAudioOutput>(device);
+    return std::make_unique<SdlAudioOutput>(sdl, device);
 }
 
 }  // namespace tallyvox::platform::posix

@@ -13,6 +13,11 @@ namespace tallyvox::platform::posix {
 // milliseconds so that SDL's disk driver paces it exactly in the tests.
 inline constexpr int kAudioBufferSamples = 240;
 
+// The hints the output gives SDL (no signal handlers of its own, the names the
+// sound server shows), where the environment does not give them already.
+// Pre: no other thread runs (the environment is changed).
+void setSdlAudioHints();
+
 // A device opened still (see AudioOutput); nothing when the audio subsystem
 // or the device cannot be had. The caller keeps the standard error quiet.
 std::unique_ptr<AudioOutput> openSdlAudioOutput(SquareWaveRenderer& renderer);
