@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <thread>
 
 #include "../unit/posix/start_tones_check.hpp"
@@ -131,7 +132,13 @@ TEST(SoundServerRun, TheTwelveStartTonesAreHeardWholeAndJoinedThroughPulseAudio)
     }
 }
 
-// SDL2 is loaded at the first sound. A machine where it cannot be loaded, or
+// The screen shows the time of day and the date: two runs a minute apart differ there alone.
+std::string withoutTheClock(const std::string& output) {
+    static const std::regex kClock("[0-9]{2}:[0-9]{2}(:[0-9]{2})?|[0-9]{2}-[0-9]{2}-[0-9]{2,4}");
+    return std::regex_replace(output, kClock, "#");
+}
+
+// SDL2 is loaded when the speaker is made. A machine where it cannot be loaded, or
 // is not what its name promises, gets the run it gets with no sound device:
 // the same report, silent, with nothing said about it.
 TEST(SoundServerRun, WithoutAUsableSdlTheRunGoesOnSilent) {
@@ -154,7 +161,8 @@ TEST(SoundServerRun, WithoutAUsableSdlTheRunGoesOnSilent) {
             soundingOutput = run.output;
         } else {
             EXPECT_FALSE(heard) << "a run without SDL2 was heard";
-            EXPECT_EQ(run.output, soundingOutput) << "the silent run differs from the one that sounds";
+            EXPECT_EQ(withoutTheClock(run.output), withoutTheClock(soundingOutput))
+                << "the silent run differs from the one that sounds";
         }
     }
 }
