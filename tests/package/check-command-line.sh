@@ -45,7 +45,9 @@ for option in --help --version; do
 done
 
 # The report for scripts opens no terminal or sound device, changes no
-# terminal mode, starts no thread and reads no standard input for a named file.
+# terminal mode, reads no standard input for a named file and starts no
+# process; nor a thread for a file this small (a file longer than one piece of
+# the read-ahead is read on a thread of its own, which the POSIX tests check).
 printf 'From: A\r\n09-01-90\r\nFrom: B\r\n07-01-90\r\n' >"$scratch/ANSWERS.TXT"
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     strace -f -qq -e trace=open,openat,ioctl,clone,clone3,fork,vfork,read,fcntl,dup,dup2,dup3 -o "$scratch/trace" \
