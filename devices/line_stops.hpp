@@ -119,20 +119,4 @@ inline std::size_t nextMarked(const std::array<std::uint64_t, Words>& bits, std:
     return at < limit ? at : limit;
 }
 
-// The last marked index at or after from and below `below`, or kNoMark.
-inline constexpr std::size_t kNoMark = ~std::size_t{0};
-template <std::size_t Words>
-inline std::size_t lastMarkedBelow(const std::array<std::uint64_t, Words>& bits, std::size_t from, std::size_t below) {
-    if (below <= from) return kNoMark;
-    const std::size_t firstWord = from / 64;
-    std::size_t word = (below - 1) / 64;
-    std::uint64_t pending = bits[word] & (~std::uint64_t{0} >> (63 - (below - 1) % 64));
-    for (;;) {
-        if (word == firstWord) pending &= ~std::uint64_t{0} << (from % 64);
-        if (pending != 0) return word * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(pending));
-        if (word == firstWord) return kNoMark;
-        pending = bits[--word];
-    }
-}
-
 }  // namespace tallyvox::devices

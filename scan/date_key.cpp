@@ -67,10 +67,7 @@ ScanFromKey::Packed ScanFromKey::packedKey(std::string_view key) {
 
 bool ScanFromKey::admitsAnyText(std::string_view dateText) const {
     if (!packs_) return keyIsOnOrAfter(KeyCharacters(dateText).view(), scanKey_);
-    const Packed key = packedKey(KeyCharacters(dateText).view());
-    if (key.century != 0 && packed_.century != 0 && key.century != packed_.century)
-        return key.century > packed_.century;
-    return key.order >= packed_.order;
+    return admitsKey(packedKey(KeyCharacters(dateText).view()));
 }
 
 OutputMode outputModeOf(std::string_view modeText) {

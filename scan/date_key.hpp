@@ -41,10 +41,7 @@ public:
         };
         const std::uint64_t order =
             byte(6, 56) | byte(7, 48) | byte(0, 40) | byte(1, 32) | byte(3, 24) | byte(4, 16) | 6;
-        // A century only where both keys have a two-digit year.
-        const int century = centuryOfYear(dateText[6], dateText[7]);
-        if (century != 0 && packed_.century != 0 && century != packed_.century) return century > packed_.century;
-        return order >= packed_.order;
+        return admitsKey({order, centuryOfYear(dateText[6], dateText[7])});
     }
 
 private:
@@ -56,6 +53,12 @@ private:
     };
     static Packed packedKey(std::string_view key);
     bool admitsAnyText(std::string_view dateText) const;
+    // A century only where both keys have a two-digit year; then the bytes and the length.
+    bool admitsKey(const Packed& key) const {
+        if (key.century != 0 && packed_.century != 0 && key.century != packed_.century)
+            return key.century > packed_.century;
+        return key.order >= packed_.order;
+    }
 
     std::string scanKey_;  // for a longer key, compared as a text
     bool packs_;
