@@ -79,7 +79,9 @@ public:
 
 // ------------------------------------------------------- standard streams
 
-enum class InputStatus { Byte, NoneYet, End };
+// Failed: the system refused the read (an I/O error, no memory): no end of
+// the input, and no byte.
+enum class InputStatus { Byte, NoneYet, End, Failed };
 
 struct InputByte {
     InputStatus status = InputStatus::End;

@@ -33,10 +33,12 @@ struct PosixPlatform::Parts {
     PosixToneTimer toneTimer;
 };
 
-// The handlers go in once every part stands (so no library that starts with
-// the parts replaces them), and come out once the terminal is restored. The
-// wake descriptor is made first, while the run's descriptors are all its own.
-PosixPlatform::PosixPlatform() : parts_((signals::openWakePipe(), std::make_unique<Parts>())) { signals::install(); }
+// The handlers go in before any part changes a terminal's modes, so that no
+// signal finds the modes changed and no handler to give them back, and come
+// out once the terminal is restored. The wake descriptor is made with them,
+// while the run's descriptors are all its own. The libraries that start with
+// the parts are told to leave signal handlers alone.
+PosixPlatform::PosixPlatform() : parts_((signals::install(), std::make_unique<Parts>())) {}
 PosixPlatform::~PosixPlatform() {
     // A run that ends on a terminal too small for the picture waits until its
     // last picture is seen; the terminal's answers are not left to the shell.

@@ -203,12 +203,21 @@ void installOne(int signal, void (*handler)(int), int flags) {
 
 }  // namespace
 
+OutsideSignalsHeld::OutsideSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int outside : kOutsideSignals) sigaddset(&held, outside);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+OutsideSignalsHeld::~OutsideSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
 void openWakePipe() {
     if (gWakePipe[0] >= 0) return;
     if (pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) gWakePipe[0] = gWakePipe[1] = -1;
 }
 
-void install() {
+void install(BrokenPipe brokenPipe) {
     if (gInstalled) return;
     gInstalled = true;
     openWakePipe();
@@ -216,7 +225,7 @@ void install() {
     installOne(SIGWINCH, onResize, SA_RESTART);
     installOne(SIGTSTP, onStop, SA_RESTART);
     installOne(SIGCONT, onContinue, SA_RESTART);
-    installOne(SIGPIPE, SIG_IGN, 0);  // a write to a closed pipe fails instead of ending the run
+    if (brokenPipe == BrokenPipe::Ignored) installOne(SIGPIPE, SIG_IGN, 0);
 }
 
 void uninstall() {

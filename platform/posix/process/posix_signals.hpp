@@ -7,6 +7,7 @@
 // once is dropped.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <atomic>
@@ -18,11 +19,29 @@ namespace tallyvox::platform::posix::signals {
 // Makes the wake descriptor; before any thread of the run starts, so that the
 // descriptors a library's thread holds for a moment never take its place.
 void openWakePipe();
-// Installs the handlers (and ignores SIGPIPE), and makes the wake descriptor
-// if it is not made yet. Signals ignored when the program started (nohup) stay ignored.
-void install();
+// What install() does with SIGPIPE: ignored, so that a write to a closed pipe
+// fails instead of ending the run, or left as the caller has it.
+enum class BrokenPipe { Ignored, LeftAsItIs };
+// Installs the handlers, and makes the wake descriptor if it is not made yet.
+// Signals ignored when the program started (nohup) stay ignored.
+void install(BrokenPipe brokenPipe = BrokenPipe::Ignored);
 // Puts back the handlers found at install().
 void uninstall();
+
+// Holds off the signals that come from outside (on this thread) while a
+// terminal's modes change and the signal path learns of them, so that no
+// handler sees the one without the other; a signal that came meanwhile is
+// handled once the block ends.
+class OutsideSignalsHeld {
+public:
+    OutsideSignalsHeld();
+    ~OutsideSignalsHeld();
+    OutsideSignalsHeld(const OutsideSignalsHeld&) = delete;
+    OutsideSignalsHeld& operator=(const OutsideSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 // The terminal to restore: its descriptor, its modes as found and in the run,
 // and the bytes that put its screen modes back. Pre: the strings outlive detach.
