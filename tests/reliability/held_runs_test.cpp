@@ -24,6 +24,8 @@
 #include "answer_files.hpp"
 #include "program_process.hpp"
 #include "run_outcome.hpp"
+#include "support/faulty_proxy.hpp"
+#include "support/private_cups_server.hpp"
 #include "support/pty_printer.hpp"
 #include "support/temp_directory.hpp"
 
@@ -329,6 +331,128 @@ Row slowAnswerFileRow() {
                .says = kClosingMessage};
 }
 
+
+// A report printed through a private print server, behind a proxy of the
+// test's own that fails the document's connection once it has carried
+// `afterBytes`; the queries and a cancel, on connections of their own, pass.
+struct ProxiedPrintServer {
+    ProxiedPrintServer(FaultyProxy::Fault fault, std::size_t afterBytes) {
+        if (!server.ready() || !server.addCaptureQueue("report")) throw std::runtime_error(server.problem());
+        proxy.emplace(server.port(), fault, afterBytes);
+        if (!proxy->ready()) throw std::runtime_error("the proxy has no port");
+    }
+    PrivateCupsServer server;
+    std::optional<FaultyProxy> proxy;
+};
+
+// BIG.TXT: 12,000 entries since 08-01-90, about 400 KB of printed report;
+// LONG.TXT: 120,000, ten times that.
+void printThroughProxy(ProgramOptions& options, const Folder& folder, std::shared_ptr<void>& keep,
+                       FaultyProxy::Fault fault, std::size_t afterBytes, const std::string& file = "BIG.TXT") {
+    std::ofstream answers(folder.file(file), std::ios::binary);
+    for (unsigned i = 0, entries = file == "BIG.TXT" ? 12000 : 120000; i < entries; ++i)
+        answers << entry32(i, "08-15-90");
+    answers.close();
+    auto printing = std::make_shared<ProxiedPrintServer>(fault, afterBytes);
+    options.arguments = {"--since=08-01-90", "--print", file};
+    options.environment.emplace_back("CUPS_SERVER", printing->proxy->address());
+    options.environment.emplace_back("TALLYVOX_PRINTER", "report");
+    keep = printing;
+}
+
+// No job stays on the server waiting for its document or for a printer.
+void noJobLeft(const ProgramResult&, const std::shared_ptr<void>& keep) {
+    const auto& printing = *std::static_pointer_cast<ProxiedPrintServer>(keep);
+    EXPECT_GE(printing.proxy->faulted(), 1) << "the document's connection met its fault";
+    const auto jobs = printing.server.jobs();
+    EXPECT_FALSE(jobs.empty()) << "the job was made";
+    for (const auto& job : jobs) EXPECT_GE(job.state, IPP_JSTATE_CANCELED) << "job " << job.id << " left on the server";
+}
+
+// Once the proxy has failed the document's connection, waits `after` and sends the signal.
+TerminalScript signalOnceFaulted(const std::shared_ptr<void>& keep, int signal, milliseconds after) {
+    auto faultedAt = std::make_shared<std::optional<milliseconds>>();
+    auto sent = std::make_shared<bool>(false);
+    return [=](const RunningProgram& running) -> std::string {
+        const auto& printing = *std::static_pointer_cast<ProxiedPrintServer>(keep);
+        if (!*faultedAt && printing.proxy->faulted() > 0) *faultedAt = running.elapsed;
+        if (!*sent && *faultedAt && running.elapsed >= **faultedAt + after) {
+            *sent = true;
+            ::kill(running.pid, signal);
+        }
+        return "";
+    };
+}
+
+constexpr std::size_t kFaultAfterBytes = 100000;
+
+std::vector<Row> printServerFaultRows() {
+    using Fault = FaultyProxy::Fault;
+    std::vector<Row> rows{
+        Row{.fault = "the document's end never reaches the server (cut towards it after 100 KB)",
+            .setUp = [](ProgramOptions& options, const Folder& folder, std::shared_ptr<void>& keep) {
+                printThroughProxy(options, folder, keep, Fault::CutTowardsServer, kFaultAfterBytes);
+            },
+            .bound = milliseconds(15000),
+            .ending = Ending{0, kExitAfterFailure},
+            .says = "tallyvox: printer",
+            .check = noJobLeft},
+        Row{.fault = "the document's connection dropped after 100 KB",
+            .setUp = [](ProgramOptions& options, const Folder& folder, std::shared_ptr<void>& keep) {
+                printThroughProxy(options, folder, keep, Fault::Drop, kFaultAfterBytes);
+            },
+            .bound = milliseconds(15000),
+            .ending = Ending{0, kExitAfterFailure},
+            .says = "tallyvox: printer",
+            .check = noJobLeft},
+        Row{.fault = "the document's connection stalls after 100 KB: a device timeout, and the job cancelled",
+            .setUp = [](ProgramOptions& options, const Folder& folder, std::shared_ptr<void>& keep) {
+                printThroughProxy(options, folder, keep, Fault::Stall, kFaultAfterBytes);
+            },
+            .bound = milliseconds(30000 + 15000),
+            .ending = Ending{0, kExitAfterFailure},
+            .says = "Device timeout",
+            .check = noJobLeft},
+    };
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        rows.push_back(Row{
+            .fault = std::string(strsignal(signal)) + " while the document's connection stalls",
+            .setUp = [](ProgramOptions& options, const Folder& folder, std::shared_ptr<void>& keep) {
+                printThroughProxy(options, folder, keep, Fault::Stall, kFaultAfterBytes);
+            },
+            .script = [signal](const std::shared_ptr<void>& keep) {
+                return signalOnceFaulted(keep, signal, milliseconds(500));
+            },
+            .bound = milliseconds(15000),
+            .ending = Ending{signal, 0},
+            .check = noJobLeft});
+    }
+    return rows;
+}
+
+// A job cancelled by the server's operator while a long document streams
+// slowly ends the run within seconds, not at the document's end.
+Row cancelledWhileStreamingRow() {
+    return Row{.fault = "the job cancelled at the server while its long document drips in",
+               .setUp = [](ProgramOptions& options, const Folder& folder, std::shared_ptr<void>& keep) {
+                   printThroughProxy(options, folder, keep, FaultyProxy::Fault::Drip, kFaultAfterBytes, "LONG.TXT");
+               },
+               .script = [](const std::shared_ptr<void>& keep) {
+                   auto cancelled = std::make_shared<bool>(false);
+                   return TerminalScript([=](const RunningProgram&) -> std::string {
+                       const auto& printing = *std::static_pointer_cast<ProxiedPrintServer>(keep);
+                       if (*cancelled || printing.proxy->faulted() == 0) return "";
+                       if (const int job = printing.server.newestJobId(); job != 0)
+                           *cancelled = printing.server.operateOnJob(IPP_OP_CANCEL_JOB, job);
+                       return "";
+                   });
+               },
+               .bound = milliseconds(20000),
+               .ending = Ending{0, kExitAfterFailure},
+               .says = "Device I/O error",
+               .check = noJobLeft};
+}
+
 void runRow(const Row& row) {
     SCOPED_TRACE(row.fault);
     Folder folder;
@@ -371,6 +495,12 @@ TEST(HeldRuns, APrinterThatStopsTakingBytesIsADeviceTimeout) { runRow(stalledPri
 TEST(HeldRuns, EveryTerminalTheRunTouchedIsGivenBackAfterASignal) {
     for (const Row& row : terminalsGivenBackRows()) runRow(row);
 }
+
+TEST(HeldRuns, APrintJobIsPrintedOnlyWhenTheServerConfirmsItAndIsCancelledOtherwise) {
+    for (const Row& row : printServerFaultRows()) runRow(row);
+}
+
+TEST(HeldRuns, AJobCancelledAtTheServerEndsAReportWhileItStreams) { runRow(cancelledWhileStreamingRow()); }
 
 TEST(HeldRuns, AHangUpAtThePauseEndsTheRun) { runRow(hangUpAtThePauseRow()); }
 

@@ -14,7 +14,7 @@
 #include "platform/posix/files/case_insensitive_path.hpp"
 #include "platform/posix/files/file_errors.hpp"
 #include "platform/posix/files/read_ahead_thread.hpp"
-#include "platform/posix/process/posix_signals.hpp"
+#include "platform/posix/process/outside_signals.hpp"
 #include "platform/code_page_437.hpp"
 
 namespace tallyvox::platform::posix {

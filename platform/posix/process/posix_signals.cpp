@@ -23,10 +23,8 @@ struct TerminalState {
     std::size_t restoreLength = 0;
 };
 
-// The signals that come from outside; each handler runs with all of them
-// blocked, so no handler is entered inside another.
-constexpr std::array kOutsideSignals{SIGTERM, SIGHUP,  SIGQUIT, SIGINT,  SIGUSR1, SIGUSR2,
-                                     SIGALRM, SIGWINCH, SIGTSTP, SIGCONT};
+// Each handler runs with all the outside signals blocked, so no handler is
+// entered inside another.
 
 struct OtherTerminal {
     std::atomic<int> fd{-1};
@@ -202,15 +200,6 @@ void installOne(int signal, void (*handler)(int), int flags) {
 }
 
 }  // namespace
-
-OutsideSignalsHeld::OutsideSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int outside : kOutsideSignals) sigaddset(&held, outside);
-    pthread_sigmask(SIG_BLOCK, &held, &previous_);
-}
-
-OutsideSignalsHeld::~OutsideSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 void openWakePipe() {
     if (gWakePipe[0] >= 0) return;

@@ -7,12 +7,13 @@
 // once is dropped.
 #pragma once
 
-#include <signal.h>
 #include <termios.h>
 
 #include <atomic>
 #include <cstddef>
 #include <string_view>
+
+#include "platform/posix/process/outside_signals.hpp"
 
 namespace tallyvox::platform::posix::signals {
 
@@ -28,20 +29,6 @@ void install(BrokenPipe brokenPipe = BrokenPipe::Ignored);
 // Puts back the handlers found at install().
 void uninstall();
 
-// Holds off the signals that come from outside (on this thread) while a
-// terminal's modes change and the signal path learns of them, so that no
-// handler sees the one without the other; a signal that came meanwhile is
-// handled once the block ends.
-class OutsideSignalsHeld {
-public:
-    OutsideSignalsHeld();
-    ~OutsideSignalsHeld();
-    OutsideSignalsHeld(const OutsideSignalsHeld&) = delete;
-    OutsideSignalsHeld& operator=(const OutsideSignalsHeld&) = delete;
-
-private:
-    sigset_t previous_;
-};
 
 // The terminal to restore: its descriptor, its modes as found and in the run,
 // and the bytes that put its screen modes back. Pre: the strings outlive detach.
