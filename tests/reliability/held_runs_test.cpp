@@ -453,6 +453,141 @@ Row cancelledWhileStreamingRow() {
                .check = noJobLeft};
 }
 
+// GROW.TXT: twelve entries since 08-01-90, then lines of 78 Q up to `size`
+// bytes. The run lists the twelve and pauses; meanwhile the file gains one
+// more entry, as a board's answer file does while callers answer, and the
+// count takes it in, as reading the file without a thread ahead of it does.
+std::vector<Row> grownFileRows() {
+    std::vector<Row> rows;
+    // Both sides of each read-ahead buffer's end (256 KB each, four of them).
+    for (const std::size_t size : {199932u, 262143u, 262144u, 262145u, 500000u, 786432u, 786433u, 1048575u,
+                                   1048576u, 1048577u, 2000000u}) {
+        rows.push_back(Row{
+            .fault = "an answer file of " + std::to_string(size) + " bytes that grows while it is read",
+            .setUp = [size](ProgramOptions& options, const Folder& folder, std::shared_ptr<void>& keep) {
+                std::string bytes;
+                for (unsigned i = 0; i < 12; ++i) bytes += "From: U" + std::to_string(10 + i) + "\r\n08-01-90\r\n";
+                const std::string line = std::string(78, 'Q') + "\r\n";
+                while (bytes.size() + line.size() + 80 <= size) bytes += line;
+                bytes += std::string(size - bytes.size() - 2, 'Q') + "\r\n";
+                std::ofstream(folder.file("GROW.TXT"), std::ios::binary) << bytes;
+                keep = std::make_shared<std::string>(folder.file("GROW.TXT"));
+                options = onTerminal();
+            },
+            .script = [](const std::shared_ptr<void>& keep) {
+                auto step = std::make_shared<int>(0);
+                return TerminalScript([step, keep](const RunningProgram& running) -> std::string {
+                    if (*step == 0 && running.terminalBytes.find(kShowCursor) != std::string::npos) {
+                        *step = 1;
+                        return "GROW.TXT\r08-01-90\rV\r";
+                    }
+                    if (*step == 1 && running.terminalBytes.find(kPausePrompt) != std::string::npos) {
+                        *step = 2;
+                        std::ofstream(*std::static_pointer_cast<std::string>(keep), std::ios::binary | std::ios::app)
+                            << "From: APPENDED\r\n08-01-90\r\n";
+                        return "k";
+                    }
+                    return "";
+                });
+            },
+            .bound = milliseconds(10000),
+            .ending = Ending{0, kExitNormal},
+            .says = countLine(13, "08-01-90")});
+    }
+    return rows;
+}
+
+// True when the program's terminal has the modes off (read on its slave side,
+// which holds the modes the program set).
+bool terminalIs(const RunningProgram& running, tcflag_t localOff, tcflag_t outputOff) {
+    const char* slavePath = ::ptsname(running.masterFd);
+    const int slave = slavePath ? ::open(slavePath, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    termios now{};
+    const bool known = slave >= 0 && ::tcgetattr(slave, &now) == 0;
+    if (slave >= 0) ::close(slave);
+    return known && (now.c_lflag & localOff) == 0 && (now.c_oflag & outputOff) == 0;
+}
+
+// A report that reads its own terminal as the file (and prints to it), ended
+// once the terminal is in the report's modes: by Ctrl-C typed there, or a signal.
+std::vector<Row> reportTerminalRows() {
+    struct Case {
+        std::string fault;
+        std::vector<std::string> arguments;
+        bool printsToTheTerminal;
+        int signal;  // 0: Ctrl-C typed
+    };
+    const std::vector<Case> cases{
+        {"a report reading its terminal, Ctrl-C typed", {"--since=08-01-90", "/dev/tty"}, false, 0},
+        {"a report reading its terminal, SIGTERM", {"--since=08-01-90", "/dev/tty"}, false, SIGTERM},
+        {"a report reading its terminal, SIGHUP", {"--since=08-01-90", "/dev/tty"}, false, SIGHUP},
+        {"a report reading and printing to its terminal, SIGTERM", {"--since=08-01-90", "--print", "/dev/tty"}, true,
+         SIGTERM},
+        {"a report reading and printing to its terminal, Ctrl-C typed", {"--since=08-01-90", "--print", "/dev/tty"},
+         true, 0},
+    };
+    std::vector<Row> rows;
+    for (const Case& c : cases) {
+        rows.push_back(Row{
+            .fault = c.fault,
+            .setUp = [c](ProgramOptions& options, const Folder&, std::shared_ptr<void>&) {
+                options = onTerminal();
+                options.arguments = c.arguments;
+                if (c.printsToTheTerminal) options.environment.emplace_back("TALLYVOX_PRINTER", "/dev/tty");
+            },
+            .script = [c](const std::shared_ptr<void>&) {
+                auto done = std::make_shared<bool>(false);
+                return TerminalScript([c, done](const RunningProgram& running) -> std::string {
+                    if (*done || !terminalIs(running, ICANON | ECHO, c.printsToTheTerminal ? OPOST : 0)) return "";
+                    *done = true;
+                    if (c.signal == 0) return "\x03";
+                    ::kill(running.pid, c.signal);
+                    return "";
+                });
+            },
+            .bound = milliseconds(5000),
+            .ending = Ending{c.signal == 0 ? SIGINT : c.signal, 0}});
+    }
+    return rows;
+}
+
+// A SIGINT in the first moments of the form's run, while it makes its
+// terminal raw: whenever it comes, the terminal is left as it was found.
+std::vector<Row> earlySignalRows() {
+    std::vector<Row> rows;
+    for (const int afterMs : {0, 1, 2, 3, 5, 8, 12, 20, 30, 50}) {
+        rows.push_back(Row{
+            .fault = "SIGINT " + std::to_string(afterMs) + " ms after the start",
+            .setUp = [](ProgramOptions& options, const Folder&, std::shared_ptr<void>&) { options = onTerminal(); },
+            .script = [afterMs](const std::shared_ptr<void>&) { return signalAfter(SIGINT, milliseconds(afterMs)); },
+            .bound = milliseconds(4000),
+            .ending = Ending{SIGINT, 0}});
+    }
+    return rows;
+}
+
+// A read of standard input that the system refuses at the pause is a
+// failure, not the end of the input (which ends the run as its normal end).
+std::vector<Row> refusedReadAtThePauseRows() {
+    std::vector<Row> rows;
+    for (const std::string error : {"EIO", "ENOSPC", "ENOMEM"}) {
+        rows.push_back(Row{
+            .fault = "standard input's read refused with " + error + " at the pause",
+            .setUp = [error](ProgramOptions& options, const Folder& folder, std::shared_ptr<void>&) {
+                const std::string keys = folder.file("KEYS");
+                std::ofstream(keys, std::ios::binary) << "PAGE.TXT\r08-01-90\rV\r";
+                // The 21st read of the keys is the look past the last Enter; from there on every read fails.
+                options.wrapper = {"sh", "-c",
+                                   "exec strace -f -o /dev/null -P '" + keys + "' -e trace=read -e inject=read:error=" +
+                                       error + ":when=21+ \"$0\" < '" + keys + "'"};
+            },
+            .bound = milliseconds(8000),
+            .ending = Ending{0, kExitAfterFailure},
+            .says = "Device I/O error"});
+    }
+    return rows;
+}
+
 void runRow(const Row& row) {
     SCOPED_TRACE(row.fault);
     Folder folder;
@@ -501,6 +636,22 @@ TEST(HeldRuns, APrintJobIsPrintedOnlyWhenTheServerConfirmsItAndIsCancelledOtherw
 }
 
 TEST(HeldRuns, AJobCancelledAtTheServerEndsAReportWhileItStreams) { runRow(cancelledWhileStreamingRow()); }
+
+TEST(HeldRuns, AFileThatGrowsWhileItIsReadCountsWhatReadingItPlainlyCounts) {
+    for (const Row& row : grownFileRows()) runRow(row);
+}
+
+TEST(HeldRuns, AReportGivesBackTheTerminalsItTouchedAtEverySignal) {
+    for (const Row& row : reportTerminalRows()) runRow(row);
+}
+
+TEST(HeldRuns, ASignalAtTheVeryStartLeavesTheTerminalAsFound) {
+    for (const Row& row : earlySignalRows()) runRow(row);
+}
+
+TEST(HeldRuns, ARefusedReadAtThePauseIsAFailure) {
+    for (const Row& row : refusedReadAtThePauseRows()) runRow(row);
+}
 
 TEST(HeldRuns, AHangUpAtThePauseEndsTheRun) { runRow(hangUpAtThePauseRow()); }
 
