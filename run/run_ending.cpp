@@ -37,7 +37,10 @@ void RunEnding::writeFatalReport(const failures::FatalError& error) {
     state_.errorInForce = error.id();
     const std::optional<std::source_location>& site = error.callSite();
     write(failures::fatalReportText(error.id(), failures::callSiteNumber(site.value_or(std::source_location()))).view());
-    tellStandardError(failures::messageText(error.id()));
+    // A printer that failed names itself on standard error; the screen keeps the message alone.
+    const std::string_view message = failures::messageText(error.id());
+    const std::optional<std::string> printerLine = platform_.printer().failureLine(message);
+    tellStandardError(printerLine ? std::string_view(*printerLine) : message);
 }
 
 // A report that went into a redirected standard output is told on standard

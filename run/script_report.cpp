@@ -40,6 +40,7 @@ public:
         : request_(request),
           streams_(platform.streams()),
           channel_(platform.files(), keyboard_),
+          printerDevice_(platform.printer()),
           printer_(platform.printer()),
           printed_(printer_) {}
 
@@ -52,11 +53,13 @@ private:
     // Closes what is open; a failure while closing after a failure is not told again.
     void closeQuietly();
     int fail(std::string_view what, std::string_view message);
+    int failWith(std::string_view line);
 
     const ReportRequest& request_;
     platform::StandardStreams& streams_;
     NoKeyboard keyboard_;
     devices::AnswerFileChannel channel_;
+    platform::Printer& printerDevice_;  // names itself in its failure's line
     devices::PrinterChannel printer_;
     scan::PrintedReport printed_;
     bool printing_ = false;  // a failure now is the printer's, not the answer file's
@@ -67,8 +70,14 @@ int ReportRun::run() {
     try {
         report();
     } catch (const failures::FatalError& error) {
+        const bool printerFailed = printing_;
         closeQuietly();
-        return fail(printing_ ? kPrinterName : std::string_view(request_.answerFile), failures::messageText(error.id()));
+        const std::string_view message = failures::messageText(error.id());
+        if (printerFailed) {
+            if (const std::optional<std::string> line = printerDevice_.failureLine(message)) return failWith(*line);
+            return fail(kPrinterName, message);
+        }
+        return fail(request_.answerFile, message);
     } catch (const std::bad_alloc&) {
         closeQuietly();
         return fail(request_.answerFile, failures::messageText(failures::message::kOutOfStringSpace));
@@ -139,8 +148,14 @@ void ReportRun::closeQuietly() {
 
 int ReportRun::fail(std::string_view what, std::string_view message) {
     std::string line;
-    line.append(kProgramName).append(": ").append(what).append(": ").append(message).append("\n");
-    streams_.writeError(line);
+    line.append(what).append(": ").append(message);
+    return failWith(line);
+}
+
+int ReportRun::failWith(std::string_view line) {
+    std::string whole;
+    whole.append(kProgramName).append(": ").append(line).append("\n");
+    streams_.writeError(whole);
     return kExitFailed;
 }
 

@@ -588,6 +588,61 @@ std::vector<Row> refusedReadAtThePauseRows() {
     return rows;
 }
 
+// Every printer failure names the printer on standard error, in the report
+// and in the form with its standard output redirected; the form's own report
+// keeps the message alone.
+std::vector<Row> namedPrinterRows() {
+    struct Case {
+        std::string printer;
+        std::string queueCommand;  // run on a private print server first ("" for none)
+        std::string line;
+    };
+    const std::vector<Case> cases{
+        {"", "", "tallyvox: no printer: TALLYVOX_PRINTER is empty\n"},
+        {"/tmp/tallyvox-no-such-printer", "", "tallyvox: printer /tmp/tallyvox-no-such-printer: Device unavailable\n"},
+        {"nosuchqueue", "", "tallyvox: printer \"nosuchqueue\" (CUPS): Device unavailable\n"},
+        {"report", "cupsdisable report", "tallyvox: printer \"report\" (CUPS): Device timeout (the queue is stopped)\n"},
+        {"report", "cupsreject report",
+         "tallyvox: printer \"report\" (CUPS): Device timeout (the queue does not accept jobs)\n"},
+    };
+    std::vector<Row> rows;
+    for (const Case& c : cases) {
+        for (const bool report : {true, false}) {
+            rows.push_back(Row{
+                .fault = std::string(report ? "the report" : "the form") + " printing to \"" + c.printer + "\"" +
+                         (c.queueCommand.empty() ? "" : " after " + c.queueCommand),
+                .setUp = [c, report](ProgramOptions& options, const Folder&, std::shared_ptr<void>& keep) {
+                    auto server = std::make_shared<PrivateCupsServer>();
+                    if (!server->ready() || !server->addCaptureQueue("report"))
+                        throw std::runtime_error(server->problem());
+                    if (!c.queueCommand.empty() && !server->command(c.queueCommand))
+                        throw std::runtime_error(c.queueCommand + ": " + server->problem());
+                    options.environment.emplace_back("CUPS_SERVER", server->address());
+                    // An empty value is set by env: the launcher leaves a name with no value out.
+                    if (c.printer.empty())
+                        options.wrapper = {"env", "TALLYVOX_PRINTER="};
+                    else
+                        options.environment.emplace_back("TALLYVOX_PRINTER", c.printer);
+                    if (report)
+                        options.arguments = {"--since=08-01-90", "--print", "CALLERS.TXT"};
+                    else
+                        options.inputBytes = "CALLERS.TXT\r08-01-90\rP\r";
+                    keep = server;
+                },
+                .bound = milliseconds(8000),
+                .ending = Ending{0, kExitAfterFailure},
+                .check = [c, report](const ProgramResult& run, const std::shared_ptr<void>&) {
+                    EXPECT_EQ(run.errors, c.line);
+                    if (!report) {
+                        EXPECT_EQ(run.output.find(c.line.substr(10, c.line.size() - 11)), std::string::npos)
+                            << "the form's own report holds the message alone";
+                    }
+                }});
+        }
+    }
+    return rows;
+}
+
 void runRow(const Row& row) {
     SCOPED_TRACE(row.fault);
     Folder folder;
@@ -651,6 +706,10 @@ TEST(HeldRuns, ASignalAtTheVeryStartLeavesTheTerminalAsFound) {
 
 TEST(HeldRuns, ARefusedReadAtThePauseIsAFailure) {
     for (const Row& row : refusedReadAtThePauseRows()) runRow(row);
+}
+
+TEST(HeldRuns, EveryPrinterFailureNamesThePrinterOnStandardError) {
+    for (const Row& row : namedPrinterRows()) runRow(row);
 }
 
 TEST(HeldRuns, AHangUpAtThePauseEndsTheRun) { runRow(hangUpAtThePauseRow()); }

@@ -202,7 +202,12 @@ struct CupsPrinter::Session {
         if (cups.ippGetStatusCode(response.ipp) > IPP_STATUS_OK_EVENTS_COMPLETE) {
             return statusOfRefusal(cups.ippGetStatusCode(response.ipp));
         }
-        return statusOfQueueState(queueStateOf(cups, response.ipp));
+        const CupsQueueState state = queueStateOf(cups, response.ipp);
+        const PrinterStatus status = statusOfQueueState(state);
+        // A queue that is merely stopped or refuses jobs is not ready, with no time run out: said so.
+        if (status == PrinterStatus::NotReady && state.stopped) faultDetail = "the queue is stopped";
+        else if (status == PrinterStatus::NotReady && !state.acceptingJobs) faultDetail = "the queue does not accept jobs";
+        return status;
     }
 
     // A refused request: the queue's state says why when it can, else the refusal does.
@@ -372,6 +377,7 @@ struct CupsPrinter::Session {
     std::string resource;
     std::string jobName;
     int jobId = 0;
+    std::string faultDetail;  // why the queue is not ready, when its state says
     std::string serverHost;
     int serverPort = 0;
     http_encryption_t serverEncryption = HTTP_ENCRYPTION_IF_REQUESTED;
@@ -435,5 +441,7 @@ PrinterStatus CupsPrinter::close() {
 }
 
 int CupsPrinter::jobId() const { return session_ ? session_->jobId : 0; }
+
+std::string CupsPrinter::faultDetail() const { return session_ ? session_->faultDetail : std::string(); }
 
 }  // namespace tallyvox::platform::posix

@@ -47,6 +47,9 @@ public:
 
     // The job the first byte created, 0 before.
     int jobId() const;
+    // What the queue's state said of a fault it caused ("the queue is
+    // stopped"), empty when it said nothing.
+    std::string faultDetail() const;
 
 private:
     struct Session;
