@@ -137,7 +137,7 @@ TEST(ScriptReport, WholeRunsOfTheRealBinary) {
         {.name = "two files", .arguments = {kSince, "ANSWERS.TXT", "ANSWERS.TXT"}, .exitCode = kExitUsage,
          .errors = "tallyvox: extra operand *"},
         {.name = "no printer", .arguments = {kSince, "--print", "ANSWERS.TXT"}, .exitCode = kExitAfterFailure,
-         .errors = "tallyvox: printer: Device unavailable\n", .environment = {{"TALLYVOX_PRINTER", "/nonexistent/lp0"}}},
+         .errors = "tallyvox: printer /nonexistent/lp0: Device unavailable\n", .environment = {{"TALLYVOX_PRINTER", "/nonexistent/lp0"}}},
         {.name = "a closed pipe", .arguments = {kSince, "ANSWERS.TXT"}, .exitCode = kExitAfterFailure,
          .errors = "tallyvox: cannot write to standard output: Broken pipe\n", .stream = StandardOutput::ClosedPipe},
         {.name = "a full disk", .arguments = {kSince, "--count", "ANSWERS.TXT"}, .exitCode = kExitAfterFailure,
