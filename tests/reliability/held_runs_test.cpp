@@ -28,6 +28,7 @@
 #include "support/private_cups_server.hpp"
 #include "support/pty_printer.hpp"
 #include "support/temp_directory.hpp"
+#include "terminal/private_pulseaudio.hpp"
 
 namespace tallyvox::testing {
 namespace {
@@ -98,7 +99,7 @@ struct Row {
     // Acts while the program runs: types, signals, hangs up.
     std::function<TerminalScript(const std::shared_ptr<void>& keep)> script{};
     milliseconds bound{};  // from the start of the run to its end
-    Ending ending{};
+    std::optional<Ending> ending = Ending{};  // nothing: the row's check decides
     std::string says{};  // a text the output, the terminal or standard error holds ("" for none)
     std::string neverSays{};  // a text none of them may hold
     // Checks of what the run left, beyond the program's own terminal.
@@ -643,6 +644,59 @@ std::vector<Row> namedPrinterRows() {
     return rows;
 }
 
+// Threads the run cannot have. A small stack limit, with a real sound server
+// whose client library runs on the run's threads: the threads take a stack
+// of their own size, and the run goes on as with any limit.
+std::vector<Row> threadLimitRows() {
+    std::vector<Row> rows;
+    for (const int kilobytes : {16, 32}) {
+        rows.push_back(Row{
+            .fault = "ulimit -s " + std::to_string(kilobytes) + " with a sound server",
+            .setUp = [kilobytes](ProgramOptions& options, const Folder&, std::shared_ptr<void>& keep) {
+                auto server = std::make_shared<PrivatePulseAudio>();
+                if (!server->answers()) throw std::runtime_error("the private PulseAudio did not start: " + server->log());
+                options = onTerminal();
+                for (const auto& [name, value] : server->clientEnvironment())
+                    if (!value.empty()) options.environment.emplace_back(name, value);
+                options.environment.emplace_back("SDL_AUDIODRIVER", "pulseaudio");
+                options.wrapper = {"sh", "-c", "ulimit -s " + std::to_string(kilobytes) + "; exec \"$0\""};
+                keep = server;
+            },
+            .script = [](const std::shared_ptr<void>&) {
+                return typeWhenShown({{std::string(kShowCursor), "CALLERS.TXT\r08-01-90\rV\r"}});
+            },
+            .bound = milliseconds(8000),
+            .ending = Ending{0, kExitNormal},
+            .says = kClosingMessage});
+    }
+    // The system refuses to make the first, second or third thread of the
+    // run (clone3 fails as some container profiles have it): the sound
+    // threads go silent, as with no sound card; the tone timer, which the
+    // run cannot do without, is "Out of memory". Never an abort.
+    for (const std::string error : {"EPERM", "EINVAL", "EAGAIN"}) {
+        for (const int thread : {1, 2, 3}) {
+            rows.push_back(Row{
+                .fault = "thread " + std::to_string(thread) + " refused with " + error,
+                .setUp = [error, thread](ProgramOptions& options, const Folder&, std::shared_ptr<void>&) {
+                    options.inputBytes = "CALLERS.TXT\r08-01-90\rV\r";
+                    options.wrapper = {"strace", "-f", "-o", "/dev/null", "-e", "trace=clone3,clone", "-e",
+                                       "inject=clone3:error=" + error + ":when=" + std::to_string(thread)};
+                },
+                .bound = milliseconds(8000),
+                .ending = std::nullopt,
+                .check = [](const ProgramResult& run, const std::shared_ptr<void>&) {
+                    ASSERT_TRUE(run.finished);
+                    EXPECT_TRUE(WIFEXITED(run.status)) << describe(run) << "; standard error: " << run.errors;
+                    const bool silent = run.exitedWith(kExitNormal) && run.says(kClosingMessage);
+                    const bool outOfMemory = run.exitedWith(kExitAfterFailure) &&
+                                             run.errors.find("tallyvox: Out of memory") != std::string::npos;
+                    EXPECT_TRUE(silent || outOfMemory) << describe(run) << "; standard error: " << run.errors;
+                }});
+        }
+    }
+    return rows;
+}
+
 void runRow(const Row& row) {
     SCOPED_TRACE(row.fault);
     Folder folder;
@@ -655,7 +709,9 @@ void runRow(const Row& row) {
     if (options.timeout == ProgramOptions{}.timeout) options.timeout = row.bound + milliseconds(4000);
     const ProgramResult run = runWholeProgram(options, row.script ? row.script(keep) : TerminalScript{});
 
-    EXPECT_TRUE(endedAs(run, row.ending)) << describe(run) << " after " << run.elapsed.count() << " ms";
+    if (row.ending) {
+        EXPECT_TRUE(endedAs(run, *row.ending)) << describe(run) << " after " << run.elapsed.count() << " ms";
+    }
     EXPECT_LE(run.elapsed, row.bound) << "ended after " << run.elapsed.count() << " ms";
     if (!row.says.empty()) {
         EXPECT_TRUE(run.says(row.says) || run.errors.find(row.says) != std::string::npos)
@@ -710,6 +766,10 @@ TEST(HeldRuns, ARefusedReadAtThePauseIsAFailure) {
 
 TEST(HeldRuns, EveryPrinterFailureNamesThePrinterOnStandardError) {
     for (const Row& row : namedPrinterRows()) runRow(row);
+}
+
+TEST(HeldRuns, ThreadsTheRunCannotHaveEndInSilenceOrOutOfMemoryNeverInAnAbort) {
+    for (const Row& row : threadLimitRows()) runRow(row);
 }
 
 TEST(HeldRuns, AHangUpAtThePauseEndsTheRun) { runRow(hangUpAtThePauseRow()); }
