@@ -697,6 +697,28 @@ std::vector<Row> threadLimitRows() {
     return rows;
 }
 
+// A sound library whose pause blocks for good: the run ends on time all the
+// same, the device left behind to the process's end.
+std::vector<Row> blockingSoundLibraryRows() {
+    std::vector<Row> rows;
+    for (const std::string blocking : {"pause", "all"}) {
+        rows.push_back(Row{
+            .fault = "a sound library that blocks in SDL_PauseAudioDevice (" + blocking + ")",
+            .setUp = [blocking](ProgramOptions& options, const Folder&, std::shared_ptr<void>&) {
+                options = onTerminal();
+                options.environment.emplace_back("LD_LIBRARY_PATH", TALLYVOX_BLOCKING_SDL_DIR);
+                options.environment.emplace_back("BLOCKING_SDL_PAUSE", blocking);
+            },
+            .script = [](const std::shared_ptr<void>&) {
+                return typeWhenShown({{std::string(kShowCursor), "CALLERS.TXT\r08-01-90\rV\r"}});
+            },
+            .bound = milliseconds(6000),
+            .ending = Ending{0, kExitNormal},
+            .says = kClosingMessage});
+    }
+    return rows;
+}
+
 void runRow(const Row& row) {
     SCOPED_TRACE(row.fault);
     Folder folder;
@@ -770,6 +792,10 @@ TEST(HeldRuns, EveryPrinterFailureNamesThePrinterOnStandardError) {
 
 TEST(HeldRuns, ThreadsTheRunCannotHaveEndInSilenceOrOutOfMemoryNeverInAnAbort) {
     for (const Row& row : threadLimitRows()) runRow(row);
+}
+
+TEST(HeldRuns, ASoundLibraryThatBlocksInItsPauseHoldsNoRun) {
+    for (const Row& row : blockingSoundLibraryRows()) runRow(row);
 }
 
 TEST(HeldRuns, AHangUpAtThePauseEndsTheRun) { runRow(hangUpAtThePauseRow()); }
