@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -719,6 +720,34 @@ std::vector<Row> blockingSoundLibraryRows() {
     return rows;
 }
 
+// The sound server's client library prints its own complaints on standard
+// error (an mmap() that fails under a memory limit): none reaches it.
+std::vector<Row> quietSoundClientRows() {
+    std::vector<Row> rows;
+    for (const rlim_t megabytes : {80, 100, 120}) {
+        rows.push_back(Row{
+            .fault = "a sound server under ulimit -v " + std::to_string(megabytes * 1000),
+            .setUp = [megabytes](ProgramOptions& options, const Folder&, std::shared_ptr<void>& keep) {
+                auto server = std::make_shared<PrivatePulseAudio>();
+                if (!server->answers()) throw std::runtime_error("the private PulseAudio did not start: " + server->log());
+                for (const auto& [name, value] : server->clientEnvironment())
+                    if (!value.empty()) options.environment.emplace_back(name, value);
+                options.environment.emplace_back("SDL_AUDIODRIVER", "pulseaudio");
+                options.inputBytes = "CALLERS.TXT\r08-01-90\rV\r";
+                options.addressSpaceBytes = megabytes * 1000 * 1024;
+                keep = server;
+            },
+            .bound = milliseconds(8000),
+            .ending = std::nullopt,
+            .check = [](const ProgramResult& run, const std::shared_ptr<void>&) {
+                EXPECT_TRUE(run.exitedWith(kExitNormal) || run.exitedWith(kExitAfterFailure)) << describe(run);
+                const bool onlyOurs = run.errors.empty() || run.errors == "tallyvox: Out of memory\n";
+                EXPECT_TRUE(onlyOurs) << "standard error: " << run.errors;
+            }});
+    }
+    return rows;
+}
+
 void runRow(const Row& row) {
     SCOPED_TRACE(row.fault);
     Folder folder;
@@ -726,7 +755,10 @@ void runRow(const Row& row) {
     std::shared_ptr<void> keep;
     row.setUp(options, folder, keep);
     options.directory = folder.path();
-    options.environment.emplace_back("SDL_AUDIODRIVER", "dummy");
+    // No sound, unless the row brings a sound server of its own.
+    const bool soundChosen = std::any_of(options.environment.begin(), options.environment.end(),
+                                         [](const auto& variable) { return variable.first == "SDL_AUDIODRIVER"; });
+    if (!soundChosen) options.environment.emplace_back("SDL_AUDIODRIVER", "dummy");
     // Past the bound by a little: a run that is held is not waited for long.
     if (options.timeout == ProgramOptions{}.timeout) options.timeout = row.bound + milliseconds(4000);
     const ProgramResult run = runWholeProgram(options, row.script ? row.script(keep) : TerminalScript{});
@@ -796,6 +828,11 @@ TEST(HeldRuns, ThreadsTheRunCannotHaveEndInSilenceOrOutOfMemoryNeverInAnAbort) {
 
 TEST(HeldRuns, ASoundLibraryThatBlocksInItsPauseHoldsNoRun) {
     for (const Row& row : blockingSoundLibraryRows()) runRow(row);
+}
+
+TEST(HeldRuns, TheSoundClientsOwnMessagesStayOffStandardError) {
+    if (kSanitized) GTEST_SKIP() << "a sanitizer's own memory does not fit such limits";
+    for (const Row& row : quietSoundClientRows()) runRow(row);
 }
 
 TEST(HeldRuns, AHangUpAtThePauseEndsTheRun) { runRow(hangUpAtThePauseRow()); }
