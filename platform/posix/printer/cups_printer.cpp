@@ -364,9 +364,15 @@ struct CupsPrinter::Session {
 
     // A job without its whole document would be held on the server for
     // nothing: what was sent of it never prints.
+    // A cancel the server did not take is said with the failure.
     void cancelJob() {
         keepJobAtEndingSignal();
-        withinAnswerBound([this] { return reconnect() && cups.cupsCancelDestJob(http, dest, jobId) == IPP_STATUS_OK; });
+        const bool cancelled = withinAnswerBound(
+            [this] { return reconnect() && cups.cupsCancelDestJob(http, dest, jobId) == IPP_STATUS_OK; });
+        if (!cancelled) {
+            if (!faultDetail.empty()) faultDetail += "; ";
+            faultDetail += "its job " + std::to_string(jobId) + " could not be cancelled";
+        }
     }
 
     const CupsFunctions& cups;
@@ -436,12 +442,13 @@ PrinterStatus CupsPrinter::writeByte(std::uint8_t byte) {
 PrinterStatus CupsPrinter::close() {
     if (!session_) return PrinterStatus::Ok;
     const PrinterStatus finished = session_->finish();
+    lastFaultDetail_ = session_->faultDetail;
     session_.reset();
     return finished;
 }
 
 int CupsPrinter::jobId() const { return session_ ? session_->jobId : 0; }
 
-std::string CupsPrinter::faultDetail() const { return session_ ? session_->faultDetail : std::string(); }
+std::string CupsPrinter::faultDetail() const { return session_ ? session_->faultDetail : lastFaultDetail_; }
 
 }  // namespace tallyvox::platform::posix

@@ -48,7 +48,7 @@ public:
     // The job the first byte created, 0 before.
     int jobId() const;
     // What the queue's state said of a fault it caused ("the queue is
-    // stopped"), empty when it said nothing.
+    // stopped"), and a cancel the server did not take; empty when neither.
     std::string faultDetail() const;
 
 private:
@@ -56,6 +56,7 @@ private:
     std::string destination_;
     std::chrono::milliseconds stallBound_;
     std::unique_ptr<Session> session_;
+    std::string lastFaultDetail_;  // the closed session's
 };
 
 }  // namespace tallyvox::platform::posix

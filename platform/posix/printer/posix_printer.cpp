@@ -43,6 +43,8 @@ PrinterStatus PosixPrinter::close() {
     if (!chosen_) return PrinterStatus::Ok;
     const PrinterStatus closed = chosen_->close();
     if (closed != PrinterStatus::Ok) noted(closed);
+    // A failure met before the close may have left a job the close could not cancel.
+    if (failed_ && cups_ && !cups_->faultDetail().empty()) faultDetail_ = cups_->faultDetail();
     chosen_.reset();
     cups_ = nullptr;
     return closed;
