@@ -399,6 +399,14 @@ std::vector<Row> printServerFaultRows() {
             .ending = Ending{0, kExitAfterFailure},
             .says = "tallyvox: printer",
             .check = noJobLeft},
+        Row{.fault = "the whole document taken and answered, the job's state then never answered",
+            .setUp = [](ProgramOptions& options, const Folder& folder, std::shared_ptr<void>& keep) {
+                printThroughProxy(options, folder, keep, Fault::DeafAfterAnswer, kFaultAfterBytes);
+            },
+            .bound = milliseconds(15000),
+            .ending = Ending{0, kExitAfterFailure},
+            .says = "Device timeout",
+            .check = noJobLeft},
         Row{.fault = "the document's connection dropped after 100 KB",
             .setUp = [](ProgramOptions& options, const Folder& folder, std::shared_ptr<void>& keep) {
                 printThroughProxy(options, folder, keep, Fault::Drop, kFaultAfterBytes);

@@ -34,6 +34,10 @@ public:
         Drop,
         // Passes what follows towards the server one small piece every 100 ms.
         Drip,
+        // Passes the whole request on, and the server's first answer after
+        // `afterBytes` back; from then on passes nothing more towards the
+        // server: the next request on the connection is never answered.
+        DeafAfterAnswer,
     };
 
     FaultyProxy(int serverPort, Fault fault, std::size_t afterBytes)
@@ -119,6 +123,7 @@ private:
                 pair.clientDone = pair.serverDone = true;
                 break;
             case Fault::Drip: break;
+            case Fault::DeafAfterAnswer: pair.clientDone = true; break;
         }
     }
 
@@ -129,7 +134,8 @@ private:
         char bytes[16384];
         std::size_t room = sizeof bytes;
         if (dripping) room = 16;
-        else if (!pair.faulted) room = std::min(room, afterBytes_ - pair.towardsServer);
+        else if (!pair.faulted && fault_ != Fault::DeafAfterAnswer)
+            room = std::min(room, afterBytes_ - pair.towardsServer);
         const ssize_t got = ::recv(pair.client, bytes, room, MSG_DONTWAIT);
         if (got == 0) {
             pair.clientDone = true;
@@ -140,7 +146,7 @@ private:
         pair.towardsServer += static_cast<std::size_t>(got);
         sendAll(pair.server, bytes, static_cast<std::size_t>(got));
         pair.nextDrip = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-        if (!pair.faulted && pair.towardsServer >= afterBytes_) meetFault(pair);
+        if (!pair.faulted && fault_ != Fault::DeafAfterAnswer && pair.towardsServer >= afterBytes_) meetFault(pair);
     }
 
     void passFromServer(Pair& pair) {
@@ -152,6 +158,7 @@ private:
             return;
         }
         if (got > 0) sendAll(pair.client, bytes, static_cast<std::size_t>(got));
+        if (got > 0 && fault_ == Fault::DeafAfterAnswer && !pair.faulted && pair.towardsServer >= afterBytes_) meetFault(pair);
     }
 
     void serve() {
