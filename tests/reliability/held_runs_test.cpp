@@ -424,6 +424,17 @@ std::vector<Row> printServerFaultRows() {
             .says = "Device timeout",
             .check = noJobLeft},
     };
+    rows.push_back(Row{
+        .fault = "SIGTERM while the form's document connection stalls",
+        .setUp = [](ProgramOptions& options, const Folder& folder, std::shared_ptr<void>& keep) {
+            printThroughProxy(options, folder, keep, Fault::Stall, kFaultAfterBytes);
+            options.arguments.clear();
+            options.inputBytes = "BIG.TXT\r08-01-90\rP\r";
+        },
+        .script = [](const std::shared_ptr<void>& keep) { return signalOnceFaulted(keep, SIGTERM, milliseconds(500)); },
+        .bound = milliseconds(15000),
+        .ending = Ending{SIGTERM, 0},
+        .check = noJobLeft});
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         rows.push_back(Row{
             .fault = std::string(strsignal(signal)) + " while the document's connection stalls",
