@@ -882,6 +882,10 @@ TEST(HeldRuns, TooLittleMemoryAtTheStartIsTheOutOfMemoryReport) {
         if (run.exitedWith(127)) continue;
         const bool outOfMemory = run.exitedWith(kExitAfterFailure) && run.says("Out of memory");
         sawOutOfMemory = sawOutOfMemory || outOfMemory;
+        // Standard output is a file: the refusal is told on standard error as well.
+        if (outOfMemory) {
+            EXPECT_NE(run.errors.find("tallyvox: Out of memory\n"), std::string::npos) << "standard error: " << run.errors;
+        }
         EXPECT_TRUE(run.exitedWith(kExitNormal) || outOfMemory)
             << describe(run) << "; output ends " << run.output.substr(run.output.size() - std::min<std::size_t>(80, run.output.size()))
             << "; standard error: " << run.errors;
