@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real binary's --help, --version, usage error and report for scripts: the
-# streams and exit codes a script relies on, and (under strace) that none of
-# them opens the terminal, changes its modes or starts a thread (the sound device's).
+# streams and exit codes a script relies on (a table of command lines as
+# getopt_long takes them, closed streams, a pipe whose reader goes, escapes,
+# Unix text), and (under strace) that none of them opens the terminal, changes
+# its modes or starts a thread (the sound device's).
 # Usage: check-command-line.sh TALLYVOX_BINARY VERSION
 set -euo pipefail
 
