@@ -9,7 +9,6 @@
 #include "app/command_line.hpp"
 #include "platform/posix/posix_platform.hpp"
 #include "platform/posix/posix_report_platform.hpp"
-#include "platform/posix/process/broken_pipe_ending.hpp"
 #include "run/run_ending.hpp"
 #include "run/run_program.hpp"
 #include "run/script_report.hpp"

@@ -274,7 +274,7 @@ TEST(TerminalRun, TheFailureLineStandsOnALineOfItsOwnAndThePromptBeginsAtTheLeft
     for (int row = 1; row <= options.rows; ++row)
         if (terminal.rowText(row).find("tallyvox: File not found") != std::string::npos) failureRow = row;
     ASSERT_NE(failureRow, 0) << "the failure line is on the terminal";
-    EXPECT_TRUE(terminal.rowText(failureRow).starts_with("tallyvox: File not found")) << terminal.rowText(failureRow);
+    EXPECT_TRUE(terminal.rowText(failureRow).starts_with("tallyvox: File not found")) << terminal.rowText(failureRow) << "\n" << ::testing::PrintToString(terminal.received().substr(terminal.received().size() > 300 ? terminal.received().size() - 300 : 0));
     EXPECT_EQ(terminal.cursorColumn(), 1) << "where the prompt begins";
     EXPECT_EQ(terminal.cursorRow(), failureRow + 1) << "where the prompt begins";
 }
