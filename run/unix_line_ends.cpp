@@ -35,7 +35,9 @@ platform::ReadResult UnixLineEnds::read(platform::FileHandle handle, std::span<s
         if (from == bytes.end()) return result;
         lineEnds = *from == kLineFeed ? LineEnds::LineFeed : LineEnds::CarriageReturn;
     }
-    if (lineEnds == LineEnds::LineFeed) std::replace(from, bytes.end(), kLineFeed, kCarriageReturn);
+    if (lineEnds != LineEnds::LineFeed) return result;
+    // Written without a branch, so that the compiler does it many bytes at a time.
+    for (auto at = from; at != bytes.end(); ++at) *at = *at == kLineFeed ? kCarriageReturn : *at;
     return result;
 }
 
