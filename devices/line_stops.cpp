@@ -23,6 +23,12 @@ __attribute__((target("avx2"))) void markAvx2(const std::uint8_t* data, std::siz
 }
 #endif
 
+#if defined(TALLYVOX_NEON)
+void markNeon(const std::uint8_t* data, std::size_t firstChunk, std::size_t endChunk, std::uint64_t* marks) {
+    bytes::markStopsNeon(LineStops{}, data, firstChunk, endChunk, marks);
+}
+#endif
+
 LineStopMarker fastestMarker() {
     const std::vector<LineStopMarking> ways = availableLineStopMarkings();
     return ways.back().mark;
@@ -52,6 +58,13 @@ __attribute__((target("avx2"))) void markPassAvx2(const std::uint8_t* data, std:
 }
 #endif
 
+#if defined(TALLYVOX_NEON)
+void markPassNeon(const std::uint8_t* data, std::size_t firstChunk, std::size_t endChunk, std::uint8_t watched,
+                  std::uint64_t* marks) {
+    bytes::markSetsNeon(data, firstChunk, endChunk, &marks, passStopSet(watched));
+}
+#endif
+
 PassStopMarker fastestPassStopMarker() {
     const std::vector<PassStopMarking> ways = availablePassStopMarkings();
     return ways.back().mark;
@@ -61,6 +74,9 @@ PassStopMarker fastestPassStopMarker() {
 
 std::vector<LineStopMarking> availableLineStopMarkings() {
     std::vector<LineStopMarking> ways{{"plain", markPlain}};
+#if defined(TALLYVOX_NEON)
+    ways.push_back({"neon", markNeon});
+#endif
 #if defined(TALLYVOX_X86) && defined(__SSE2__)
     ways.push_back({"sse2", markSse2});
 #endif
@@ -74,6 +90,9 @@ std::vector<LineStopMarking> availableLineStopMarkings() {
 
 std::vector<PassStopMarking> availablePassStopMarkings() {
     std::vector<PassStopMarking> ways{{"plain", markPassPlain}};
+#if defined(TALLYVOX_NEON)
+    ways.push_back({"neon", markPassNeon});
+#endif
 #if defined(TALLYVOX_X86) && defined(__SSE2__)
     ways.push_back({"sse2", markPassSse2});
 #endif

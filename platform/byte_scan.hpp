@@ -1,7 +1,8 @@
 // Looking at many bytes at a time, with the processor's vector instructions
 // (SSE2 on every x86-64 processor, AVX2 where the processor has it, checked
-// at run time), each beside the plain loop that says what it computes. No
-// rule of the program here: the callers name the bytes they look for.
+// at run time; NEON on every 64-bit ARM processor, platform/byte_scan_neon.hpp),
+// each beside the plain loop that says what it computes. No rule of the
+// program here: the callers name the bytes they look for.
 #pragma once
 
 #include <algorithm>
@@ -14,15 +15,20 @@
 #include <immintrin.h>
 #define TALLYVOX_X86 1
 #endif
+#if defined(__aarch64__) && defined(__ARM_NEON)
+#include "platform/byte_scan_neon.hpp"
+#endif
 
 namespace tallyvox::platform::bytes {
 
 // The lowest byte of a text: a text with no byte below a bound has none of
 // the control codes there, which most written texts are.
 inline std::uint8_t lowestByte(const std::uint8_t* bytes, std::size_t length) {
-    constexpr std::size_t kChunk = 16;
+    [[maybe_unused]] constexpr std::size_t kChunk = 16;
     std::uint8_t lowest = 255;
-#if defined(__SSE2__)
+#if defined(TALLYVOX_NEON)
+    if (length >= kChunk) return neon::lowestByte(bytes, length);
+#elif defined(__SSE2__)
     // Sixteen minimums at a time, brought together once at the end.
     if (length >= kChunk) {
         const auto load = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
@@ -44,7 +50,9 @@ inline std::uint8_t lowestByte(const std::uint8_t* bytes, std::size_t length) {
 inline bool sameBytes(const void* a, const void* b, std::size_t length) {
     const auto* left = static_cast<const std::uint8_t*>(a);
     const auto* right = static_cast<const std::uint8_t*>(b);
-#if defined(__SSE2__)
+#if defined(TALLYVOX_NEON)
+    if (length >= neon::kLaneBytes) return neon::sameBytes(left, right, length);
+#elif defined(__SSE2__)
     constexpr std::size_t kChunk = 16;
     if (length >= kChunk) {
         const auto load = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
@@ -73,7 +81,10 @@ struct StopSet {
 template <std::uint8_t... Stops>
 inline std::size_t findFirstOf(StopSet<Stops...>, const std::uint8_t* begin, std::size_t count) {
     std::size_t i = 0;
-#if defined(__SSE2__)
+#if defined(TALLYVOX_NEON)
+    for (; i + neon::kLaneBytes <= count; i += neon::kLaneBytes)
+        if (const std::uint64_t hits = neon::hitNibbles<Stops...>(begin + i)) return i + neon::firstLane(hits);
+#elif defined(__SSE2__)
     constexpr std::size_t kLaneBytes = 16;
     for (; i + kLaneBytes <= count; i += kLaneBytes) {
         const __m128i lane = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i));
@@ -94,7 +105,13 @@ inline std::size_t findFirstOf(StopSet<Stops...>, const std::uint8_t* begin, std
 template <std::uint8_t... Stops>
 inline std::size_t findFirstOfInRoom(StopSet<Stops...> stops, const std::uint8_t* begin, std::size_t count,
                                      std::size_t room) {
-#if defined(__SSE2__)
+#if defined(TALLYVOX_NEON)
+    std::size_t i = 0;
+    for (; i < count && i + neon::kLaneBytes <= room; i += neon::kLaneBytes)
+        if (const std::uint64_t hits = neon::hitNibbles<Stops...>(begin + i)) return std::min(count, i + neon::firstLane(hits));
+    if (i >= count) return count;
+    return i + findFirstOf(stops, begin + i, count - i);
+#elif defined(__SSE2__)
     constexpr std::size_t kLaneBytes = 16;
     std::size_t i = 0;
     for (; i < count && i + kLaneBytes <= room; i += kLaneBytes) {
@@ -117,9 +134,17 @@ inline std::size_t findFirstOfInRoom(StopSet<Stops...> stops, const std::uint8_t
 // be read too.
 template <std::uint8_t... Stops>
 inline std::size_t findLastOf(StopSet<Stops...>, const std::uint8_t* begin, std::size_t count,
-                              std::size_t roomBefore) {
+                              [[maybe_unused]] std::size_t roomBefore) {
     std::size_t end = count;  // bytes [0, end) are left to look at
-#if defined(__SSE2__)
+#if defined(TALLYVOX_NEON)
+    constexpr std::size_t kLaneBytes = neon::kLaneBytes;
+    while (end > 0 && end + roomBefore >= kLaneBytes) {
+        std::uint64_t hits = neon::hitNibbles<Stops...>(begin + end - kLaneBytes);  // may start in the room
+        if (end < kLaneBytes) hits &= ~std::uint64_t{0} << (4 * (kLaneBytes - end));  // the bytes before begin do not count
+        if (hits != 0) return end - kLaneBytes + neon::lastLane(hits);
+        end = end > kLaneBytes ? end - kLaneBytes : 0;
+    }
+#elif defined(__SSE2__)
     constexpr std::size_t kLaneBytes = 16;
     while (end > 0 && end + roomBefore >= kLaneBytes) {
         const std::uint8_t* lane = begin + end - kLaneBytes;  // may start before begin, within the room
@@ -284,6 +309,77 @@ void markStopsSse2(StopSet<Stops...> stops, const std::uint8_t* bytes, std::size
 }
 #else
 inline constexpr bool kHasSse2 = false;
+#endif
+
+#if defined(TALLYVOX_NEON)
+// The lanes of data that are in the set; previous holds the bytes one before.
+template <std::uint8_t... Stops>
+uint8x16_t hitsNeon(StopSet<Stops...>, uint8x16_t data, uint8x16_t) {
+    return neon::equalToAny<Stops...>(data);
+}
+inline uint8x16_t hitsNeon(OneByte set, uint8x16_t data, uint8x16_t) { return vceqq_u8(data, vdupq_n_u8(set.byte)); }
+template <std::uint8_t Byte, std::uint8_t Before>
+uint8x16_t hitsNeon(NotAfter<Byte, Before>, uint8x16_t data, uint8x16_t previous) {
+    return vbicq_u8(vceqq_u8(data, vdupq_n_u8(Byte)), vceqq_u8(previous, vdupq_n_u8(Before)));
+}
+template <class... Sets, std::size_t... Each>
+uint8x16_t hitsOfEachNeon(const AnyOf<Sets...>& any, uint8x16_t data, uint8x16_t previous, std::index_sequence<Each...>) {
+    uint8x16_t hits = vdupq_n_u8(0);
+    ((hits = vorrq_u8(hits, hitsNeon(std::get<Each>(any.sets), data, previous))), ...);
+    return hits;
+}
+template <class... Sets>
+uint8x16_t hitsNeon(const AnyOf<Sets...>& any, uint8x16_t data, uint8x16_t previous) {
+    return hitsOfEachNeon(any, data, previous, std::index_sequence_for<Sets...>{});
+}
+
+// One chunk's marks of each set; before points at the bytes one before at's
+// (they are not loaded for sets that do not look back).
+template <class... Sets>
+inline void markChunkNeon(const std::uint8_t* at, const std::uint8_t* before, std::uint64_t* bits,
+                          const Sets&... sets) {
+    uint8x16_t data[4], previous[4];
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+        data[lane] = neon::load(at + 16 * lane);
+        previous[lane] = neon::load(before + 16 * lane);
+    }
+    std::size_t set = 0;
+    ((bits[set++] = neon::bitsOfFour(hitsNeon(sets, data[0], previous[0]), hitsNeon(sets, data[1], previous[1]),
+                                     hitsNeon(sets, data[2], previous[2]), hitsNeon(sets, data[3], previous[3]))),
+     ...);
+}
+
+template <class... Sets>
+void markSetsNeon(const std::uint8_t* bytes, std::size_t firstChunk, std::size_t endChunk,
+                  std::uint64_t* const* marks, const Sets&... sets) {
+    constexpr std::size_t kSets = sizeof...(Sets);
+    constexpr bool kLooksBackAtAll = (kLooksBack<Sets> || ...);
+    std::size_t chunk = firstChunk;
+    if constexpr (kLooksBackAtAll) {
+        if (chunk == 0 && chunk < endChunk) {  // the bytes before the first are a stand-in, set right after
+            std::uint8_t before[kMarkChunkBytes];
+            before[0] = 0;
+            std::copy(bytes, bytes + kMarkChunkBytes - 1, before + 1);
+            std::uint64_t bits[kSets] = {};
+            markChunkNeon(bytes, before, bits, sets...);
+            markFirstByteAlone(bits, bytes[0], sets...);
+            for (std::size_t set = 0; set < kSets; ++set) marks[set][0] = bits[set];
+            ++chunk;
+        }
+    }
+    for (; chunk < endChunk; ++chunk) {
+        std::uint64_t bits[kSets] = {};
+        const std::uint8_t* at = bytes + chunk * kMarkChunkBytes;
+        markChunkNeon(at, kLooksBackAtAll ? at - 1 : at, bits, sets...);  // chunk 0 was marked above
+        for (std::size_t set = 0; set < kSets; ++set) marks[set][chunk] = bits[set];
+    }
+}
+
+template <std::uint8_t... Stops>
+void markStopsNeon(StopSet<Stops...> stops, const std::uint8_t* bytes, std::size_t firstChunk,
+                   std::size_t endChunk, std::uint64_t* marks) {
+    markSetsNeon(bytes, firstChunk, endChunk, &marks, stops);
+}
 #endif
 
 #if defined(TALLYVOX_X86)
