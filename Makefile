@@ -93,6 +93,7 @@ package-arm64: arm64
 	@cd $(ARM64_BUILD_DIR) && cpack -G DEB
 
 test-arm64: arm64 build
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tallyvox_write_mixed_answer_files
 	@scripts/arm64-tests $(ARM64_BUILD_DIR) $(BUILD_DIR) $(JOBS)
 
 .PHONY: clean-arm64
