@@ -62,16 +62,6 @@ public:
         }
         return readItemOfChannel(number, site);
     }
-    // The same as a text of its own.
-    std::string readItem(int number, std::source_location site = std::source_location::current()) {
-        std::string value;  // the one value returned on every path, built in place
-        readItemInto(number, value, site);
-        return value;
-    }
-    // The same into a text the caller keeps, so a loop reuses its memory.
-    void readItemInto(int number, std::string& value, std::source_location site = std::source_location::current()) {
-        keepItem(readItemView(number, site), value, site);
-    }
     // From now on the items of the open number may be passed over unread up to
     // one that may hold the byte (see passOverItemsWithout). Only a disk file's
     // items are passed over; a device's and the keyboard's are read one by one.

@@ -120,3 +120,32 @@ TEST(ByteSearches, FindTheFirstAndLastStopInARunWhateverTheRoomAroundIt) {
 
 }  // namespace
 }  // namespace tallyvox::devices
+
+namespace tallyvox::devices {
+namespace {
+
+// The base lane's lowest byte and equality over runs of every length and place,
+// against a plain loop.
+TEST(ByteSearches, FindTheLowestByteAndCompareRunsOfEveryLength) {
+    std::mt19937 random(1993);
+    std::vector<std::uint8_t> left(200), right(200);
+    for (int round = 0; round < 3000; ++round) {
+        for (auto& byte : left) byte = std::uint8_t(32 + random() % 200);
+        right = left;
+        const std::size_t from = random() % 100, count = random() % 100;
+        if (count > 0 && random() % 2) left[from + random() % count] = std::uint8_t(random());
+        if (count > 0 && random() % 2) right[from + random() % count] ^= std::uint8_t(1 + random() % 255);
+        std::uint8_t lowest = 255;
+        bool same = true;
+        for (std::size_t i = from; i < from + count; ++i) {
+            lowest = std::min(lowest, left[i]);
+            same = same && left[i] == right[i];
+        }
+        EXPECT_EQ(platform::bytes::lowestByte(left.data() + from, count), lowest) << from << " " << count;
+        EXPECT_EQ(platform::bytes::sameBytes(left.data() + from, right.data() + from, count), same)
+            << from << " " << count;
+    }
+}
+
+}  // namespace
+}  // namespace tallyvox::devices
