@@ -25,11 +25,18 @@ void markPassOnBaseLane(const std::uint8_t* data, std::size_t firstChunk, std::s
                         std::uint64_t* marks) {
     bytes::markSetsBy<bytes::BaseLane>(data, firstChunk, endChunk, &marks, passStopSet(watched));
 }
+// Where the byte before the first may be read, as before a channel's window.
+void markPassOnBaseLaneWithByteBefore(const std::uint8_t* data, std::size_t firstChunk, std::size_t endChunk,
+                                      std::uint8_t watched, std::uint64_t* marks) {
+    bytes::LaneMarks<bytes::BaseLane>::markSets(data, firstChunk, endChunk, &marks, passStopSet(watched));
+}
 constexpr LineStopMarker kBaseLineStops = markOnBaseLane;
 constexpr PassStopMarker kBasePassStops = markPassOnBaseLane;
+constexpr PassStopMarker kBasePassStopsWithByteBefore = markPassOnBaseLaneWithByteBefore;
 #else
 constexpr LineStopMarker kBaseLineStops = nullptr;
 constexpr PassStopMarker kBasePassStops = nullptr;
+constexpr PassStopMarker kBasePassStopsWithByteBefore = nullptr;
 #endif
 
 // The wide lane's pass stops look at the byte before each: the first chunk's
@@ -67,7 +74,10 @@ std::vector<PassStopMarking> availablePassStopMarkings() {
 
 void markPassStops(const std::uint8_t* data, std::size_t from, std::size_t to, std::uint8_t watched,
                    std::uint64_t* marks) {
-    static const PassStopMarker mark = bytes::fastestWay(passStopWays());
+    // The lanes look at the byte before the first themselves.
+    static const PassStopMarker mark =
+        bytes::fastestWay(bytes::LaneWays<PassStopMarker>{markPassPlain, kBasePassStopsWithByteBefore,
+                                                          wideLaneMarkers().passStops});
     if (from >= to) return;
     mark(data, from / kMarkChunkBytes, (to + kMarkChunkBytes - 1) / kMarkChunkBytes, watched, marks);
 }

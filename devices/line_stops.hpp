@@ -68,7 +68,8 @@ struct PassStopMarking {
 // Every way of marking the pass stops this machine can run, the plain one first.
 std::vector<PassStopMarking> availablePassStopMarkings();
 
-// As markLineStops, for the pass stops of the watched byte.
+// As markLineStops, for the pass stops of the watched byte. The byte before
+// bytes[0] is read as the byte before the first (a channel's window has one).
 void markPassStops(const std::uint8_t* bytes, std::size_t from, std::size_t to, std::uint8_t watched,
                    std::uint64_t* marks);
 

@@ -27,7 +27,8 @@ struct Selection {
 };
 
 template <class NoteItem>
-Selection select(const std::string& path, const scan::DateKey& key, NoteItem noteItem, bool largeBlocks = false) {
+Selection select(const std::string& path, const scan::DateKey& key, scan::ItemPassing passing, NoteItem noteItem,
+                 bool largeBlocks = false) {
     platform::sim::VirtualTime time;
     platform::sim::SimKeyboard keyboard{time};
     platform::sim::SimFiles files;
@@ -37,7 +38,7 @@ Selection select(const std::string& path, const scan::DateKey& key, NoteItem not
         channel.openAnswerFile(path, 1);
         if (largeBlocks) channel.readInLargeBlocks(1);
         std::string fromLine;
-        scan::selectEntries(channel, 1, key, fromLine, noteItem, [&](std::string_view from, std::string_view date) {
+        scan::selectEntries(channel, 1, key, fromLine, passing, noteItem, [&](std::string_view from, std::string_view date) {
             selection.entries.emplace_back(from, date);
         });
     } catch (const failures::FatalError& error) {
@@ -56,11 +57,11 @@ TEST(ItemPassing, SelectsWhatReadingEveryItemSelects) {
         const std::string bytes = files.next();
         const std::string path = directory.write("ANSWERS.TXT", bytes);
         std::size_t notes = 0;
-        const Selection everyItem = select(path, key, [&] { ++notes; });
-        const Selection passing = select(path, key, scan::NoNoteOfItems{});
+        const Selection everyItem = select(path, key, scan::ItemPassing::ReadEveryItem, [&] { ++notes; });
+        const Selection passing = select(path, key, scan::ItemPassing::PassOver, [] {});
         ASSERT_EQ(passing, everyItem) << "round " << round << ", " << bytes.size() << " bytes";
         // In large blocks, the same entries and failure from fewer reads.
-        Selection inLargeBlocks = select(path, key, scan::NoNoteOfItems{}, true);
+        Selection inLargeBlocks = select(path, key, scan::ItemPassing::PassOver, [] {}, true);
         EXPECT_LE(inLargeBlocks.reads, everyItem.reads);
         inLargeBlocks.reads = everyItem.reads;
         ASSERT_EQ(inLargeBlocks, everyItem) << "round " << round << ", in large blocks";
@@ -82,8 +83,8 @@ TEST(ItemPassing, TheWatchedByteCanArriveInAnyBlock) {
         bytes.resize(at - 2, 'q');
         bytes += "\r\nFrom: X\r\n08-15-90\r\n";
         const std::string path = directory.write("ANSWERS.TXT", bytes);
-        const Selection passing = select(path, key, scan::NoNoteOfItems{});
-        ASSERT_EQ(passing, select(path, key, [] {})) << "F at " << at;
+        const Selection passing = select(path, key, scan::ItemPassing::PassOver, [] {});
+        ASSERT_EQ(passing, select(path, key, scan::ItemPassing::ReadEveryItem, [] {})) << "F at " << at;
         ASSERT_EQ(passing.entries.size(), 1u) << "F at " << at;
     }
 }
