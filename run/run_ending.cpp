@@ -3,6 +3,7 @@
 #include "failures/call_site.hpp"
 #include "failures/message_table.hpp"
 #include "failures/report_text.hpp"
+#include "failures/shown_text.hpp"
 
 namespace tallyvox::run {
 namespace {
@@ -39,8 +40,10 @@ void RunEnding::writeFatalReport(const failures::FatalError& error) {
     write(failures::fatalReportText(error.id(), failures::callSiteNumber(site.value_or(std::source_location()))).view());
     // A printer that failed names itself on standard error; the screen keeps the message alone.
     const std::string_view message = failures::messageText(error.id());
+    // Its name comes from outside (TALLYVOX_PRINTER): shown escaped.
     const std::optional<std::string> printerLine = platform_.printer().failureLine(message);
-    tellStandardError(printerLine ? std::string_view(*printerLine) : message);
+    const std::string shownPrinterLine = printerLine ? failures::shownText(*printerLine) : std::string();
+    tellStandardError(printerLine ? std::string_view(shownPrinterLine) : message);
 }
 
 // A report that went into a redirected standard output is told on standard
