@@ -669,7 +669,9 @@ std::vector<Row> namedPrinterRows() {
 // of their own size, and the run goes on as with any limit.
 std::vector<Row> threadLimitRows() {
     std::vector<Row> rows;
-    for (const int kilobytes : {16, 32}) {
+    // 16 KB fits the run, but not always the loader: the environment's own
+    // strings stand on that stack before the program starts.
+    for (const int kilobytes : {32}) {
         rows.push_back(Row{
             .fault = "ulimit -s " + std::to_string(kilobytes) + " with a sound server",
             .setUp = [kilobytes](ProgramOptions& options, const Folder&, std::shared_ptr<void>& keep) {
