@@ -664,10 +664,10 @@ std::vector<Row> namedPrinterRows() {
     return rows;
 }
 
-// Threads the run cannot have. A small stack limit, with a real sound server
-// whose client library runs on the run's threads: the threads take a stack
-// of their own size, and the run goes on as with any limit.
-std::vector<Row> threadLimitRows() {
+// A small stack limit, with a real sound server whose client library runs on
+// the run's threads: the threads take a stack of their own size, and the run
+// goes on as with any limit.
+std::vector<Row> stackLimitRows() {
     std::vector<Row> rows;
     // 16 KB fits the run, but not always the loader: the environment's own
     // strings stand on that stack before the program starts.
@@ -691,6 +691,12 @@ std::vector<Row> threadLimitRows() {
             .ending = Ending{0, kExitNormal},
             .says = kClosingMessage});
     }
+    return rows;
+}
+
+// Threads the run cannot have.
+std::vector<Row> refusedThreadRows() {
+    std::vector<Row> rows;
     // The system refuses to make the first, second or third thread of the
     // run (clone3 fails as some container profiles have it): the sound
     // threads go silent, as with no sound card; the tone timer, which the
@@ -844,7 +850,14 @@ TEST(HeldRuns, EveryPrinterFailureNamesThePrinterOnStandardError) {
 }
 
 TEST(HeldRuns, ThreadsTheRunCannotHaveEndInSilenceOrOutOfMemoryNeverInAnAbort) {
-    for (const Row& row : threadLimitRows()) runRow(row);
+    for (const Row& row : refusedThreadRows()) runRow(row);
+}
+
+TEST(HeldRuns, ASmallStackLimitRunsWithASoundServer) {
+    // The sound server's client library is not built for the sanitizers: its
+    // own threads' doings would be reported as the program's.
+    if (kSanitized) GTEST_SKIP() << "the sound server's client library is not instrumented";
+    for (const Row& row : stackLimitRows()) runRow(row);
 }
 
 TEST(HeldRuns, ASoundLibraryThatBlocksInItsPauseHoldsNoRun) {
