@@ -322,6 +322,36 @@ std::vector<Row> reportTerminalRows() {
     return rows;
 }
 
+// A report reading its terminal, stopped (SIGTSTP) and continued: the terminal
+// is the shell's while it is stopped, the report's again once continued, and
+// Ctrl-C then ends it with the terminal as found.
+Row reportStoppedAndContinuedRow() {
+    return Row{.fault = "a report reading its terminal, stopped, continued, then Ctrl-C",
+               .setUp = [](ProgramOptions& options, const Folder&, std::shared_ptr<void>&) {
+                   options = onTerminal();
+                   options.arguments = {"--since=08-01-90", "/dev/tty"};
+               },
+               .script = [](const std::shared_ptr<void>&) {
+                   auto step = std::make_shared<int>(0);
+                   return TerminalScript([step](const RunningProgram& running) -> std::string {
+                       const bool raw = terminalIs(running, ICANON | ECHO, 0);
+                       if (*step == 0 && raw) {
+                           *step = 1;
+                           ::kill(running.pid, SIGTSTP);
+                       } else if (*step == 1 && !raw) {
+                           *step = 2;  // stopped, the terminal given back
+                           ::kill(running.pid, SIGCONT);
+                       } else if (*step == 2 && raw) {
+                           *step = 3;
+                           return "\x03";
+                       }
+                       return "";
+                   });
+               },
+               .bound = milliseconds(5000),
+               .ending = Ending{SIGINT, 0}};
+}
+
 // A SIGINT in the first moments of the form's run, while it makes its
 // terminal raw: whenever it comes, the terminal is left as it was found.
 std::vector<Row> earlySignalRows() {
@@ -379,6 +409,7 @@ TEST(HeldRuns, AFileThatGrowsWhileItIsReadCountsWhatReadingItPlainlyCounts) {
 
 TEST(HeldRuns, AReportGivesBackTheTerminalsItTouchedAtEverySignal) {
     for (const Row& row : reportTerminalRows()) runRow(row);
+    runRow(reportStoppedAndContinuedRow());
 }
 
 TEST(HeldRuns, ASignalAtTheVeryStartLeavesTheTerminalAsFound) {

@@ -30,6 +30,8 @@ struct OtherTerminal {
     std::atomic<int> fd{-1};
     termios found{};
     dev_t device = 0;
+    termios during{};         // its modes in the run, kept while the process is stopped
+    bool duringKept = false;  // the handlers block one another: only they touch these two
 };
 
 TerminalState gTerminal;
@@ -164,14 +166,36 @@ void onResize(int) {
     errno = savedErrno;
 }
 
+// Before a stop, the other terminals' modes in the run are kept (before the
+// console's are given back, which may be the same device's), so that they
+// are the run's again once it is continued.
+void keepOtherTerminalsModes() {
+    for (OtherTerminal& terminal : gOtherTerminals) {
+        const int fd = terminal.fd.load();
+        terminal.duringKept = fd >= 0 && tcgetattr(fd, &terminal.during) == 0;
+    }
+}
+
+void takeBackOtherTerminalsModes() {
+    for (OtherTerminal& terminal : gOtherTerminals) {
+        const int fd = terminal.fd.load();
+        if (fd >= 0 && terminal.duringKept) tcsetattr(fd, TCSANOW, &terminal.during);
+        terminal.duringKept = false;
+    }
+}
+
+// Every terminal the run touched is the shell's while the process is stopped.
 void onStop(int) {
     const int savedErrno = errno;
     handOnOutput();
+    keepOtherTerminalsModes();
     restoreTerminalForSignal();
+    restoreOtherTerminalsForSignal();
     raise(SIGSTOP);
     // Continued: the shell may have changed the modes, and drawn on the screen.
     const int fd = gTerminal.fd.load();
     if (fd >= 0) tcsetattr(fd, TCSANOW, &gTerminal.raw);
+    takeBackOtherTerminalsModes();
     gContinued = true;
     wake();
     errno = savedErrno;
