@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,14 @@ inline TerminalScript signalAfter(int signal, milliseconds after) {
         }
         return "";
     };
+}
+
+// LeakSanitizer cannot look at a process that strace holds: it is left out
+// of a sanitized build's traced runs.
+inline void withoutLeakCheckUnderTrace(ProgramOptions& options) {
+    if (const char* asan = std::getenv("ASAN_OPTIONS")) {
+        options.environment.emplace_back("ASAN_OPTIONS", std::string(asan) + ":detect_leaks=0");
+    }
 }
 
 inline ProgramOptions onTerminal() {

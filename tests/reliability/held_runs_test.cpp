@@ -381,6 +381,7 @@ std::vector<Row> refusedReadAtThePauseRows() {
                 options.wrapper = {"sh", "-c",
                                    "exec strace -f -o /dev/null -P '" + keys + "' -e trace=read -e inject=read:error=" +
                                        error + ":when=21+ \"$0\" < '" + keys + "'"};
+                withoutLeakCheckUnderTrace(options);
             },
             .bound = milliseconds(8000),
             .ending = Ending{0, kExitAfterFailure},

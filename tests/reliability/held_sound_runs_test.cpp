@@ -68,6 +68,7 @@ std::vector<Row> refusedThreadRows() {
                     options.inputBytes = "CALLERS.TXT\r08-01-90\rV\r";
                     options.wrapper = {"strace", "-f", "-o", "/dev/null", "-e", "trace=clone3,clone", "-e",
                                        "inject=clone3:error=" + error + ":when=" + std::to_string(thread)};
+                    withoutLeakCheckUnderTrace(options);
                 },
                 .bound = milliseconds(8000),
                 .ending = std::nullopt,
