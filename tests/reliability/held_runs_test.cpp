@@ -411,9 +411,8 @@ TEST(HeldRuns, AFileThatGrowsWhileItIsReadCountsWhatReadingItPlainlyCounts) {
 TEST(HeldRuns, AReportGivesBackTheTerminalsItTouchedAtEverySignal) {
     for (const Row& row : reportTerminalRows()) runRow(row);
 #if !defined(__SANITIZE_THREAD__)
-    // ThreadSanitizer holds back a signal that comes while a handler runs
-    // until its own next look, which a read waiting for the terminal never
-    // makes: the Ctrl-C typed just after the continue would wait for good.
+    // ThreadSanitizer delivers signals itself, at points of its own: under it
+    // the Ctrl-C typed just after the continue was seen never to end the run.
     runRow(reportStoppedAndContinuedRow());
 #endif
 }
