@@ -325,7 +325,7 @@ std::vector<Row> reportTerminalRows() {
 // A report reading its terminal, stopped (SIGTSTP) and continued: the terminal
 // is the shell's while it is stopped, the report's again once continued, and
 // Ctrl-C then ends it with the terminal as found.
-Row reportStoppedAndContinuedRow() {
+[[maybe_unused]] Row reportStoppedAndContinuedRow() {
     return Row{.fault = "a report reading its terminal, stopped, continued, then Ctrl-C",
                .setUp = [](ProgramOptions& options, const Folder&, std::shared_ptr<void>&) {
                    options = onTerminal();
