@@ -16,6 +16,10 @@ namespace {
 // The longest wait for one answer of the server about the job.
 constexpr std::chrono::milliseconds kQuestionBound{3000};
 
+// libcups keeps its password callback per thread: this thread's asks no one
+// either (its default would prompt on the terminal the picture is on).
+const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
 }  // namespace
 
 CupsJobState askCupsJobState(const CupsFunctions& cups, http_t* connection, const WatchedJob& job) {
@@ -66,6 +70,7 @@ bool CupsJobWatch::jobStopped() const {
 }
 
 void CupsJobWatch::watch() {
+    cups_.cupsSetPasswordCB2(noPassword, nullptr);
     for (;;) {
         {
             std::unique_lock lock(mutex_);
