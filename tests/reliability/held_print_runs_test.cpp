@@ -141,6 +141,31 @@ std::vector<Row> printServerFaultRows() {
     return rows;
 }
 
+// A report printed with every thread it would start refused by the system
+// (the file read ahead, the print server's deadline and job watch): it
+// prints all the same, on its one thread, and the job completes.
+Row printingWithoutThreadsRow() {
+    return Row{.fault = "a report printed with every thread refused (clone3 EPERM)",
+               .setUp = [](ProgramOptions& options, const Folder& folder, std::shared_ptr<void>& keep) {
+                   // A proxy that never meets its fault: it only passes the connections on.
+                   printThroughProxy(options, folder, keep, FaultyProxy::Fault::Stall, std::size_t(1) << 40);
+                   options.wrapper = {"strace", "-f", "-o", "/dev/null", "-e", "trace=clone3,clone", "-e",
+                                      "inject=clone3:error=EPERM"};
+                   withoutLeakCheckUnderTrace(options);
+               },
+               .bound = milliseconds(15000),
+               .ending = Ending{0, kExitNormal},
+               .check = [](const ProgramResult& run, const std::shared_ptr<void>& keep) {
+                   EXPECT_EQ(run.errors, "");
+                   const auto& printing = *std::static_pointer_cast<ProxiedPrintServer>(keep);
+                   const int job = printing.server.newestJobId();
+                   ASSERT_NE(job, 0);
+                   const auto ended = printing.server.waitForJobEnd(job);
+                   ASSERT_TRUE(ended);
+                   EXPECT_EQ(ended->state, IPP_JSTATE_COMPLETED);
+               }};
+}
+
 // A job cancelled by the server's operator while a long document streams
 // slowly ends the run within seconds, not at the document's end.
 Row cancelledWhileStreamingRow() {
@@ -222,6 +247,8 @@ std::vector<Row> namedPrinterRows() {
 TEST(HeldRuns, APrintJobIsPrintedOnlyWhenTheServerConfirmsItAndIsCancelledOtherwise) {
     for (const Row& row : printServerFaultRows()) runRow(row);
 }
+
+TEST(HeldRuns, AReportPrintsWhenNoThreadCanBeMade) { runRow(printingWithoutThreadsRow()); }
 
 TEST(HeldRuns, AJobCancelledAtTheServerEndsAReportWhileItStreams) { runRow(cancelledWhileStreamingRow()); }
 
