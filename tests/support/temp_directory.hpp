@@ -1,10 +1,9 @@
 // A temporary directory for fixtures, removed with everything in it at the end.
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -12,9 +11,20 @@ namespace tallyvox::testing {
 
 class TempDirectory {
 public:
+    // A new folder of the system's temporary folder (/tmp, or Windows' own),
+    // with a random name that no other test holds: creating it is the claim.
     TempDirectory() {
-        char pattern[] = "/tmp/tallyvox-files-XXXXXX";
-        path_ = ::mkdtemp(pattern);
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        const std::filesystem::path base =
+#ifdef _WIN32
+            std::filesystem::temp_directory_path();
+#else
+            "/tmp";
+#endif
+        do {
+            path_ = base / ("tallyvox-files-" + std::to_string(random() % 1000000000000ULL));
+        } while (!std::filesystem::create_directory(path_));
     }
     ~TempDirectory() { std::filesystem::remove_all(path_); }
     TempDirectory(const TempDirectory&) = delete;
