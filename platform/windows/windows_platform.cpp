@@ -15,11 +15,11 @@
 namespace tallyvox::platform::windows {
 namespace {
 
-// The keyboard that a Ctrl-Break from the control handler's thread goes to.
-std::atomic<WindowsKeyboard*> breakTarget{nullptr};
+// The keyboard that Ctrl-Break (and a signalled Ctrl-C) from the control handler's thread goes to.
+std::atomic<WindowsKeyboard*> controlKeyTarget{nullptr};
 
-void onBreak() {
-    if (WindowsKeyboard* keyboard = breakTarget.load()) keyboard->breakPressed();
+void onControlKey(bool ctrlC) {
+    if (WindowsKeyboard* keyboard = controlKeyTarget.load()) keyboard->controlKeySignalled(ctrlC);
 }
 
 void flushFromEnding(void* streams) { static_cast<WindowsStreams*>(streams)->flushOutput(); }
@@ -46,15 +46,15 @@ struct WindowsPlatform::Parts {
 // given back; meanwhile a window closed or a crash still flushes the output
 // and gives the console back (RunEnding).
 WindowsPlatform::WindowsPlatform() : parts_(std::make_unique<Parts>()) {
-    breakTarget.store(&parts_->keyboard);
+    controlKeyTarget.store(&parts_->keyboard);
     RunEnding::add(flushFromEnding, &parts_->streams);
-    handlers_ = std::make_unique<EndingHandlers>(onBreak);
+    handlers_ = std::make_unique<EndingHandlers>(onControlKey);
 }
 
 WindowsPlatform::~WindowsPlatform() {
     // A run that ends on a window too small for the picture waits until its last picture is seen.
     parts_->keyboard.finishRun();
-    breakTarget.store(nullptr);
+    controlKeyTarget.store(nullptr);
     RunEnding::remove(flushFromEnding, &parts_->streams);
     parts_.reset();
     handlers_.reset();
