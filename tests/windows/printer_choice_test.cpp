@@ -30,6 +30,13 @@ TEST(PrinterChoice, TheVariableChoosesTheDeviceOrTheWindowsPrinter) {
         {"HP LaserJet 4", true, {Kind::SpoolerPrinter, "HP LaserJet 4"}},
         {"\\\\server\\laser", true, {Kind::SpoolerPrinter, "\\\\server\\laser"}},
         {"defaults", true, {Kind::SpoolerPrinter, "defaults"}},
+        {"LPT1", false, {Kind::Device, "\\\\.\\LPT1"}},
+        {"lpt2:", true, {Kind::Device, "\\\\.\\LPT2"}},
+        {"PRN", false, {Kind::Device, "\\\\.\\LPT1"}},
+        {"com3", true, {Kind::Device, "\\\\.\\COM3"}},
+        {"LPT0", true, {Kind::SpoolerPrinter, "LPT0"}},
+        {"LPT10", true, {Kind::SpoolerPrinter, "LPT10"}},
+        {"LPT1 on the desk", true, {Kind::SpoolerPrinter, "LPT1 on the desk"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variable ? std::string(*c.variable) : std::string("(unset)"));
