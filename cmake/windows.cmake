@@ -23,7 +23,7 @@ target_link_libraries(tallyvox_windows_files PUBLIC tallyvox_core)
 add_library(tallyvox_windows STATIC ${WINDOWS_SOURCES})
 target_compile_options(tallyvox_windows PRIVATE ${TALLYVOX_WARNINGS})
 target_link_libraries(tallyvox_windows PUBLIC tallyvox_core tallyvox_windows_files Threads::Threads
-    winmm winspool gdi32)
+    winmm winspool gdi32 shell32)
 
 add_library(tallyvox_sim STATIC ${SIM_SOURCES} platform/sim/disk_files_windows.cpp)
 target_include_directories(tallyvox_sim PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

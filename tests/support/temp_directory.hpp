@@ -11,19 +11,15 @@ namespace tallyvox::testing {
 
 class TempDirectory {
 public:
-    // A new folder of the system's temporary folder (/tmp, or Windows' own),
-    // with a random name that no other test holds: creating it is the claim.
+    // A new folder of /tmp with a random name that no other test holds:
+    // creating it is the claim. Under Wine "/tmp" is the same folder, on the
+    // current drive (Z:, the Linux root), so the paths the tests hand the
+    // program need no drive letter there either.
     TempDirectory() {
         std::random_device seed;
         std::mt19937_64 random(seed());
-        const std::filesystem::path base =
-#ifdef _WIN32
-            std::filesystem::temp_directory_path();
-#else
-            "/tmp";
-#endif
         do {
-            path_ = base / ("tallyvox-files-" + std::to_string(random() % 1000000000000ULL));
+            path_ = "/tmp/tallyvox-files-" + std::to_string(random() % 1000000000000ULL);
         } while (!std::filesystem::create_directory(path_));
     }
     ~TempDirectory() { std::filesystem::remove_all(path_); }

@@ -28,6 +28,8 @@ TEST(FileName, CompletionTable) {
     const platform::CurrentDirectory home = std::string("/home/sysop");
     const NameLimits standard;
     const NameLimits short20{255, 20};
+    // Room for a whole component below the directory, whatever the build's PATH_MAX.
+    const NameLimits longPaths{255, 4095};
     struct Case {
         std::string name;
         platform::CurrentDirectory directory;
@@ -78,8 +80,8 @@ TEST(FileName, CompletionTable) {
         {"./X", DirectoryUnknown::Removed, standard, {}, failures::message::kPathNotFound},
         {"/X", DirectoryUnknown::Removed, standard, "/X"},
         {"C:X", DirectoryUnknown::Removed, standard, {}, failures::message::kDeviceUnavailable},
-        {component255, home, standard, "/home/sysop/" + component255},
-        {component255 + "N", home, standard, {}, failures::message::kBadFileName},
+        {component255, home, longPaths, "/home/sysop/" + component255},
+        {component255 + "N", home, longPaths, {}, failures::message::kBadFileName},
         {"/ABCDEFGHIJKLMNOPQRS", home, short20, "/ABCDEFGHIJKLMNOPQRS"},
         {"/ABCDEFGHIJKLMNOPQRST", home, short20, {}, failures::message::kBadFileName},
         // The path may not grow beyond the limit on the way, even where ".." takes it back

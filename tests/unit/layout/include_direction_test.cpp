@@ -76,7 +76,8 @@ std::set<std::string> programFolders(const std::filesystem::path& root) {
 
 TEST(IncludeDirection, NoFolderIncludesOneAboveIt) {
     const std::filesystem::path root = TALLYVOX_SOURCE_DIR;
-    for (const auto& [folder, allowed] : mayInclude())
+    for (const auto& [folder, allowed] : mayInclude()) {
+        if (!std::filesystem::is_directory(root / folder)) continue;  // a room not written yet
         for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
             if (!entry.is_regular_file() || !isSource(entry.path())) continue;
             std::ifstream source(entry.path());
@@ -90,6 +91,7 @@ TEST(IncludeDirection, NoFolderIncludesOneAboveIt) {
                     << std::filesystem::relative(entry.path(), root).string() << ": " << line;
             }
         }
+    }
 }
 
 // A new folder has to say where it stands before its includes are checked.

@@ -1,0 +1,87 @@
+#include "platform/windows/windows_platform.hpp"
+
+#include <atomic>
+
+#include "platform/windows/console/windows_console.hpp"
+#include "platform/windows/console/windows_display.hpp"
+#include "platform/windows/files/windows_files.hpp"
+#include "platform/windows/interim_tones.hpp"
+#include "platform/windows/keys/windows_keyboard.hpp"
+#include "platform/windows/printer/windows_printer.hpp"
+#include "platform/windows/process/run_ending.hpp"
+#include "platform/windows/process/windows_clock.hpp"
+#include "platform/windows/process/windows_streams.hpp"
+
+namespace tallyvox::platform::windows {
+namespace {
+
+// The keyboard that a Ctrl-Break from the control handler's thread goes to.
+std::atomic<WindowsKeyboard*> breakTarget{nullptr};
+
+void onBreak() {
+    if (WindowsKeyboard* keyboard = breakTarget.load()) keyboard->breakPressed();
+}
+
+void flushFromEnding(void* streams) { static_cast<WindowsStreams*>(streams)->flushOutput(); }
+
+}  // namespace
+
+// The speaker comes first so that the sound device starts opening before
+// anything else of the run. Members are destroyed in reverse order: the tone
+// timer stops, buffered output is handed on, the console is given back, and
+// the speaker gives the last tone and the device their bounded time.
+struct WindowsPlatform::Parts {
+    InterimSilentSpeaker speaker;
+    WindowsConsole console;
+    WindowsDisplay display{console};
+    WindowsKeyboard keyboard{console, display};
+    WindowsStreams streams;
+    WindowsClock clock;
+    WindowsFiles files;
+    WindowsPrinter printer;
+    InterimToneTimer toneTimer;
+};
+
+// The handlers go in once every part stands and come out once the console is
+// given back; meanwhile a window closed or a crash still flushes the output
+// and gives the console back (RunEnding).
+WindowsPlatform::WindowsPlatform() : parts_(std::make_unique<Parts>()) {
+    breakTarget.store(&parts_->keyboard);
+    RunEnding::add(flushFromEnding, &parts_->streams);
+    handlers_ = std::make_unique<EndingHandlers>(onBreak);
+}
+
+WindowsPlatform::~WindowsPlatform() {
+    // A run that ends on a window too small for the picture waits until its last picture is seen.
+    parts_->keyboard.finishRun();
+    breakTarget.store(nullptr);
+    RunEnding::remove(flushFromEnding, &parts_->streams);
+    parts_.reset();
+    handlers_.reset();
+}
+
+Display& WindowsPlatform::display() { return parts_->display; }
+Keyboard& WindowsPlatform::keyboard() { return parts_->keyboard; }
+StandardStreams& WindowsPlatform::streams() { return parts_->streams; }
+Clock& WindowsPlatform::clock() { return parts_->clock; }
+Files& WindowsPlatform::files() { return parts_->files; }
+Printer& WindowsPlatform::printer() { return parts_->printer; }
+Speaker& WindowsPlatform::speaker() { return parts_->speaker; }
+ToneTimer& WindowsPlatform::toneTimer() { return parts_->toneTimer; }
+
+// Destroyed in reverse order: the printer is let go, then the files, then the
+// buffered output is handed on.
+struct WindowsReportPlatform::Parts {
+    WindowsStreams streams;
+    WindowsFiles files;
+    WindowsPrinter printer;
+};
+
+WindowsReportPlatform::WindowsReportPlatform() : parts_(std::make_unique<Parts>()) {}
+WindowsReportPlatform::~WindowsReportPlatform() = default;
+
+StandardStreams& WindowsReportPlatform::streams() { return parts_->streams; }
+Files& WindowsReportPlatform::files() { return parts_->files; }
+Printer& WindowsReportPlatform::printer() { return parts_->printer; }
+
+}  // namespace tallyvox::platform::windows
