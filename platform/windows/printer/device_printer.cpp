@@ -35,7 +35,6 @@ struct DevicePrinter::Device {
     HANDLE done = nullptr;  // the write's event
     OVERLAPPED write{};
     std::uint8_t byte = 0;  // the byte being written, read by the system
-    bool abandoned = false;
 
     ~Device() {
         if (done) ::CloseHandle(done);
@@ -78,7 +77,7 @@ PrinterStatus DevicePrinter::open(std::string_view) {
 }
 
 PrinterStatus DevicePrinter::writeByte(std::uint8_t byte) {
-    if (!device_ || device_->abandoned) return PrinterStatus::NoDevice;
+    if (!device_) return PrinterStatus::NoDevice;
     Device& device = *device_;
     device.byte = byte;
     device.write = OVERLAPPED{};
@@ -90,11 +89,9 @@ PrinterStatus DevicePrinter::writeByte(std::uint8_t byte) {
         if (error != ERROR_IO_PENDING) return deviceFaultOf(error);
         const DWORD boundMs = DWORD(takeBound_.count());
         if (::WaitForSingleObject(device.done, boundMs) != WAIT_OBJECT_0) {
-            if (!device.cancel()) {
-                // The system still holds the write: the device stays with it.
-                device.abandoned = true;
-                device_.release();
-            }
+            // A write the system still holds keeps the device, its event and
+            // its byte for good: the run ends at this fault anyway.
+            if (!device.cancel()) static_cast<void>(device_.release());
             return PrinterStatus::NotReady;
         }
     }

@@ -21,8 +21,9 @@ constexpr std::size_t kMaxJobNameCharacters = 255;
 // fixed-pitch face where it lacks one (Wine does).
 constexpr const wchar_t* kFixedPitchFace = L"Courier New";
 
-// What the job's states say of a job that will not print.
-constexpr DWORD kJobLost = JOB_STATUS_DELETING | JOB_STATUS_DELETED | JOB_STATUS_ERROR | JOB_STATUS_USER_INTERVENTION;
+// What the job's states say of a job that will not print. A job that waits
+// for someone to see to the printer (paper, a jam) prints once seen to.
+constexpr DWORD kJobLost = JOB_STATUS_DELETING | JOB_STATUS_DELETED | JOB_STATUS_ERROR;
 
 std::wstring defaultPrinterName() {
     DWORD length = 0;

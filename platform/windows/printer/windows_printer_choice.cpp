@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 #include <string>
 
 #include "platform/windows/printer/wide_text.hpp"
@@ -48,6 +49,19 @@ std::optional<std::string> environmentVariableUtf8(const char* name) {
     return utf8Of(value);
 }
 
+// A port by its DOS name (LPT1 to LPT9, COM1 to COM9, PRN for LPT1), a colon
+// after it or not, as a board's operator types it: the port's device path.
+std::optional<std::string> portDeviceOf(std::string_view value) {
+    if (value.ends_with(':')) value.remove_suffix(1);
+    if (equalIgnoringCase(value, "PRN")) return std::string(kFirstParallelPort);
+    if (value.size() != 4 || value[3] < '1' || value[3] > '9') return std::nullopt;
+    const std::string_view kind = value.substr(0, 3);
+    if (!equalIgnoringCase(kind, "LPT") && !equalIgnoringCase(kind, "COM")) return std::nullopt;
+    std::string device(kDevicePrefix);
+    for (const char letter : value) device += char(std::toupper(static_cast<unsigned char>(letter)));
+    return device;
+}
+
 }  // namespace
 
 WindowsPrinterChoice choosePrinter(std::optional<std::string_view> variable, bool hasFirstParallelPort) {
@@ -58,6 +72,7 @@ WindowsPrinterChoice choosePrinter(std::optional<std::string_view> variable, boo
     }
     if (variable->empty()) return {Kind::None, {}};
     if (variable->starts_with(kDevicePrefix)) return {Kind::Device, std::string(*variable)};
+    if (const std::optional<std::string> port = portDeviceOf(*variable)) return {Kind::Device, *port};
     if (equalIgnoringCase(*variable, kDefaultPrinterWord)) return {Kind::DefaultPrinter, {}};
     return {Kind::SpoolerPrinter, std::string(*variable)};
 }

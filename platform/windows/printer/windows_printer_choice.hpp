@@ -30,9 +30,10 @@ struct WindowsPrinterChoice {
 };
 
 // Unset: LPT1 when the PC has one (a port or a mapping), else the default
-// printer. Empty: no printer. A value beginning with \\.\: that device.
-// "default" (in any case): the default printer. Anything else: the Windows
-// printer of that name.
+// printer. Empty: no printer. A value beginning with \\.\: that device; a
+// port's DOS name (LPT1 to LPT9, COM1 to COM9, PRN; a colon after it or not):
+// that port's device. "default" (in any case): the default printer. Anything
+// else: the Windows printer of that name.
 WindowsPrinterChoice choosePrinter(std::optional<std::string_view> variable, bool hasFirstParallelPort);
 
 // The choice for this process: the variable from the environment, LPT1 from

@@ -53,8 +53,10 @@ TEST_F(PrinterLpt1Run, APortThatTakesEveryByteGetsTheReportByteForByte) {
     ::tcsetattr(port.slave(), TCSANOW, &raw);
     prefix_.mapDevice("lpt1", port.path());
 
-    // Unset, the variable leaves LPT1 to be found; set, it names the port.
-    const EnvironmentChanges runs[] = {kNoPrintServer, {{"TALLYVOX_PRINTER", "\\\\.\\LPT1"}}};
+    // Unset, the variable leaves LPT1 to be found; set, it names the port by
+    // its device path or as DOS names it.
+    const EnvironmentChanges runs[] = {
+        kNoPrintServer, {{"TALLYVOX_PRINTER", "\\\\.\\LPT1"}}, {{"TALLYVOX_PRINTER", "LPT1:"}}};
     for (const EnvironmentChanges& run : runs) {
         SCOPED_TRACE("TALLYVOX_PRINTER=" + run.back().second);
         const std::string bytes = everyByteAndALine();
