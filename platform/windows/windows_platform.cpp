@@ -5,12 +5,13 @@
 #include "platform/windows/console/windows_console.hpp"
 #include "platform/windows/console/windows_display.hpp"
 #include "platform/windows/files/windows_files.hpp"
-#include "platform/windows/interim_tones.hpp"
 #include "platform/windows/keys/windows_keyboard.hpp"
 #include "platform/windows/printer/windows_printer.hpp"
 #include "platform/windows/process/run_ending.hpp"
 #include "platform/windows/process/windows_clock.hpp"
 #include "platform/windows/process/windows_streams.hpp"
+#include "platform/windows/sound/windows_speaker.hpp"
+#include "platform/windows/sound/windows_tone_timer.hpp"
 
 namespace tallyvox::platform::windows {
 namespace {
@@ -31,7 +32,7 @@ void flushFromEnding(void* streams) { static_cast<WindowsStreams*>(streams)->flu
 // timer stops, buffered output is handed on, the console is given back, and
 // the speaker gives the last tone and the device their bounded time.
 struct WindowsPlatform::Parts {
-    InterimSilentSpeaker speaker;
+    WindowsSpeaker speaker;
     WindowsConsole console;
     WindowsDisplay display{console};
     WindowsKeyboard keyboard{console, display};
@@ -39,7 +40,7 @@ struct WindowsPlatform::Parts {
     WindowsClock clock;
     WindowsFiles files;
     WindowsPrinter printer;
-    InterimToneTimer toneTimer;
+    WindowsToneTimer toneTimer;
 };
 
 // The handlers go in once every part stands and come out once the console is
