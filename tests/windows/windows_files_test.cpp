@@ -124,5 +124,22 @@ TEST_F(WindowsFilesTest, TheCurrentFolderHasItsDrive) {
     EXPECT_TRUE(path.ends_with(directory.path().filename().string())) << path;
 }
 
+TEST_F(WindowsFilesTest, EachDriveHasItsCurrentFolder) {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory.path());
+    const CurrentDirectory current = files.currentDirectory();
+    ASSERT_TRUE(std::holds_alternative<std::string>(current));
+    const char drive = std::get<std::string>(current)[1];
+    // The current drive's directory is the current directory; a drive Wine does not have has none.
+    const CurrentDirectory ofDrive = files.currentDirectoryOfDrive(char(drive | 0x20));
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(std::holds_alternative<std::string>(ofDrive));
+    EXPECT_EQ(std::get<std::string>(ofDrive), std::get<std::string>(current));
+    const CurrentDirectory missing = files.currentDirectoryOfDrive('Q');
+    ASSERT_TRUE(std::holds_alternative<DirectoryUnknown>(missing));
+    EXPECT_EQ(std::get<DirectoryUnknown>(missing), DirectoryUnknown::NoSuchDrive);
+    EXPECT_TRUE(std::holds_alternative<DirectoryUnknown>(files.currentDirectoryOfDrive('1')));
+}
+
 }  // namespace
 }  // namespace tallyvox::platform::windows

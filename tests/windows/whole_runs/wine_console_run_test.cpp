@@ -127,6 +127,22 @@ TEST(WineConsoleRun, LineEntryKeysEditTheEntryAsOnThePc) {
     }
 }
 
+// The answer file named with its drive: Wine's Z: is the Linux root.
+TEST(WineConsoleRun, ANameWithItsDriveLetterIsOpened) {
+    PtySession terminal(underWine(kExamples));
+    ASSERT_TRUE(waitsForTheFileName(terminal));
+    std::string name = "Z:" + kFixtures + "/CALLERS.TXT";
+    for (char& c : name)
+        if (c == '/') c = '\\';
+    terminal.send(name + "\r08-01-90\rV\r");
+    ASSERT_TRUE(terminal.waitUntil([&] { return showsSomewhere(terminal, "Users have answered since 08-01-90"); },
+                                   kWineTimeout));
+    EXPECT_FALSE(showsSomewhere(terminal, "Device unavailable"));
+    const auto status = endWithKeys(terminal, " ");
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describeStatus(*status);
+}
+
 TEST(WineConsoleRun, CtrlCBreaksTheRunWithItsReportAndExitCode130) {
     PtySession terminal(underWine(kFixtures));
     ASSERT_TRUE(waitsForTheFileName(terminal));
