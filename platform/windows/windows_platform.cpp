@@ -1,6 +1,9 @@
 #include "platform/windows/windows_platform.hpp"
 
+#include <windows.h>
+
 #include <atomic>
+#include <string>
 
 #include "platform/windows/console/windows_console.hpp"
 #include "platform/windows/console/windows_display.hpp"
@@ -48,6 +51,9 @@ struct WindowsPlatform::Parts {
 // and gives the console back (RunEnding).
 WindowsPlatform::WindowsPlatform() : parts_(std::make_unique<Parts>()) {
     controlKeyTarget.store(&parts_->keyboard);
+    // A standard error that is not the console (a log file) gets its lines at once.
+    DWORD mode = 0;
+    if (::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode)) parts_->streams.holdErrorLines();
     RunEnding::add(flushFromEnding, &parts_->streams);
     handlers_ = std::make_unique<EndingHandlers>(onControlKey);
 }
@@ -55,10 +61,14 @@ WindowsPlatform::WindowsPlatform() : parts_(std::make_unique<Parts>()) {
 WindowsPlatform::~WindowsPlatform() {
     // A run that ends on a window too small for the picture waits until its last picture is seen.
     parts_->keyboard.finishRun();
+    // Held lines go out below the picture, once the console has its modes back.
+    std::string errorLines = parts_->streams.takeHeldErrorLines();
+    if (!errorLines.empty() && parts_->console.present()) errorLines.insert(0, "\r\n");
     controlKeyTarget.store(nullptr);
     RunEnding::remove(flushFromEnding, &parts_->streams);
     parts_.reset();
     handlers_.reset();
+    WindowsStreams::writeStandardError(errorLines);
 }
 
 Display& WindowsPlatform::display() { return parts_->display; }
