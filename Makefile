@@ -101,7 +101,7 @@ test-windows:
 	@cd $(WINDOWS_BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
 	@cmake -S . -B $(BUILD_DIR) --log-level=WARNING -DCMAKE_BUILD_TYPE=Release -DTALLYVOX_WINE_RUNS=ON \
 		-DTALLYVOX_WINDOWS_BINARY=$(abspath $(WINDOWS_BUILD_DIR))/tallyvox.exe
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tallyvox_wine_runs_tests
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300 -L wine_runs
 # ---- end of Windows
 

@@ -50,7 +50,8 @@ set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
 install(TARGETS tallyvox RUNTIME DESTINATION .)
 # Text files with CR LF line ends, so Notepad of every Windows shows them whole.
-foreach(text README.md:README.txt LICENSE:LICENSE.txt docs/windows.md:WINDOWS.txt)
+foreach(text README.md:README.txt LICENSE:LICENSE.txt docs/windows.md:WINDOWS.txt
+        docs/windows-printing.md:WINDOWS-PRINTING.txt)
     string(REPLACE ":" ";" pair ${text})
     list(GET pair 0 source)
     list(GET pair 1 target)

@@ -61,4 +61,10 @@ CurrentDirectory SimFiles::currentDirectory() {
     return disk().currentDirectory();
 }
 
+CurrentDirectory SimFiles::currentDirectoryOfDrive(char drive) {
+    if (currentDirectoryUnknown) return DirectoryUnknown::NoSuchDrive;
+    if (currentDirectoryRemoved) return DirectoryUnknown::Removed;
+    return disk().currentDirectoryOfDrive(drive);
+}
+
 }  // namespace tallyvox::platform::sim

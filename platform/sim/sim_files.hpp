@@ -29,6 +29,7 @@ public:
     bool setRawTransfer(FileHandle handle) override;
     CloseResult close(FileHandle handle) override;
     CurrentDirectory currentDirectory() override;
+    CurrentDirectory currentDirectoryOfDrive(char drive) override;
 
     // ------------------------------------------------------ faults on demand
     // The next open is refused this way (once; the file is not opened).

@@ -1,25 +1,29 @@
 #include "platform/windows/windows_platform.hpp"
 
+#include <windows.h>
+
 #include <atomic>
+#include <string>
 
 #include "platform/windows/console/windows_console.hpp"
 #include "platform/windows/console/windows_display.hpp"
 #include "platform/windows/files/windows_files.hpp"
-#include "platform/windows/interim_tones.hpp"
 #include "platform/windows/keys/windows_keyboard.hpp"
 #include "platform/windows/printer/windows_printer.hpp"
 #include "platform/windows/process/run_ending.hpp"
 #include "platform/windows/process/windows_clock.hpp"
 #include "platform/windows/process/windows_streams.hpp"
+#include "platform/windows/sound/windows_speaker.hpp"
+#include "platform/windows/sound/windows_tone_timer.hpp"
 
 namespace tallyvox::platform::windows {
 namespace {
 
-// The keyboard that a Ctrl-Break from the control handler's thread goes to.
-std::atomic<WindowsKeyboard*> breakTarget{nullptr};
+// The keyboard that Ctrl-Break (and a signalled Ctrl-C) from the control handler's thread goes to.
+std::atomic<WindowsKeyboard*> controlKeyTarget{nullptr};
 
-void onBreak() {
-    if (WindowsKeyboard* keyboard = breakTarget.load()) keyboard->breakPressed();
+void onControlKey(bool ctrlC) {
+    if (WindowsKeyboard* keyboard = controlKeyTarget.load()) keyboard->controlKeySignalled(ctrlC);
 }
 
 void flushFromEnding(void* streams) { static_cast<WindowsStreams*>(streams)->flushOutput(); }
@@ -31,7 +35,7 @@ void flushFromEnding(void* streams) { static_cast<WindowsStreams*>(streams)->flu
 // timer stops, buffered output is handed on, the console is given back, and
 // the speaker gives the last tone and the device their bounded time.
 struct WindowsPlatform::Parts {
-    InterimSilentSpeaker speaker;
+    WindowsSpeaker speaker;
     WindowsConsole console;
     WindowsDisplay display{console};
     WindowsKeyboard keyboard{console, display};
@@ -39,25 +43,32 @@ struct WindowsPlatform::Parts {
     WindowsClock clock;
     WindowsFiles files;
     WindowsPrinter printer;
-    InterimToneTimer toneTimer;
+    WindowsToneTimer toneTimer;
 };
 
 // The handlers go in once every part stands and come out once the console is
 // given back; meanwhile a window closed or a crash still flushes the output
 // and gives the console back (RunEnding).
 WindowsPlatform::WindowsPlatform() : parts_(std::make_unique<Parts>()) {
-    breakTarget.store(&parts_->keyboard);
+    controlKeyTarget.store(&parts_->keyboard);
+    // A standard error that is not the console (a log file) gets its lines at once.
+    DWORD mode = 0;
+    if (::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode)) parts_->streams.holdErrorLines();
     RunEnding::add(flushFromEnding, &parts_->streams);
-    handlers_ = std::make_unique<EndingHandlers>(onBreak);
+    handlers_ = std::make_unique<EndingHandlers>(onControlKey);
 }
 
 WindowsPlatform::~WindowsPlatform() {
     // A run that ends on a window too small for the picture waits until its last picture is seen.
     parts_->keyboard.finishRun();
-    breakTarget.store(nullptr);
+    // Held lines go out below the picture, once the console has its modes back.
+    std::string errorLines = parts_->streams.takeHeldErrorLines();
+    if (!errorLines.empty() && parts_->console.present()) errorLines.insert(0, "\r\n");
+    controlKeyTarget.store(nullptr);
     RunEnding::remove(flushFromEnding, &parts_->streams);
     parts_.reset();
     handlers_.reset();
+    WindowsStreams::writeStandardError(errorLines);
 }
 
 Display& WindowsPlatform::display() { return parts_->display; }

@@ -69,6 +69,9 @@ void WindowsConsole::makePictureSize() {
     if (!::GetConsoleScreenBufferInfo(output_, &info)) return;
     const ConsoleSize window{info.srWindow.Right - info.srWindow.Left + 1, info.srWindow.Bottom - info.srWindow.Top + 1};
     if (window.columns >= kScreenColumns && window.rows >= kScreenRows) return;
+    // A screen that cannot show 80x25 keeps its window: the notice tells why.
+    const COORD largest = ::GetLargestConsoleWindowSize(output_);
+    if (largest.X < kScreenColumns || largest.Y < kScreenRows) return;
     const COORD buffer{SHORT(std::max<int>(info.dwSize.X, info.srWindow.Left + kScreenColumns)),
                        SHORT(std::max<int>(info.dwSize.Y, info.srWindow.Top + kScreenRows))};
     if (buffer.X != info.dwSize.X || buffer.Y != info.dwSize.Y) ::SetConsoleScreenBufferSize(output_, buffer);

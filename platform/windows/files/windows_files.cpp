@@ -125,4 +125,25 @@ CurrentDirectory WindowsFiles::currentDirectory() {
     return *path;
 }
 
+CurrentDirectory WindowsFiles::currentDirectoryOfDrive(char drive) {
+    if (!((drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z'))) return DirectoryUnknown::NoSuchDrive;
+    const wchar_t letter = wchar_t(drive & ~0x20);
+    const std::wstring root = {letter, L':', L'\\'};
+    if (::GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR) return DirectoryUnknown::NoSuchDrive;
+    // "X:" alone is that drive's current directory (its root when it has none of its own).
+    const std::wstring relative = {letter, L':'};
+    std::wstring directory(MAX_PATH, L'\0');
+    DWORD length = ::GetFullPathNameW(relative.c_str(), DWORD(directory.size()), directory.data(), nullptr);
+    if (length >= directory.size()) {
+        directory.resize(length);
+        length = ::GetFullPathNameW(relative.c_str(), DWORD(directory.size()), directory.data(), nullptr);
+    }
+    if (length == 0 || length >= directory.size()) return DirectoryUnknown::NoSuchDrive;
+    directory.resize(length);
+    if (::GetFileAttributesW(directory.c_str()) == INVALID_FILE_ATTRIBUTES) return DirectoryUnknown::Removed;
+    const auto path = programPathOf(directory);
+    if (!path) return DirectoryUnknown::NoSuchDrive;
+    return *path;
+}
+
 }  // namespace tallyvox::platform::windows

@@ -28,6 +28,8 @@ public:
     bool setRawTransfer(FileHandle handle) override;
     CloseResult close(FileHandle handle) override;
     CurrentDirectory currentDirectory() override;
+    // The drive's own current directory, as the system keeps one for every drive.
+    CurrentDirectory currentDirectoryOfDrive(char drive) override;
 
     struct OpenFile;
 

@@ -7,30 +7,42 @@
 namespace tallyvox::platform::windows {
 namespace {
 
-constexpr PcKey kBreakKey{0, 0, true};
 constexpr std::uint8_t kCtrlC = 3;
+constexpr std::uint8_t kCScanCode = 46;
+// Marks the Ctrl-Break records this keyboard writes itself: the console's own
+// VK_CANCEL records (where it makes them) come with the control event too.
+constexpr DWORD kSignalledMark = 0x80000000;
 
 KeyRecord keyRecordOf(const KEY_EVENT_RECORD& event) {
     return KeyRecord{event.bKeyDown != FALSE, event.wVirtualKeyCode, event.wVirtualScanCode,
-                     char16_t(event.uChar.UnicodeChar), event.dwControlKeyState};
+                     char16_t(event.uChar.UnicodeChar), event.dwControlKeyState & ~kSignalledMark};
 }
 
 }  // namespace
 
 WindowsKeyboard::WindowsKeyboard(WindowsConsole& console, WindowsDisplay& display)
-    : console_(console), display_(display), breakEvent_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+    : console_(console), display_(display) {}
 
-WindowsKeyboard::~WindowsKeyboard() {
-    if (breakEvent_ != nullptr) ::CloseHandle(breakEvent_);
-}
+WindowsKeyboard::~WindowsKeyboard() = default;
 
-void WindowsKeyboard::breakPressed() {
-    breaksPending_.fetch_add(1);
-    if (breakEvent_ != nullptr) ::SetEvent(breakEvent_);
-}
-
-void WindowsKeyboard::takeBreaks() {
-    for (int breaks = breaksPending_.exchange(0); breaks > 0; --breaks) buffer_.push_back(kBreakKey);
+void WindowsKeyboard::controlKeySignalled(bool ctrlC) {
+    if (lost()) return;
+    INPUT_RECORD record{};
+    record.EventType = KEY_EVENT;
+    KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    key.bKeyDown = TRUE;
+    key.wRepeatCount = 1;
+    if (ctrlC) {
+        key.wVirtualKeyCode = 'C';
+        key.wVirtualScanCode = kCScanCode;
+        key.uChar.UnicodeChar = kCtrlC;
+        key.dwControlKeyState = LEFT_CTRL_PRESSED;
+    } else {
+        key.wVirtualKeyCode = VK_CANCEL;
+        key.dwControlKeyState = LEFT_CTRL_PRESSED | kSignalledMark;
+    }
+    DWORD written = 0;
+    ::WriteConsoleInputW(console_.input(), &record, 1, &written);
 }
 
 bool WindowsKeyboard::readRecords(bool keepKeys) {
@@ -49,45 +61,38 @@ bool WindowsKeyboard::readRecords(bool keepKeys) {
                 continue;
             }
             if (record.EventType != KEY_EVENT) continue;
-            const auto key = pcKeyOfRecord(keyRecordOf(record.Event.KeyEvent));
+            const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
+            const auto key = pcKeyOfRecord(keyRecordOf(event));
             if (!key) continue;
-            if (key->isBreak) continue;  // the control handler reports Ctrl-Break
+            if (key->isBreak && (event.dwControlKeyState & kSignalledMark) == 0) continue;  // its event comes too
             if (!keepKeys) {
-                droppedCtrlC = droppedCtrlC || key->charCode == kCtrlC;
+                droppedCtrlC = droppedCtrlC || key->charCode == kCtrlC || key->isBreak;
                 continue;
             }
-            for (WORD repeat = std::max<WORD>(record.Event.KeyEvent.wRepeatCount, 1); repeat > 0; --repeat)
-                buffer_.push_back(*key);
+            for (WORD repeat = std::max<WORD>(event.wRepeatCount, 1); repeat > 0; --repeat) buffer_.push_back(*key);
         }
         if (keepKeys && keysHeldBack()) return droppedCtrlC;  // a resize to too small: the rest waits
     }
 }
 
 void WindowsKeyboard::gather(DWORD timeoutMs) {
-    takeBreaks();
     if (lost()) return;
-    const HANDLE handles[] = {console_.input(), breakEvent_};
     for (;;) {
         if (keysHeldBack()) {
-            // Only the size is looked at until the picture shows again.
+            // Only the size is looked at until the picture shows again: keys wait in the console.
             INPUT_RECORD record{};
             DWORD got = 0;
-            while (::PeekConsoleInputW(console_.input(), &record, 1, &got) && got == 1) {
-                if (record.EventType == KEY_EVENT) break;
+            while (::PeekConsoleInputW(console_.input(), &record, 1, &got) && got == 1 && record.EventType != KEY_EVENT)
                 ::ReadConsoleInputW(console_.input(), &record, 1, &got);
-                if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) display_.takeResize();
-            }
-            if (!keysHeldBack()) continue;
-            const DWORD waited = ::WaitForSingleObject(breakEvent_, timeoutMs == INFINITE ? 100 : std::min<DWORD>(timeoutMs, 100));
-            takeBreaks();
             display_.takeResize();
-            if (timeoutMs != INFINITE || !buffer_.empty() || waited == WAIT_OBJECT_0) return;
+            if (!keysHeldBack()) continue;
+            if (timeoutMs != INFINITE) return;
+            ::Sleep(50);
             continue;
         }
         readRecords(true);
-        takeBreaks();
         if (!buffer_.empty() || timeoutMs == 0) return;
-        const DWORD waited = ::WaitForMultipleObjects(2, handles, FALSE, timeoutMs);
+        const DWORD waited = ::WaitForSingleObject(console_.input(), timeoutMs);
         if (waited == WAIT_TIMEOUT || waited == WAIT_FAILED) return;
     }
 }
@@ -102,7 +107,7 @@ std::optional<PcKey> WindowsKeyboard::takeKey() {
 
 PcKey WindowsKeyboard::waitKey() {
     while (buffer_.empty()) {
-        if (lost()) return PcKey{kCtrlC, 46, false};  // no console to type on: as if Ctrl-C
+        if (lost()) return PcKey{kCtrlC, kCScanCode, false};  // no console to type on: as if Ctrl-C
         gather(INFINITE);
     }
     const PcKey key = buffer_.front();
@@ -124,7 +129,6 @@ void WindowsKeyboard::finishRun() {
     if (lost()) return;
     while (display_.showsNotice()) {
         if (readRecords(false)) return;  // Ctrl-C: a window that cannot grow
-        if (breaksPending_.exchange(0) > 0) return;
         display_.takeResize();
         ::WaitForSingleObject(console_.input(), 100);
     }

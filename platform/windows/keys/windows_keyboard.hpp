@@ -1,6 +1,7 @@
 // Keys from the console's input records, turned into PC keys and kept in a
 // type-ahead buffer in the order typed. Ctrl-Break comes through the console
-// control handler (breakPressed) and is queued as the break key.
+// control handler, and is put at the end of the console's input as a record of
+// its own, so that it keeps its place among the keys typed before it.
 #pragma once
 
 #include <windows.h>
@@ -27,8 +28,10 @@ public:
     void flush() override;
     bool lost() override { return !console_.present() || console_.input() == INVALID_HANDLE_VALUE; }
 
-    // From the control handler's thread: a break is queued and a wait ends.
-    void breakPressed();
+    // From the control handler's thread: Ctrl-Break, or a Ctrl-C that the
+    // console signalled instead of handing on as a key, goes in after the keys
+    // typed before it.
+    void controlKeySignalled(bool ctrlC);
 
     // The end of the run. While the window is too small for the picture it
     // waits until it is large enough and the last picture shows, so a run
@@ -42,14 +45,11 @@ private:
     void gather(DWORD timeoutMs);
     // Takes every record waiting now; true when a Ctrl-C was among the dropped ones.
     bool readRecords(bool keepKeys);
-    void takeBreaks();
     bool keysHeldBack() const { return display_.showsNotice(); }
 
     WindowsConsole& console_;
     WindowsDisplay& display_;
     std::deque<PcKey> buffer_;
-    HANDLE breakEvent_;
-    std::atomic<int> breaksPending_{0};
 };
 
 }  // namespace tallyvox::platform::windows

@@ -21,7 +21,7 @@ std::mutex& stepsLock() {
 }
 std::array<Entry, 8> steps{};
 
-void (*breakHandler)() = nullptr;
+void (*controlKeyHandler)(bool ctrlC) = nullptr;
 LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 std::terminate_handler previousTerminate = nullptr;
 
@@ -29,9 +29,9 @@ BOOL WINAPI onControl(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT:
-            if (breakHandler != nullptr) {
-                breakHandler();
-                return TRUE;  // the run takes it as its break key
+            if (controlKeyHandler != nullptr) {
+                controlKeyHandler(event == CTRL_C_EVENT);
+                return TRUE;  // the run takes it as its key
             }
             RunEnding::runNow();
             return FALSE;
@@ -82,8 +82,8 @@ void RunEnding::runNow() {
         if (entry.step != nullptr) entry.step(entry.context);
 }
 
-EndingHandlers::EndingHandlers(void (*onBreak)()) {
-    breakHandler = onBreak;
+EndingHandlers::EndingHandlers(void (*onControlKey)(bool ctrlC)) {
+    controlKeyHandler = onControlKey;
     ::SetConsoleCtrlHandler(onControl, TRUE);
     previousFilter = ::SetUnhandledExceptionFilter(onCrash);
     previousTerminate = std::set_terminate(onTerminate);
@@ -93,7 +93,7 @@ EndingHandlers::~EndingHandlers() {
     std::set_terminate(previousTerminate);
     ::SetUnhandledExceptionFilter(previousFilter);
     ::SetConsoleCtrlHandler(onControl, FALSE);
-    breakHandler = nullptr;
+    controlKeyHandler = nullptr;
 }
 
 }  // namespace tallyvox::platform::windows

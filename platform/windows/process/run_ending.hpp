@@ -20,11 +20,12 @@ public:
 };
 
 // The console control handler, the crash filter and the terminate handler,
-// installed for the life of the object. A break (Ctrl-Break, or Ctrl-C when
-// the console still processes it) is handed to onBreak instead of ending the process.
+// installed for the life of the object. Ctrl-Break, and Ctrl-C where the
+// console still signals it (Wine's does, whatever the input mode), are handed
+// to onControlKey (ctrlC: which of the two) instead of ending the process.
 class EndingHandlers {
 public:
-    explicit EndingHandlers(void (*onBreak)());
+    explicit EndingHandlers(void (*onControlKey)(bool ctrlC));
     ~EndingHandlers();
     EndingHandlers(const EndingHandlers&) = delete;
     EndingHandlers& operator=(const EndingHandlers&) = delete;

@@ -53,7 +53,6 @@ std::string writeRefusalText(std::uint32_t errorCode) {
 WindowsStreams::WindowsStreams()
     : input_(::GetStdHandle(STD_INPUT_HANDLE)),
       output_(::GetStdHandle(STD_OUTPUT_HANDLE)),
-      error_(::GetStdHandle(STD_ERROR_HANDLE)),
       inputIsConsole_(isConsole(input_)),
       outputIsConsole_(isConsole(output_)) {}
 
@@ -105,9 +104,18 @@ std::optional<std::string> WindowsStreams::outputRefusal() {
 
 // A standard error that takes nothing has no one left to tell: the line is dropped.
 void WindowsStreams::writeError(std::string_view line) {
-    if (isMissing(error_)) return;
+    if (holdingErrors_) {
+        heldErrors_ += line;
+        return;
+    }
+    writeStandardError(line);
+}
+
+void WindowsStreams::writeStandardError(std::string_view text) {
+    const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (isMissing(error) || text.empty()) return;
     std::uint32_t refused = 0;
-    writeAll(error_, line.data(), line.size(), refused);
+    writeAll(error, text.data(), text.size(), refused);
 }
 
 }  // namespace tallyvox::platform::windows

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <utility>
 
 #include "platform/platform.hpp"
 
@@ -29,12 +31,18 @@ public:
     std::optional<std::string> outputRefusal() override;
     void writeError(std::string_view line) override;
 
+    // Lines for a standard error that is the console are held from now on, so
+    // that none lands inside the picture; the platform writes them once the
+    // console is given back.
+    void holdErrorLines() { holdingErrors_ = true; }
+    std::string takeHeldErrorLines() { return std::exchange(heldErrors_, {}); }
+    static void writeStandardError(std::string_view text);
+
 private:
     static constexpr std::size_t kBufferBytes = 64 * 1024;
 
     void* input_;
     void* output_;
-    void* error_;
     bool inputIsConsole_;
     bool outputIsConsole_;
     bool inputEnded_ = false;
@@ -42,6 +50,8 @@ private:
     std::mutex bufferLock_;          // the control handler's thread may flush too
     std::array<char, kBufferBytes> buffer_{};
     std::size_t buffered_ = 0;
+    bool holdingErrors_ = false;
+    std::string heldErrors_;
 };
 
 // A Windows error code of a refused write, in the words the Linux build uses

@@ -242,8 +242,9 @@ TEST_F(ChannelTest, OpenFailuresByName) {
         {root + "/SUB/X.TXT", 1, 0},
         {root + "/.HIDDEN", 1, failures::message::kBadFileName},
         {root + "/A;B", 1, failures::message::kBadFileName},
-        {"C:\\ANSWERS.TXT", 1, failures::message::kDeviceUnavailable},
-        {"C:ANSWERS.TXT", 1, failures::message::kDeviceUnavailable},
+        // A drive the system does not have (on Linux, none is there at all).
+        {"Q:\\ANSWERS.TXT", 1, failures::message::kDeviceUnavailable},
+        {"Q:ANSWERS.TXT", 1, failures::message::kDeviceUnavailable},
         {"LPT1:", 1, failures::message::kBadFileMode},
         {"lpt2:", 1, failures::message::kBadFileMode},
         {"LPT3:", 1, failures::message::kBadFileMode},

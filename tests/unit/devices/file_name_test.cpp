@@ -101,6 +101,48 @@ TEST(FileName, CompletionTable) {
     }
 }
 
+// A name with its drive, on a system that keeps a current directory per drive.
+TEST(FileName, CompletionOnADriveTable) {
+    using platform::DirectoryUnknown;
+    const platform::CurrentDirectory onC = std::string("/C:/BBS/PCB");
+    struct Case {
+        std::string name;
+        platform::CurrentDirectory driveDirectory;
+        std::string path;
+        failures::MessageId failure = 0;
+    };
+    const Case cases[] = {
+        {"C:ANSWERS.TXT", onC, "/C:/BBS/PCB/ANSWERS.TXT"},
+        {"c:answers.txt", onC, "/C:/BBS/PCB/ANSWERS.TXT"},
+        {"C:\\ANSWERS.TXT", onC, "/C:/ANSWERS.TXT"},
+        {"C:/DATA/ANSWERS.TXT", onC, "/C:/DATA/ANSWERS.TXT"},
+        {"C:\\", onC, "/C:"},
+        {"C:", onC, "/C:/BBS/PCB"},
+        {"C:..\\X", onC, "/C:/BBS/X"},
+        {"C:..\\..\\X", onC, "/C:/X"},
+        {"C:..\\..\\..\\X", onC, {}, failures::message::kBadFileName},  // nothing above the drive
+        {"C:\\..", onC, {}, failures::message::kBadFileName},
+        {"C:\\*.TXT", onC, {}, failures::message::kBadFileName},
+        {"C:\\A:B", onC, {}, failures::message::kBadFileName},
+        {"D:X", std::string("/D:"), "/D:/X"},
+        {"Q:X", DirectoryUnknown::NoSuchDrive, {}, failures::message::kDeviceUnavailable},
+        {"Q:\\X", DirectoryUnknown::NoSuchDrive, {}, failures::message::kDeviceUnavailable},
+        {"C:X", DirectoryUnknown::Removed, {}, failures::message::kPathNotFound},
+        {"C:\\X", DirectoryUnknown::Removed, "/C:/X"},
+    };
+    for (const Case& c : cases) {
+        Completion got;
+        try {
+            got = {completeFileNameOnDrive(c.name, c.driveDirectory), 0};
+        } catch (const failures::FatalError& error) {
+            got = {{}, error.id()};
+        }
+        EXPECT_EQ(got.failure, c.failure) << "[" << c.name << "]";
+        EXPECT_EQ(got.path, c.path) << "[" << c.name << "]";
+    }
+    EXPECT_TRUE(beginsWithDrive("c:x") && beginsWithDrive("Z:") && !beginsWithDrive("1:X") && !beginsWithDrive("AB:C"));
+}
+
 TEST(FileName, EveryBadCharacterFails) {
     std::string bad = "\"+,:;<=>[]|";
     for (int code = 1; code < 32; ++code) bad += char(code);
