@@ -168,9 +168,11 @@ WindowsSpeaker::~WindowsSpeaker() {
         shared.stopping.store(true, std::memory_order_release);
         return;
     }
-    // Until the wave is past the last change, and the device has played what it queued of it.
-    const std::int64_t untilNs = lastChangeNs_.load(std::memory_order_relaxed) + kPastLastChangeNs;
-    const std::int64_t giveUpNs = monotonicNowNs() + toNs(kAudioDrainLimit) - kQueuedNs;
+    // Until the device has played past the last change: the buffers it holds
+    // reach from the moment it plays back to the last one rendered.
+    const std::int64_t lastChangeNs = lastChangeNs_.load(std::memory_order_relaxed);
+    const std::int64_t untilNs = lastChangeNs == 0 ? 0 : lastChangeNs + kPastLastChangeNs + kQueuedNs;
+    const std::int64_t giveUpNs = monotonicNowNs() + toNs(kAudioDrainLimit);
     bool flowing = true;
     for (std::int64_t nowNs = monotonicNowNs(); shared.wave.renderedUpToNs() < untilNs && nowNs < giveUpNs;
          nowNs = monotonicNowNs()) {
@@ -180,8 +182,6 @@ WindowsSpeaker::~WindowsSpeaker() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    // The buffers rendered past the last change are silence: what the device still holds of it plays out.
-    if (flowing) std::this_thread::sleep_for(std::chrono::nanoseconds(kQueuedNs));
     shared.stopping.store(true, std::memory_order_release);
     if (!flowing) return;  // a device that takes nothing would hold its close as long as it stalls
     held.lock();
