@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/code_page_437.hpp"
 #include "platform/posix/terminal/sgr.hpp"
@@ -30,25 +31,48 @@ std::string cursorBack(int columns) {
 }
 
 std::string noticeText(TerminalSize size) {
-    return "TALLYVOX needs 80x25 or more; this terminal is " + std::to_string(size.columns) + "x" +
-           std::to_string(size.rows) + ".";
+    return "TALLYVOX needs 80x25; this terminal is " + std::to_string(size.columns) + "x" + std::to_string(size.rows) +
+           ". Make it larger, or press Ctrl-C to quit.";
+}
+
+// The notice's words in lines of at most width characters (a word longer
+// than that is cut), as many lines as there are rows.
+std::vector<std::string> noticeLines(const std::string& text, TerminalSize size) {
+    const std::size_t width = std::size_t(std::max(size.columns - 1, 1));
+    std::vector<std::string> lines(1);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t space = std::min(text.find(' ', at), text.size());
+        std::string word = text.substr(at, space - at).substr(0, width);
+        at = space + 1;
+        if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) lines.emplace_back();
+        if (!lines.back().empty()) lines.back() += ' ';
+        lines.back() += word;
+    }
+    if (lines.size() > std::size_t(std::max(size.rows - 1, 1))) lines.resize(std::size_t(std::max(size.rows - 1, 1)));
+    return lines;
 }
 
 constexpr std::uint8_t kFullBlock = 219;
 
 // What goes to the terminal for a cell: a full block in colour c on b looks
-// exactly like a blank in b on c, and the cursor shows over that blank: many
-// terminals draw it in the cell's foreground colour, which is c over the block
-// (the cursor would not show) and b over the blank.
+// exactly like a blank in b on c, and the cursor shows over that blank. A
+// blank's foreground shows nothing but the cursor, which many terminals draw
+// in the cell's foreground colour (an underline one pixel high, a half
+// block): it is sent in a colour that stands out on the blank's background.
 struct SentCell {
     std::uint8_t code;
     Pen pen;
 };
 SentCell sentCellOf(Cell cell) {
     Pen pen = penOfColour(cell.colour);
-    if (cell.code != kFullBlock) return {cell.code, pen};
-    std::swap(pen.foreground, pen.background);
-    return {' ', pen};
+    std::uint8_t code = cell.code;
+    if (code == kFullBlock) {
+        std::swap(pen.foreground, pen.background);
+        code = ' ';
+    }
+    if (isBlankGlyph(code)) pen.foreground = foregroundThatStandsOut(pen.foreground, pen.background);
+    return {code, pen};
 }
 
 }  // namespace
@@ -86,13 +110,19 @@ void ScreenRenderer::renderNotice(const Frame&, TerminalSize size, std::string& 
     body += esc::kResetSgr;
     body += esc::kCursorHome;
     body += esc::kEraseDisplay;
-    std::string notice = noticeText(size);
-    // One column is kept free, so no wrap is left pending and nothing scrolls.
-    notice.resize(std::min<std::size_t>(notice.size(), std::size_t(std::max(size.columns - 1, 0))));
-    body += notice;
+    // One column and the last row are kept free, so no wrap is left pending and nothing scrolls.
+    const std::vector<std::string> lines = noticeLines(noticeText(size), size);
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        if (line > 0) {
+            body += esc::kCarriageReturn;
+            body += esc::kLineFeed;
+        }
+        body += lines[line];
+    }
+    noticeRows_ = int(lines.size());
     sgr_.reset();
-    cursorRow_ = 1;
-    cursorColumn_ = int(notice.size()) + 1;
+    cursorRow_ = int(lines.size());
+    cursorColumn_ = int(lines.back().size()) + 1;
     cursorPositionKnown_ = true;
     screenKnown_ = false;
     noticeShownFor_ = size;
@@ -195,7 +225,7 @@ void ScreenRenderer::renderCursor(const Frame& frame, TerminalSize size, std::st
     if (!holdsPicture(size)) {
         // Over a notice the cursor shows only at the end, below the notice.
         if (shape != CursorShape::AsFound) shape = CursorShape::Hidden;
-        row = std::min(2, size.rows);
+        row = std::min(noticeRows_ + 1, size.rows);
         column = 1;
     }
     if (shape == CursorShape::Hidden) {

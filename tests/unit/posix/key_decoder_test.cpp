@@ -227,7 +227,7 @@ TEST(KeyDecoder, KeepsTheTerminalsAnswersOutOfTheKeys) {
             decoder.timeOut(keys);
             EXPECT_EQ(describe(keys), describe({PcKey{'a', 30}, PcKey{'b', 48}})) << printable(bytes) << " at " << split;
             EXPECT_EQ(decoder.answers().cursorStyle, c.cursorStyle) << printable(bytes);
-            EXPECT_EQ(decoder.answers().statusReported, c.statusReported) << printable(bytes);
+            EXPECT_EQ(decoder.answers().statusReports, c.statusReported ? 1 : 0) << printable(bytes);
             EXPECT_EQ(decoder.answers().synchronizedOutput, c.synchronizedOutput) << printable(bytes);
         }
     }
