@@ -30,26 +30,41 @@ std::string cursorBack(int columns) {
     return columns == 1 ? std::string("\x1b[D") : "\x1b[" + std::to_string(columns) + "D";
 }
 
-std::string noticeText(TerminalSize size) {
-    return "TALLYVOX needs 80x25; this terminal is " + std::to_string(size.columns) + "x" + std::to_string(size.rows) +
-           ". Make it larger, or press Ctrl-C to quit.";
+// The notice's two sentences: what is wrong, and what to do.
+std::array<std::string, 2> noticeSentences(TerminalSize size) {
+    return {"TALLYVOX needs 80x25; this terminal is " + std::to_string(size.columns) + "x" + std::to_string(size.rows) + ".",
+            "Make it larger, or press Ctrl-C to quit."};
 }
 
-// The notice's words in lines of at most width characters (a word longer
-// than that is cut), as many lines as there are rows.
-std::vector<std::string> noticeLines(const std::string& text, TerminalSize size) {
-    const std::size_t width = std::size_t(std::max(size.columns - 1, 1));
-    std::vector<std::string> lines(1);
+// The words of a text in lines of at most width characters (a longer word is cut).
+void appendWrapped(const std::string& text, std::size_t width, std::vector<std::string>& lines) {
+    lines.emplace_back();
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t space = std::min(text.find(' ', at), text.size());
-        std::string word = text.substr(at, space - at).substr(0, width);
+        const std::string word = text.substr(at, space - at).substr(0, width);
         at = space + 1;
         if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) lines.emplace_back();
         if (!lines.back().empty()) lines.back() += ' ';
         lines.back() += word;
     }
-    if (lines.size() > std::size_t(std::max(size.rows - 1, 1))) lines.resize(std::size_t(std::max(size.rows - 1, 1)));
+}
+
+// The notice in one line where it fits, else each sentence from a line of its
+// own; one column and the last row are kept free, so no wrap is left pending
+// and nothing scrolls.
+std::vector<std::string> noticeLines(TerminalSize size) {
+    const std::size_t width = std::size_t(std::max(size.columns - 1, 1));
+    const std::size_t rows = std::size_t(std::max(size.rows - 1, 1));
+    const auto sentences = noticeSentences(size);
+    std::vector<std::string> lines;
+    const std::string whole = sentences[0] + " " + sentences[1];
+    if (whole.size() <= width) {
+        lines.push_back(whole);
+    } else {
+        for (const std::string& sentence : sentences) appendWrapped(sentence, width, lines);
+    }
+    if (lines.size() > rows) lines.resize(rows);
     return lines;
 }
 
@@ -110,8 +125,7 @@ void ScreenRenderer::renderNotice(const Frame&, TerminalSize size, std::string& 
     body += esc::kResetSgr;
     body += esc::kCursorHome;
     body += esc::kEraseDisplay;
-    // One column and the last row are kept free, so no wrap is left pending and nothing scrolls.
-    const std::vector<std::string> lines = noticeLines(noticeText(size), size);
+    const std::vector<std::string> lines = noticeLines(size);
     for (std::size_t line = 0; line < lines.size(); ++line) {
         if (line > 0) {
             body += esc::kCarriageReturn;

@@ -146,13 +146,16 @@ TEST(ScreenRenderer, ShowsANoticeOnATerminalTooSmallUntilItGrows) {
     ScreenRenderer renderer(esc::CursorStyles::Decscusr);
     Frame frame = backdropWithBox();
     const std::string notice = renderOnce(renderer, frame, {20, 60});
-    // In words that fit in 59 columns, what does not fit on the next line.
-    EXPECT_NE(notice.find("TALLYVOX needs 80x25; this terminal is 60x20. Make it\r\nlarger, or press Ctrl-C to quit."),
+    // Each sentence on a line of its own where the two do not fit on one (in 59 columns).
+    EXPECT_NE(notice.find("TALLYVOX needs 80x25; this terminal is 60x20.\r\nMake it larger, or press Ctrl-C to quit."),
               std::string::npos)
         << notice;
-    EXPECT_NE(renderOnce(renderer, frame, {24, 80}).find("TALLYVOX needs 80x25; this terminal is 80x24. Make it larger, or"
-                                                         "\r\npress Ctrl-C to quit."),
+    EXPECT_NE(renderOnce(renderer, frame, {24, 80}).find("this terminal is 80x24.\r\nMake it larger"), std::string::npos);
+    EXPECT_NE(renderOnce(renderer, frame, {10, 100}).find("this terminal is 100x10. Make it larger, or press Ctrl-C to quit."),
               std::string::npos);
+    EXPECT_NE(renderOnce(renderer, frame, {5, 20}).find("TALLYVOX needs\r\n80x25; this\r\nterminal is 20x5.\r\nMake it larger,"),
+              std::string::npos)
+        << "in words, in as many rows as there are";
     renderOnce(renderer, frame, {20, 60});
     EXPECT_EQ(notice.find(glyphUtf8(177)), std::string::npos);
     frame.cells[0][0] = Cell{'Z', 7};
