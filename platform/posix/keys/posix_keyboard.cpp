@@ -15,6 +15,7 @@ namespace {
 // With the terminal gone, every wait for a key gets Ctrl-C, so an entry ends
 // the run through its break and the closing wait does not hang.
 constexpr PcKey kKeyOfALostTerminal{3, 46, false};
+constexpr PcKey kCtrlCKey{3, 46, false};
 
 std::int64_t msOf(std::chrono::steady_clock::time_point when) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
@@ -55,19 +56,17 @@ void PosixKeyboard::readBytes() {
 }
 
 void PosixKeyboard::noteCtrlCWhileNoticeShows(std::size_t firstNew) {
-    if (!display_.showsNotice() || ctrlCOverNotice_) return;
-    const auto ctrlC = std::find_if(buffer_.begin() + std::ptrdiff_t(firstNew), buffer_.end(), isCtrlC);
-    if (ctrlC == buffer_.end()) return;
-    // It goes first, so the waiting entry takes it as the break at once; the
-    // break drops what was typed ahead, as the break on a PC does.
-    const PcKey key = *ctrlC;
-    buffer_.erase(ctrlC);
-    buffer_.push_front(key);
-    ctrlCOverNotice_ = true;
+    if (!display_.showsNotice() || quitOverNotice_) return;
+    quitOverNotice_ = std::any_of(buffer_.begin() + std::ptrdiff_t(firstNew), buffer_.end(), isCtrlC);
 }
 
-bool PosixKeyboard::keysHeldBack() const {
-    return display_.showsNotice() && !(ctrlCOverNotice_ && !buffer_.empty() && isCtrlC(buffer_.front()));
+bool PosixKeyboard::keysHeldBack() const { return display_.showsNotice() && !quitOverNotice_; }
+
+std::optional<PcKey> PosixKeyboard::quitKey() const {
+    // Every wait gets Ctrl-C from then on while the notice shows: the entry
+    // takes it as the break, the closing wait as its key, and the run ends at once.
+    if (quitOverNotice_ && display_.showsNotice()) return kCtrlCKey;
+    return std::nullopt;
 }
 
 std::int64_t PosixKeyboard::escDeadlineMs() const {
@@ -81,7 +80,7 @@ std::int64_t PosixKeyboard::escDeadlineMs() const {
 
 void PosixKeyboard::finishRun() {
     terminal_.stopAsking();
-    const bool givenUp = ctrlCOverNotice_;
+    const bool givenUp = quitOverNotice_;
     buffer_.clear();
     while (!givenUp && terminal_.present() && display_.showsNotice() &&
            std::none_of(buffer_.begin(), buffer_.end(), isCtrlC)) {
@@ -107,6 +106,7 @@ void PosixKeyboard::settleEsc() {
 std::optional<PcKey> PosixKeyboard::takeKey() {
     gather(0);
     settleEsc();
+    if (const auto quit = quitKey()) return quit;
     if (buffer_.empty() || keysHeldBack()) return std::nullopt;
     const PcKey key = buffer_.front();
     buffer_.pop_front();
@@ -116,6 +116,7 @@ std::optional<PcKey> PosixKeyboard::takeKey() {
 PcKey PosixKeyboard::waitKey() {
     while (buffer_.empty() || keysHeldBack()) {
         if (!terminal_.present()) return kKeyOfALostTerminal;
+        if (const auto quit = quitKey()) return *quit;
         if (decoder_.waiting() && !keysHeldBack()) {
             const std::int64_t leftMs = escDeadlineMs() - nowMs();
             gather(int(leftMs > 0 ? leftMs : 0));
@@ -132,6 +133,7 @@ PcKey PosixKeyboard::waitKey() {
 bool PosixKeyboard::keyWaiting() {
     gather(0);
     settleEsc();
+    if (quitKey()) return true;
     return !buffer_.empty() && !keysHeldBack();
 }
 

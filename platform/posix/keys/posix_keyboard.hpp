@@ -40,9 +40,10 @@ private:
     // A lone Esc whose wait is over becomes the Esc key.
     void settleEsc();
     void readBytes();
-    // A Ctrl-C typed while the notice shows goes ahead of the other keys.
+    // A Ctrl-C typed while the notice shows quits the run (the notice says so).
     void noteCtrlCWhileNoticeShows(std::size_t firstNew);
-    // No key is taken while the picture is not shown, but such a Ctrl-C.
+    std::optional<PcKey> quitKey() const;
+    // No key is taken while the picture is not shown.
     bool keysHeldBack() const;
     // When the bytes that wait for the rest of a sequence are given up as keys.
     std::int64_t escDeadlineMs() const;
@@ -53,7 +54,7 @@ private:
     std::deque<PcKey> buffer_;
     std::int64_t lastByteMs_ = 0;     // steady clock
     std::int64_t pendingSinceMs_ = 0;  // when the bytes that wait began to
-    bool ctrlCOverNotice_ = false;
+    bool quitOverNotice_ = false;
 };
 
 }  // namespace tallyvox::platform::posix
