@@ -9,11 +9,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "pty_session.hpp"
 #include "screen_match.hpp"
+#include "support/temp_directory.hpp"
 #include "vterm_frame.hpp"
 
 namespace tallyvox::testing {
@@ -189,6 +191,28 @@ TEST(TerminalAnswers, AskNothingOfATerminalKnownNotToUnderstand) {
         EXPECT_EQ(bytes.find("\x1b[>c") != std::string::npos, c.asked) << "DA2";
         EXPECT_EQ(bytes.find(kStatusQuestion) != std::string::npos, c.asked) << "DSR";
     }
+}
+
+TEST(TerminalAnswers, KeepTheColoursInGnuScreenInATruecolourTerminal) {
+    // COLORTERM of the terminal around it leaks into screen's session, and
+    // screen drops the 24-bit colour it is sent: the picture would be grey.
+    const TempDirectory folder;
+    const std::string sockets = (folder.path() / "sockets").string();
+    std::filesystem::create_directory(sockets);
+    std::filesystem::permissions(sockets, std::filesystem::perms::owner_all);
+    const std::string configuration = folder.write("screenrc", "startup_message off\n");
+    PtyOptions options;
+    options.directory = kFixtures;
+    options.environment = {{"COLORTERM", "truecolor"}, {"SCREENDIR", sockets}};
+    options.runInside = {"screen", "-c", configuration, "-S", "tallyvox-test"};
+    PtySession terminal(options);
+    const platform::Frame prompt = simulatedFrame(kFixtures, "");
+    ASSERT_TRUE(terminal.waitUntil([&] { return waitsAtThePrompt(terminal); }, 10000ms)) << terminal.rowText(11);
+    terminal.waitUntil([&] { return differencesFromFrame(terminal, prompt).empty(); });
+    EXPECT_EQ(differencesFromFrame(terminal, prompt), "") << "every cell in the picture's own colours";
+    EXPECT_EQ(formOfEveryCell(terminal), ColourForm::Palette256) << "screen names 256 colours";
+    terminal.send(kNormalRun);
+    ASSERT_TRUE(terminal.waitExit(10000ms)) << "screen ends with the program";
 }
 
 TEST(TerminalAnswers, GiveTheCursorsVisibilityBackAsTheTerminalSaid) {
