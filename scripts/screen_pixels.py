@@ -63,8 +63,13 @@ def depth_of(image):
     return "24-bit" if vga > nearest else "256"
 
 
-def field_of(image):
-    """The box of the empty field: the widest run of one reddish colour, and the rows it spans."""
+FIELD_CELLS = 20  # the answer file field, from column 56 of row 11
+
+
+def field_of(image, cell_width):
+    """The box of the empty field: the widest run of one reddish colour gives its
+    right end and its rows; its first cell, where the cursor is, lies 20 cells
+    left of that end, whatever the cursor covers of it."""
     width, height, _ = image
     best = None  # (length, y, x0, colour)
     for y in range(height):
@@ -82,17 +87,16 @@ def field_of(image):
     if best is None:
         return None
     length, y, x0, colour = best
+    middle = x0 + length // 2
     top = y
-    while top > 0 and pixel(image, x0 + length // 2, top - 1) == colour:
+    while top > 0 and pixel(image, middle, top - 1) == colour:
         top -= 1
     bottom = y
-    while bottom + 1 < height and pixel(image, x0 + length // 2, bottom + 1) == colour:
+    while bottom + 1 < height and pixel(image, middle, bottom + 1) == colour:
         bottom += 1
-    # The first cell may hold the cursor: the field may begin left of the longest run.
-    left = x0
-    while left > 0 and any(pixel(image, left - 1, row) == colour for row in range(top, bottom + 1)):
-        left -= 1
-    return left, top, x0 + length - 1, bottom, colour
+    right = x0 + length - 1
+    left = max(0, right + 1 - FIELD_CELLS * cell_width)
+    return left, top, right, bottom, colour
 
 
 def cursor_rows(image, field, cell_width):
@@ -115,10 +119,10 @@ def main():
     depth = depth_of(images[0])
     most, drawn = 0, None
     for image in images:
-        field = field_of(image)
+        cell_width = max(1, image[0] // columns)
+        field = field_of(image, cell_width)
         if field is None:
             continue
-        cell_width = max(1, image[0] // columns)
         rows, colour = cursor_rows(image, field, cell_width)
         if rows > most:
             most, drawn = rows, colour

@@ -38,6 +38,7 @@ public:
     // The cursor's shape is still known: a resize leaves it as it was.
     void forget() {
         screenKnown_ = false;
+        noticeShownFor_.reset();
         cursorVisible_.reset();
     }
     // Nor is the cursor's shape (the shell had the terminal between).
