@@ -24,6 +24,11 @@ constexpr bool isPuttyByAnswer(const SecondaryAttributes& who) { return who.kind
 // cursor visibility's, asked before it can be known, is the only one it gets.
 constexpr bool isZuttyByAnswer(const SecondaryAttributes& who) { return who.kind == 64 && who.version == 0; }
 
+// Konsole's family (qterminal, cool-retro-term: their widget is Konsole's)
+// answers DA2 with version 115; they answer no DECRQSS or DECRQM and print
+// what they do not parse of them ("$qmp" over the picture).
+constexpr bool isKonsoleFamilyByAnswer(const SecondaryAttributes& who) { return who.version == 115; }
+
 // Nothing is asked of the Linux console (it knows none of the questions) nor of
 // st (it logs DA2, DECRQM and window requests, and answers neither DSR 5 nor DECRQSS).
 constexpr bool asksNothing(std::string_view term) { return isLinuxConsole(term) || isSt(term); }
@@ -45,7 +50,7 @@ inline std::string firstQuestions() {
 // The questions once the terminal has said who it is (nothing when it said
 // nothing, within the bound); DSR 5 ends their answers. Empty: nothing to ask.
 inline std::string detailQuestions(const std::optional<SecondaryAttributes>& who) {
-    if (who && isPuttyByAnswer(*who)) return "";
+    if (who && (isPuttyByAnswer(*who) || isKonsoleFamilyByAnswer(*who))) return "";
     std::string questions(esc::kAskColourDepth);
     if (!who || !isZuttyByAnswer(*who)) questions += esc::kAskSynchronizedOutput;
     questions += esc::kAskStatus;
