@@ -22,6 +22,8 @@ public:
     void redrawWhole();
     // True while the terminal is too small for the picture and shows the notice instead.
     bool showsNotice() const { return terminal_.present() && !holdsPicture(size_); }
+    // True once a frame has gone to a terminal: the cursor stands where the picture left it.
+    bool drewOnATerminal() const { return hasFrame_ && terminal_.present(); }
 
 private:
     void draw();
