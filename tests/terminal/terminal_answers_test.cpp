@@ -272,7 +272,7 @@ TEST(TerminalAnswers, TakeAnEscTypedOnceNoAnswerIsAwaitedAsTheEscKey) {
     PtySession terminal(options);
     ASSERT_TRUE(terminal.waitUntil([&] { return waitsAtThePrompt(terminal); }));
     ASSERT_TRUE(asked(terminal, 2));
-    terminal.settle(700ms);  // past every bound
+    terminal.settle(300ms);  // libvterm's answers are in: none is awaited
     terminal.send("XYZ");
     ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cursorColumn() == kPromptColumn + 3; }));
     terminal.send("\x1b");

@@ -24,7 +24,7 @@ std::string_view termName() { return environment("TERM"); }
 // An answer takes a round trip to the terminal (a remote one too); one that
 // has not begun by then is not awaited any more (the end of the run waits no
 // longer for it, and an Esc typed then is the Esc key again).
-constexpr std::chrono::milliseconds kAnswerBound{500};
+constexpr std::chrono::milliseconds kAnswerBound{1000};
 
 }  // namespace
 
