@@ -195,6 +195,60 @@ TEST(TerminalAnswers, AskNothingOfATerminalKnownNotToUnderstand) {
     }
 }
 
+// The cursor shapes sent (DECSCUSR: CSI Ps SP q).
+std::size_t shapesSent(std::string_view bytes) {
+    std::size_t count = 0;
+    for (char style = '0'; style <= '6'; ++style) count += countOf(bytes, std::string("\x1b[") + style + " q");
+    return count;
+}
+
+TEST(TerminalAnswers, SendZuttyNoCursorShapeNorDecrqm) {
+    struct Case {
+        const char* what;
+        std::string zuttyVersion;
+        std::string_view who;  // its DA2 answer
+        bool shapes;           // shapes sent once it has said who it is
+        bool visibilityAsked;
+    };
+    const Case cases[] = {
+        {"zutty by its variable and its answer", "0.14", "\x1b[>64;0;0c", false, false},
+        {"zutty by its answer alone (over ssh)", "", "\x1b[>64;0;0c", false, true},
+        {"a VTE terminal started from zutty: the variable leaked", "0.14", "\x1b[>65;7006;1c", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtyOptions options;
+        options.directory = kFixtures;
+        options.answersQuestions = false;
+        options.environment = {{"ZUTTY_VERSION", c.zuttyVersion}};
+        PtySession terminal(options);
+        ASSERT_TRUE(asked(terminal, 1));
+        terminal.send(std::string(c.who) + std::string(kStatusAnswer));
+        ASSERT_TRUE(asked(terminal, 2));
+        terminal.send("\x1bP0$r\x1b\\\x1b[0n");
+        ASSERT_TRUE(terminal.waitUntil([&] { return waitsAtThePrompt(terminal); }));
+        terminal.settle();
+        const std::size_t answered = terminal.received().size();
+        if (c.shapes) {
+            EXPECT_TRUE(terminal.waitUntil([&] { return terminal.cursorShape() == VTERM_PROP_CURSORSHAPE_UNDERLINE; }))
+                << "overwrite mode shows once it is known to take shapes";
+        }
+        terminal.send(kNormalRun);
+        const auto status = terminal.waitExit();
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        const std::string_view after = std::string_view(terminal.received()).substr(answered);
+        EXPECT_EQ(shapesSent(after) > 0, c.shapes) << "shapes after the answer";
+        EXPECT_EQ(countOf(terminal.received(), "\x1b[?25$p") > 0, c.visibilityAsked);
+        if (!c.shapes) {
+            EXPECT_EQ(countOf(terminal.received(), "$p"), c.visibilityAsked ? 1u : 0u) << "no other DECRQM";
+        }
+        if (c.zuttyVersion.empty() == false && !c.shapes) {
+            EXPECT_EQ(shapesSent(terminal.received()), 0u) << "none before the answer either";
+        }
+    }
+}
+
 TEST(TerminalAnswers, KeepTheColoursInGnuScreenInATruecolourTerminal) {
     // COLORTERM of the terminal around it leaks into screen's session, and
     // screen drops the 24-bit colour it is sent: the picture would be grey.

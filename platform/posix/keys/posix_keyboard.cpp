@@ -12,9 +12,9 @@
 namespace tallyvox::platform::posix {
 namespace {
 
-// With the terminal gone, every wait for a key gets Ctrl-C, so an entry ends
-// the run through its break and the closing wait does not hang.
-constexpr PcKey kKeyOfALostTerminal{3, 46, false};
+// With the terminal gone, or once Ctrl-C was typed over the too-small notice,
+// every wait for a key gets Ctrl-C, so an entry ends the run through its
+// break and the closing wait does not hang.
 constexpr PcKey kCtrlCKey{3, 46, false};
 
 std::int64_t msOf(std::chrono::steady_clock::time_point when) {
@@ -63,8 +63,6 @@ void PosixKeyboard::noteCtrlCWhileNoticeShows(std::size_t firstNew) {
 bool PosixKeyboard::keysHeldBack() const { return display_.showsNotice() && !quitOverNotice_; }
 
 std::optional<PcKey> PosixKeyboard::quitKey() const {
-    // Every wait gets Ctrl-C from then on while the notice shows: the entry
-    // takes it as the break, the closing wait as its key, and the run ends at once.
     if (quitOverNotice_ && display_.showsNotice()) return kCtrlCKey;
     return std::nullopt;
 }
@@ -115,7 +113,7 @@ std::optional<PcKey> PosixKeyboard::takeKey() {
 
 PcKey PosixKeyboard::waitKey() {
     while (buffer_.empty() || keysHeldBack()) {
-        if (!terminal_.present()) return kKeyOfALostTerminal;
+        if (!terminal_.present()) return kCtrlCKey;
         if (const auto quit = quitKey()) return *quit;
         if (decoder_.waiting() && !keysHeldBack()) {
             const std::int64_t leftMs = escDeadlineMs() - nowMs();

@@ -51,6 +51,7 @@ void PosixDisplay::draw() {
     renderer_.setCursorAsFound(terminal_.cursorAsFound());
     renderer_.setSynchronizedOutput(terminal_.synchronizedOutput());
     renderer_.setColourDepth(terminal_.colourDepth());
+    renderer_.setCursorShapesTaken(terminal_.cursorShapesTaken());
     renderer_.render(last_, size_, out_);
     // Noted before the write: a signal that comes once the frame is on the
     // terminal must leave the cursor where this frame put it.

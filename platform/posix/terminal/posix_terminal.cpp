@@ -42,6 +42,7 @@ PosixTerminal::PosixTerminal() {
     if (found_.c_cc[VERASE] != _POSIX_VDISABLE) eraseCharacter_ = found_.c_cc[VERASE];
 
     cursorAsFound_ = esc::shapesFor(cursorStyles_).asFound;
+    cursorShapesTaken_ = !mayBeZutty(termName(), environment("ZUTTY_VERSION"));
     buildRestoreBytes();
 
     raw_ = found_;
@@ -55,7 +56,7 @@ PosixTerminal::PosixTerminal() {
     // TCSANOW keeps keys typed before the run in the buffer.
     rawMode_ = tcsetattr(fd_, TCSANOW, &raw_) == 0;
     // Asked while the cursor is still as found.
-    if (!asksNothing(termName())) ask(firstQuestions());
+    if (!asksNothing(termName())) ask(firstQuestions(cursorShapesTaken_));
     enterRunModes();
     // Asked once, and never to shrink.
     const TerminalSize now = size();
@@ -84,7 +85,7 @@ void PosixTerminal::enterRunModes() {
 
 void PosixTerminal::buildRestoreBytes() {
     restoreBytes_ = esc::kResetSgr;
-    restoreBytes_ += cursorAsFound_;
+    if (cursorShapesTaken_) restoreBytes_ += cursorAsFound_;
     restoreBytes_ += esc::kKeypadTransmitOff;
     // DECRQM: 2 reset, 4 permanently reset; anything else (no answer) shows it.
     const bool hiddenBefore = answers_.cursorVisible == 2 || answers_.cursorVisible == 4;
@@ -100,6 +101,7 @@ bool PosixTerminal::takeAnswers(const TerminalAnswers& answers) {
     signals::detachTerminal();
     answers_ = answers;
     if (answers.cursorStyle) cursorAsFound_ = esc::cursorStyleSequence(*answers.cursorStyle);
+    if (answers.secondary) cursorShapesTaken_ = !isZuttyByAnswer(*answers.secondary);
     buildRestoreBytes();
     signals::attachTerminal(fd_, found_, raw_, signalRestoreBytes_);
     const ColourDepth depth = depthNow();

@@ -35,6 +35,8 @@ public:
     bool present() const { return fd_ >= 0; }
     int fd() const { return fd_; }
     esc::CursorStyles cursorStyles() const { return cursorStyles_; }
+    // False for a terminal that takes no cursor shapes (zutty), so none is sent.
+    bool cursorShapesTaken() const { return cursorShapesTaken_; }
     // The environment's depth, raised by the terminal's answers as they come.
     ColourDepth colourDepth() const { return colourDepth_; }
     KeyFamily keyFamily() const { return keyFamily_; }
@@ -91,6 +93,7 @@ private:
     bool answered_ = true;          // false from a round of questions to its status answer
     bool detailsAsked_ = false;     // the second round went out
     bool askingStopped_ = false;
+    bool cursorShapesTaken_ = true;
     int statusReportsAwaited_ = 0;  // the DSR answers that end the rounds asked so far
     std::chrono::steady_clock::time_point askedAt_;  // when the last round was asked
     TerminalAnswers answers_;

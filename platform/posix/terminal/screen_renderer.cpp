@@ -248,7 +248,7 @@ void ScreenRenderer::renderCursor(const Frame& frame, TerminalSize size, std::st
         return;
     }
     moveTo(row, column, body);
-    if (cursorShape_ != shape) {
+    if (cursorShapesTaken_ && cursorShape_ != shape) {
         const esc::CursorShapeSequences& shapes = esc::shapesFor(styles_);
         body += shape == CursorShape::Underline   ? shapes.underline
                 : shape == CursorShape::HalfBlock ? shapes.block

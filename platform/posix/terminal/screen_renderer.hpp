@@ -59,6 +59,13 @@ public:
         if (cursorShape_ == CursorShape::AsFound) cursorShape_.reset();
     }
 
+    // Whether the terminal takes cursor shapes at all; where it does not (it
+    // would log each one), none is sent. Taken again, the shape is set anew.
+    void setCursorShapesTaken(bool taken) {
+        if (taken && !cursorShapesTaken_) cursorShape_.reset();
+        cursorShapesTaken_ = taken;
+    }
+
     // Whether the terminal takes synchronized output at all; where it does not,
     // no marks are sent.
     void setSynchronizedOutput(bool taken) { synchronizedOutput_ = taken; }
@@ -81,6 +88,7 @@ private:
     ColourDepth depth_;
     std::string cursorAsFound_;
     bool synchronizedOutput_ = true;
+    bool cursorShapesTaken_ = true;
     int cellMoves_ = 0;  // places on the screen where this render writes cells
     bool screenKnown_ = false;
     std::optional<TerminalSize> noticeShownFor_;  // the size a notice was drawn for

@@ -20,9 +20,16 @@ namespace tallyvox::platform::posix {
 // show 24-bit colour, answer no DECRQSS or DECRQM, and print a DCS's text.
 constexpr bool isPuttyByAnswer(const SecondaryAttributes& who) { return who.kind == 0 && who.version == 136; }
 // zutty answers DA2 with "> 64 ; 0 ; 0 c" and calls itself xterm-256color; it
-// shows 24-bit colour and logs every DECRQM (and every DECSCUSR) it gets: the
-// cursor visibility's, asked before it can be known, is the only one it gets.
+// shows 24-bit colour, takes no cursor shapes and logs every DECRQM and
+// DECSCUSR it gets.
 constexpr bool isZuttyByAnswer(const SecondaryAttributes& who) { return who.kind == 64 && who.version == 0; }
+// Before it has answered, its ZUTTY_VERSION with the TERM it sets is a hint
+// (the variable leaks into tmux, screen and the terminals started from it,
+// whose TERM differs or whose DA2 answer puts it right): it is then not asked
+// the cursor's visibility, and gets no cursor shape until it has said who it is.
+constexpr bool mayBeZutty(std::string_view term, std::string_view zuttyVersion) {
+    return !zuttyVersion.empty() && term == "xterm-256color";
+}
 
 // Konsole's family (qterminal, cool-retro-term: their widget is Konsole's)
 // answers DA2 with version 115; they answer no DECRQSS or DECRQM and print
@@ -39,9 +46,9 @@ constexpr bool takesNoResizeRequest(std::string_view term) { return isSt(term) |
 // The first questions, asked before the run changes anything they ask about:
 // the cursor's style and whether it shows, and who the terminal is; DSR 5
 // ends their answers.
-inline std::string firstQuestions() {
+inline std::string firstQuestions(bool askVisibility) {
     std::string questions(esc::kAskCursorStyle);
-    questions += esc::kAskCursorVisible;
+    if (askVisibility) questions += esc::kAskCursorVisible;
     questions += esc::kAskSecondaryAttributes;
     questions += esc::kAskStatus;
     return questions;
