@@ -36,6 +36,7 @@ constexpr std::string_view kHelpText =
     "                       the years 1969 to 2068; a date the calendar has\n"
     "  -f, --format=FORMAT  text (the default): the From: line and the date line;\n"
     "                       csv: a from,date header and one record an entry;\n"
+    "                       a field beginning with = + - @ gets a ' first;\n"
     "                       json: one JSON object an entry (JSON Lines)\n"
     "  -c, --count          write only the number of entries\n"
     "  -p, --print          send the printed report to the printer as well\n"

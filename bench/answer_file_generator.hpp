@@ -1,6 +1,7 @@
 // The answer files of the benchmarks: made-up callers with answers of varying
 // length, CR LF lines, an entry every 13 lines, dated 1989 to 1991; the same
-// bytes on every run.
+// bytes on every run. The answers are whole phrases, or as callers type them:
+// one to four phrases with commas between, where every comma ends an item.
 #pragma once
 
 #include <sys/statvfs.h>
@@ -16,9 +17,12 @@ namespace tallyvox::bench {
 
 inline constexpr int kLinesPerEntry = 13;
 
+enum class Answers { Plain, WithCommas };
+
 class AnswerFileWriter {
 public:
-    explicit AnswerFileWriter(const std::filesystem::path& path) : out_(path, std::ios::binary) {}
+    explicit AnswerFileWriter(const std::filesystem::path& path, Answers answers = Answers::Plain)
+        : out_(path, std::ios::binary), answers_(answers) {}
 
     std::size_t writeEntries(std::size_t bytesWanted) {
         static constexpr std::string_view kNames[] = {"JOHN SMITH", "MARY JONES", "BOB MILLER", "SUE O'HARA",
@@ -37,8 +41,14 @@ public:
             std::snprintf(date, sizeof date, "%02u-%02u-%02u %02u:%02u", next() % 12 + 1, next() % 28 + 1,
                           next() % 3 + 89, next() % 24, next() % 60);
             line(date);
-            for (int i = 2; i < kLinesPerEntry; ++i)
-                line(i % 2 == 0 ? kQuestions[next() % std::size(kQuestions)] : kAnswers[next() % std::size(kAnswers)]);
+            for (int i = 2; i < kLinesPerEntry; ++i) {
+                if (i % 2 == 0)
+                    line(kQuestions[next() % std::size(kQuestions)]);
+                else if (answers_ == Answers::Plain)
+                    line(kAnswers[next() % std::size(kAnswers)]);
+                else
+                    line(answerWithCommas());
+            }
             ++entries_;
             written = bytes_;
         }
@@ -46,6 +56,19 @@ public:
     }
 
 private:
+    // "A: " and one to four phrases, a comma and a blank between two.
+    std::string answerWithCommas() {
+        static constexpr std::string_view kPhrases[] = {
+            "Programming", "games and swaps", "9600 baud", "a USRobotics Courier HST", "the file section",
+            "Keep up the good work", "a friend from the user group", "34", "the message bases", "ANSI art"};
+        std::string answer = "A: ";
+        const unsigned phrases = next() % 4 + 1;
+        for (unsigned i = 0; i < phrases; ++i) {
+            if (i > 0) answer += ", ";
+            answer += kPhrases[next() % std::size(kPhrases)];
+        }
+        return answer;
+    }
     void line(std::string_view text) {
         out_ << text << "\r\n";
         bytes_ += text.size() + 2;
@@ -56,6 +79,7 @@ private:
     }
 
     std::ofstream out_;
+    Answers answers_;
     std::size_t bytes_ = 0;
     std::size_t entries_ = 0;
     unsigned state_ = 1990;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "devices/line_stops.hpp"
 #include "platform/platform.hpp"
@@ -33,30 +34,109 @@ inline constexpr std::size_t kWindowBytes = 32 * kDiskBlockBytes;
 static_assert(kWindowBytes % kMarkChunkBytes == 0, "the window is marked in whole chunks");
 static_assert(kWindowBytes >= 4 * kLargeBlockBytes, "a large block leaves room for the items around it");
 
-struct AnswerFile {
-    std::uint8_t number = 0;
-    ChannelKind kind = ChannelKind::PlatformFile;
-    platform::FileHandle handle = -1;
-    bool isDevice = false;
-    bool hasData = true;  // cleared for good the first time the end of the data is met
-    std::uint16_t blockBytes = kDiskBlockBytes;
-    std::uint32_t fill = 0;      // bytes of the window that hold data
-    std::uint32_t position = 0;  // next byte of the window to hand out
-    int heldKey = kEnd;          // a keystroke put back
-    std::string itemText;        // an item read by the rarer rules, handed out from here
+// One open channel: what it reads, its window of bytes and the marks of
+// their stops. Whether the items are passed over is said once, by
+// passOverItems(): from then on the window's marks are those of the pass
+// stops, and nextLineStop finds the line stops in the bytes, so that no
+// reader asks which way it is.
+class AnswerFile {
+public:
+    AnswerFile(std::uint8_t number, ChannelKind kind, platform::FileHandle handle)
+        : number_(number), kind_(kind), handle_(handle) {}
+
+    std::uint8_t number() const { return number_; }
+    ChannelKind kind() const { return kind_; }
+    bool readsKeyboard() const { return kind_ == ChannelKind::Keyboard; }
+    platform::FileHandle handle() const { return handle_; }
+    bool isDevice() const { return isDevice_; }
+    // A character device reached by its name: read a byte at a time, its end mark is data.
+    void becomeDevice() {
+        isDevice_ = true;
+        blockBytes_ = kDeviceBlockBytes;
+    }
+    // A disk file's blocks from now on large (see kLargeBlockBytes); a device's stay.
+    void readInLargeBlocks() {
+        if (!readsKeyboard() && !isDevice_) blockBytes_ = kLargeBlockBytes;
+    }
+    std::size_t blockBytes() const { return blockBytes_; }
+
+    // Cleared for good the first time the end of the data is met.
+    bool hasData() const { return hasData_; }
+    void endData() { hasData_ = false; }
+
+    // The window: bytes [0, fill()) hold data, position() is the next to hand out.
+    const std::uint8_t* window() const { return window_.data() + kGuardBytes; }
+    std::size_t fill() const { return fill_; }
+    std::size_t position() const { return position_; }
+    bool holdsUnreadBytes() const { return position_ != fill_; }
+    // Pre: position <= fill().
+    void moveTo(std::size_t position) { position_ = std::uint32_t(position); }
+
+    // Whether the bytes from the read position on and one more block fit in the window.
+    bool hasRoomForNextBlock() const { return fill_ - position_ + std::size_t{blockBytes_} <= kWindowBytes; }
+    // Where the next block goes: after the bytes the window holds, once the
+    // window has started over (the bytes from the read position on moved to
+    // its start, and the read position with them) if they do not fit.
+    // Pre: hasRoomForNextBlock().
+    std::span<std::uint8_t> roomForNextBlock();
+    // The next `delivered` bytes after the fill hold data now.
+    void takeBlock(std::size_t delivered);
+
+    // From now on the items are passed over (item_passing.hpp) up to those
+    // that may hold the watched byte; a disk file's alone.
+    void passOverItems(std::uint8_t watched);
+    bool passesOverItems() const { return passes_; }
+    // The pass stops of the window's chunks (line_stops.hpp), one word each.
+    // Pre: passesOverItems().
+    const std::uint64_t* passStops() const { return marks_.data(); }
+    // The first line stop at or after from and below limit, or limit.
+    std::size_t nextLineStop(std::size_t from, std::size_t limit) const {
+        if (passes_) [[unlikely]]
+            return from + platform::bytes::findFirstOfInRoom(LineStops{}, window() + from, limit - from,
+                                                             kWindowBytes - from);
+        return nextMarked(marks_, from, limit);
+    }
+
+    // A keystroke put back, or kEnd.
+    int takeHeldKey() { return std::exchange(heldKey_, kEnd); }
+    void holdKey(int key) { heldKey_ = key; }
+    // An item read by the rarer rules, handed out from here.
+    std::string& itemText() { return itemText_; }
     // Called before a read that may wait (a pipe, a device, the keyboard), so
     // that what was written is seen meanwhile; none for a disk file.
-    const std::function<void()>* showBeforeWaiting = nullptr;
-    std::array<std::uint8_t, kWindowBytes> window{};
-    // The bytes of the window that can end or change an unquoted item (the
-    // line stops), marked when their block is read; and a last word never
-    // marked, so the marks after any byte can be read at once.
-    std::array<std::uint64_t, kWindowBytes / kMarkChunkBytes + 1> lineStops{};
-    // While the items are passed over up to one that may hold the watched
-    // byte: where passing must stop, marked with the line stops.
-    bool watches = false;
-    std::uint8_t watchedByte = 0;  // then lineStops is not kept
-    std::array<std::uint64_t, kWindowBytes / kMarkChunkBytes + 1> passStops{};
+    void showBeforeWaitingBy(const std::function<void()>* show) { showBeforeWaiting_ = show; }
+    void showBeforeWaiting() const {
+        if (showBeforeWaiting_ != nullptr) (*showBeforeWaiting_)();
+    }
+    bool showsBeforeWaiting() const { return showBeforeWaiting_ != nullptr; }
+
+private:
+    void markWindow(std::size_t from, std::size_t to);
+    std::uint8_t* windowToFill() { return window_.data() + kGuardBytes; }
+
+    // A chunk before the window, never written: the byte before the first may
+    // be read, and it is no carriage return.
+    static constexpr std::size_t kGuardBytes = kMarkChunkBytes;
+
+    std::uint8_t number_;
+    ChannelKind kind_;
+    platform::FileHandle handle_;
+    bool isDevice_ = false;
+    bool hasData_ = true;
+    bool passes_ = false;
+    std::uint8_t watched_ = 0;
+    std::uint16_t blockBytes_ = kDiskBlockBytes;
+    std::uint32_t fill_ = 0;
+    std::uint32_t position_ = 0;
+    int heldKey_ = kEnd;
+    std::string itemText_;
+    const std::function<void()>* showBeforeWaiting_ = nullptr;
+    std::array<std::uint8_t, kGuardBytes + kWindowBytes> window_{};
+    // Marked when their block is read: the bytes of the window that can end or
+    // change an unquoted item (the line stops), or while the items are passed
+    // over, the pass stops of the watched byte; and a last word never marked,
+    // so the marks after any byte can be read at once.
+    std::array<std::uint64_t, kWindowBytes / kMarkChunkBytes + 1> marks_{};
 };
 
 
@@ -67,65 +147,56 @@ public:
         : file_(file), files_(files), keyboard_(keyboard) {}
 
     int take() {
-        if (file_.kind == ChannelKind::Keyboard) return takeKey();
-        if (!file_.hasData) return kEnd;
-        if (file_.position == file_.fill && !readNextBlock()) return kEnd;
-        const std::uint8_t byte = file_.window[file_.position++];
-        if (byte == kEndMark && !file_.isDevice) {
-            --file_.position;  // the mark stays: every later take meets it again
-            file_.hasData = false;
+        if (file_.readsKeyboard()) return takeKey();
+        if (!file_.hasData()) return kEnd;
+        if (!file_.holdsUnreadBytes() && !readNextBlock()) return kEnd;
+        const std::size_t at = file_.position();
+        const std::uint8_t byte = file_.window()[at];
+        if (byte == kEndMark && !file_.isDevice()) {
+            file_.endData();  // the mark stays: every later take meets it again
             return kEnd;
         }
+        file_.moveTo(at + 1);
         return byte;
     }
 
     // Pre: byte is the character just taken (not kEnd).
     void putBack(int byte) {
-        if (file_.kind == ChannelKind::Keyboard)
-            file_.heldKey = byte;
+        if (file_.readsKeyboard())
+            file_.holdKey(byte);
         else
-            --file_.position;
+            file_.moveTo(file_.position() - 1);
     }
 
     // The bytes from the read position up to the first of the stops (or the end
     // of what the window holds), handed out at once. Takes nothing from the platform.
     template <class Stops>
     std::span<const std::uint8_t> takeRunBefore(Stops stops) {
-        const std::uint8_t* begin = file_.window.data() + file_.position;
-        const std::size_t length = platform::bytes::findFirstOf(stops, begin, std::size_t(file_.fill - file_.position));
-        file_.position += std::uint32_t(length);
+        const std::uint8_t* begin = file_.window() + file_.position();
+        const std::size_t length = platform::bytes::findFirstOf(stops, begin, file_.fill() - file_.position());
+        file_.moveTo(file_.position() + length);
         return {begin, length};
     }
 
-    // The same for the bytes that matter to an unquoted item, from the marks
-    // (or from the bytes, while items are passed over and the marks say nothing).
+    // The same for the bytes that matter to an unquoted item.
     std::span<const std::uint8_t> takeLineRun() {
-        if (file_.watches) return takeRunBefore(LineStops{});
-        const std::size_t stop = nextMarked(file_.lineStops, file_.position, file_.fill);
-        const std::uint8_t* begin = file_.window.data() + file_.position;
-        const std::size_t length = stop - file_.position;
-        file_.position = std::uint32_t(stop);
-        return {begin, length};
+        const std::size_t from = file_.position();
+        const std::size_t stop = file_.nextLineStop(from, file_.fill());
+        file_.moveTo(stop);
+        return {file_.window() + from, stop - from};
     }
-    bool readsKeyboard() const { return file_.kind == ChannelKind::Keyboard; }
+    bool readsKeyboard() const { return file_.readsKeyboard(); }
     AnswerFile& file() { return file_; }
 
-    // Whether the bytes from the read position on and one more block fit in the window.
-    bool hasRoomForNextBlock() const {
-        return file_.fill - file_.position + std::size_t{file_.blockBytes} <= kWindowBytes;
-    }
+    bool hasRoomForNextBlock() const { return file_.hasRoomForNextBlock(); }
     // Reads the next block into the window after the bytes it holds; false when
     // the platform delivers nothing (the end). The bytes from the read position on
     // stay; when the window starts over they move to its start, and so does the
     // read position. Pre: hasRoomForNextBlock().
     bool readNextBlock();
-    // Marks the window's bytes again, for the watched byte now set.
-    void markWholeWindow() { markWindow(0, file_.fill); }
 
 private:
     int takeKey();
-    void startWindowOver();
-    void markWindow(std::size_t from, std::size_t to);
 
     AnswerFile& file_;
     platform::Files& files_;

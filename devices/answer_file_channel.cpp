@@ -46,7 +46,7 @@ bool isChannelNumber(int number) { return number >= kFirstChannelNumber && numbe
 
 AnswerFileChannel::~AnswerFileChannel() {
     for (auto& channel : channels_)
-        if (channel && channel->kind == ChannelKind::PlatformFile) files_.close(channel->handle);
+        if (channel && channel->kind() == ChannelKind::PlatformFile) files_.close(channel->handle());
 }
 
 void AnswerFileChannel::openAnswerFile(std::string_view name, int number, std::source_location site) {
@@ -63,7 +63,7 @@ void AnswerFileChannel::openAnswerFileHere(std::string_view name, int number) {
     if (word) {
         if (word->outcome == DeviceWordOutcome::Refused) throw failures::FatalError(word->refusal);
         AnswerFile& channel = enterChannel(number, ChannelKind::Keyboard, -1);
-        if (showBeforeWaiting_) channel.showBeforeWaiting = &showBeforeWaiting_;
+        if (showBeforeWaiting_) channel.showBeforeWaitingBy(&showBeforeWaiting_);
         return;
     }
     openPath(path, number);
@@ -115,11 +115,10 @@ void AnswerFileChannel::enterOpened(const platform::OpenResult& result, int numb
         files_.close(handle);  // a failed open leaves nothing open
         throw;
     }
-    if (showBeforeWaiting_ && files_.readsMayWait(handle)) channel->showBeforeWaiting = &showBeforeWaiting_;
+    if (showBeforeWaiting_ && files_.readsMayWait(handle)) channel->showBeforeWaitingBy(&showBeforeWaiting_);
     // A reserved device name of the platform reaches a device this way.
     if (files_.isCharacterDevice(handle)) {
-        channel->isDevice = true;
-        channel->blockBytes = kDeviceBlockBytes;
+        channel->becomeDevice();
         if (rawDevices && !files_.setRawTransfer(handle)) {
             channels_[number].reset();
             files_.close(handle);
@@ -131,13 +130,10 @@ void AnswerFileChannel::enterOpened(const platform::OpenResult& result, int numb
 AnswerFile& AnswerFileChannel::enterChannel(int number, ChannelKind kind, platform::FileHandle handle) {
     std::unique_ptr<AnswerFile> channel;
     try {
-        channel = std::make_unique<AnswerFile>();
+        channel = std::make_unique<AnswerFile>(static_cast<std::uint8_t>(number), kind, handle);
     } catch (const std::bad_alloc&) {
         throw failures::FatalError(failures::message::kOutOfMemory);
     }
-    channel->number = static_cast<std::uint8_t>(number);
-    channel->kind = kind;
-    channel->handle = handle;
     channels_[number] = std::move(channel);
     return *channels_[number];
 }
@@ -151,8 +147,8 @@ std::int16_t AnswerFileChannel::atEndOfChannel(int number, std::source_location 
     return failures::atCallSite(site, [&]() -> std::int16_t {
         constexpr std::int16_t kTrue = -1, kFalse = 0;
         AnswerFile& channel = openChannel(number);
-        if (channel.kind == ChannelKind::Keyboard) throw failures::FatalError(failures::message::kIllegalFunctionCall);
-        if (!channel.hasData) return kTrue;
+        if (channel.readsKeyboard()) throw failures::FatalError(failures::message::kIllegalFunctionCall);
+        if (!channel.hasData()) return kTrue;
         CharacterReader reader(channel, files_, keyboard_);
         const int next = reader.take();
         if (next == kEnd) return kTrue;
@@ -165,32 +161,23 @@ std::string_view AnswerFileChannel::readItemOfChannel(int number, std::source_lo
     return failures::atCallSite(site, [&]() -> std::string_view {
         AnswerFile& channel = openChannel(number);
         CharacterReader reader(channel, files_, keyboard_);
-        readItemFrom(reader, channel.itemText);
-        return channel.itemText;
+        readItemFrom(reader, channel.itemText());
+        return channel.itemText();
     });
 }
 
-void AnswerFileChannel::watchForByte(int number, std::uint8_t byte, std::source_location site) {
-    failures::atCallSite(site, [&] {
-        AnswerFile& channel = openChannel(number);
-        if (channel.kind != ChannelKind::PlatformFile || channel.isDevice) return;
-        channel.watches = true;
-        channel.watchedByte = byte;
-        CharacterReader(channel, files_, keyboard_).markWholeWindow();
-    });
+void AnswerFileChannel::passOverItems(int number, std::string_view prefix, std::source_location site) {
+    failures::atCallSite(site, [&] { openChannel(number).passOverItems(std::uint8_t(prefix.front())); });
 }
 
 void AnswerFileChannel::readInLargeBlocks(int number, std::source_location site) {
-    failures::atCallSite(site, [&] {
-        AnswerFile& channel = openChannel(number);
-        if (channel.kind == ChannelKind::PlatformFile && !channel.isDevice) channel.blockBytes = kLargeBlockBytes;
-    });
+    failures::atCallSite(site, [&] { openChannel(number).readInLargeBlocks(); });
 }
 
-void AnswerFileChannel::passOverItems(AnswerFile& channel, std::source_location site) {
+void AnswerFileChannel::passOver(AnswerFile& channel, std::string_view prefix, std::source_location site) {
     failures::atCallSite(site, [&] {
         CharacterReader reader(channel, files_, keyboard_);
-        devices::passOverItemsWithoutWatchedByte(reader);
+        devices::passOverItemsNotBeginningWith(reader, prefix);
     });
 }
 
@@ -202,8 +189,8 @@ void AnswerFileChannel::closeFileHere(int number) {
     if (!isChannelNumber(number) || !channels_[number]) return;
     // Out of the table first: a refused close leaves the channel closed all the same.
     const std::unique_ptr<AnswerFile> channel = std::move(channels_[number]);
-    if (channel->kind == ChannelKind::Keyboard) return;
-    const platform::CloseResult result = files_.close(channel->handle);
+    if (channel->readsKeyboard()) return;
+    const platform::CloseResult result = files_.close(channel->handle());
     if (const auto* refused = std::get_if<platform::TransferRefused>(&result))
         raiseTransferRefusal(*channel, refused->reason);
     if (const auto* fault = std::get_if<platform::HardwareFault>(&result)) HardwareFaultTable::raise(*fault);

@@ -42,7 +42,7 @@ public:
     // -1 when no further character can be read, 0 when one can. Consumes nothing.
     std::int16_t atEnd(int number, std::source_location site = std::source_location::current()) {
         if (const AnswerFile* channel = bufferedFile(number))
-            if (channel->isDevice || channel->window[channel->position] != kEndMark) return 0;
+            if (channel->isDevice() || channel->window()[channel->position()] != kEndMark) return 0;
         return atEndOfChannel(number, site);
     }
     // The next item, consumed with its terminator, as a view that stays valid
@@ -50,7 +50,7 @@ public:
     // the channel's window, the others from a text the channel keeps.
     [[gnu::always_inline]] std::string_view readItemView(int number,
                                                          std::source_location site = std::source_location::current()) {
-        if (AnswerFile* channel = bufferedFile(number); channel != nullptr && !channel->isDevice) {
+        if (AnswerFile* channel = bufferedFile(number); channel != nullptr && !channel->isDevice()) {
             CharacterReader reader(*channel, files_, keyboard_);
             std::string_view item;
             try {
@@ -62,27 +62,23 @@ public:
         }
         return readItemOfChannel(number, site);
     }
-    // The same as a text of its own.
-    std::string readItem(int number, std::source_location site = std::source_location::current()) {
-        std::string value;  // the one value returned on every path, built in place
-        readItemInto(number, value, site);
-        return value;
-    }
-    // The same into a text the caller keeps, so a loop reuses its memory.
-    void readItemInto(int number, std::string& value, std::source_location site = std::source_location::current()) {
-        keepItem(readItemView(number, site), value, site);
-    }
     // From now on the items of the open number may be passed over unread up to
-    // one that may hold the byte (see passOverItemsWithout). Only a disk file's
-    // items are passed over; a device's and the keyboard's are read one by one.
-    void watchForByte(int number, std::uint8_t byte, std::source_location site = std::source_location::current());
-    // Passes over the items ahead that cannot hold the watched byte, as reading
-    // them one by one would, and stops at the start of the first that may, or
-    // that only the item reader can tell. Nothing is passed before watchForByte.
-    void passOverItemsWithoutWatchedByte(int number, std::source_location site = std::source_location::current()) {
+    // those whose values may begin with the prefix (see
+    // passOverItemsNotBeginningWith). Only a disk file's items are passed
+    // over; a device's and the keyboard's are read one by one.
+    // Pre: the prefix is not empty, and its first byte is no blank, tab or quote.
+    void passOverItems(int number, std::string_view prefix,
+                       std::source_location site = std::source_location::current());
+    // Passes over the items ahead whose values cannot begin with the prefix, as
+    // reading them one by one would, and stops at the start of the first that
+    // may, or that only the item reader can tell. Nothing is passed before
+    // passOverItems with the same prefix, nor on a device or the keyboard.
+    void passOverItemsNotBeginningWith(int number, std::string_view prefix,
+                                       std::source_location site = std::source_location::current()) {
         if (number < kFirstChannelNumber || number > kLastChannelNumber) return;
-        if (AnswerFile* channel = channels_[std::size_t(number)].get(); channel != nullptr && channel->watches)
-            passOverItems(*channel, site);
+        if (AnswerFile* channel = channels_[std::size_t(number)].get();
+            channel != nullptr && channel->passesOverItems())
+            passOver(*channel, prefix, site);
     }
     // From now on a disk file of the open number is read in large blocks, not
     // in blocks of 512 bytes: fewer calls of the platform, the same items. For
@@ -102,7 +98,7 @@ private:
     AnswerFile* bufferedFile(int number) const {
         if (number < kFirstChannelNumber || number > kLastChannelNumber) return nullptr;
         AnswerFile* channel = channels_[std::size_t(number)].get();
-        if (channel == nullptr || channel->position == channel->fill) return nullptr;
+        if (channel == nullptr || !channel->holdsUnreadBytes()) return nullptr;
         return channel;
     }
     // The bodies of openAnswerFile and closeFile, which leave the marking of a failure to them.
@@ -112,7 +108,7 @@ private:
     std::int16_t atEndOfChannel(int number, std::source_location site);
     std::string_view readItemOfChannel(int number, std::source_location site);
     AnswerFile& openChannel(int number);
-    void passOverItems(AnswerFile& channel, std::source_location site);
+    void passOver(AnswerFile& channel, std::string_view prefix, std::source_location site);
     void openDeviceWord(std::string_view name, int number);
     void openPath(const std::string& path, int number);
     // A file the platform opened (or the refusal), entered as the number; a

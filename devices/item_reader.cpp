@@ -142,10 +142,10 @@ void readItemFrom(CharacterReader& reader, std::string& value) {
 in_place::ReadOn in_place::readOn(CharacterReader& reader) {
     if (!reader.hasRoomForNextBlock()) return {false, false, 0};
     // The platform delivered nothing already: it is not asked again.
-    if (!reader.file().hasData) return {true, true, 0};
-    const std::size_t positionBefore = reader.file().position;
+    if (!reader.file().hasData()) return {true, true, 0};
+    const std::size_t positionBefore = reader.file().position();
     const bool ended = !reader.readNextBlock();
-    return {true, ended, positionBefore - reader.file().position};  // moved when the window started over
+    return {true, ended, positionBefore - reader.file().position()};  // moved when the window started over
 }
 
 }  // namespace tallyvox::devices

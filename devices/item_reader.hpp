@@ -60,14 +60,14 @@ template <class NextStop>
 [[gnu::always_inline]] inline bool takeItemInPlaceWith(CharacterReader& reader, std::string_view& item,
                                                        NextStop nextStop) {
     AnswerFile& file = reader.file();
-    const std::uint8_t* const window = file.window.data();
-    UnquotedItemScan scan(file.position);
+    const std::uint8_t* const window = file.window();
+    UnquotedItemScan scan(file.position());
     bool ended = false;
     for (;;) {
-        switch (scan.scanWith(nextStop, window, file.fill, ended)) {
+        switch (scan.scanWith(nextStop, window, file.fill(), ended)) {
             case UnquotedItemScan::Answer::Item:
                 item = std::string_view(reinterpret_cast<const char*>(window) + scan.first(), scan.last() - scan.first());
-                file.position = std::uint32_t(scan.next());
+                file.moveTo(scan.next());
                 return true;
             case UnquotedItemScan::Answer::NotInPlace: return false;
             case UnquotedItemScan::Answer::NeedMoreBytes: {
@@ -81,17 +81,9 @@ template <class NextStop>
     }
 }
 [[gnu::always_inline]] inline bool takeItemInPlace(CharacterReader& reader, std::string_view& item) {
-    AnswerFile& file = reader.file();
-    const auto byMarks = [&file](std::size_t from, std::size_t limit) {
-        return nextMarked(file.lineStops, from, limit);
-    };
-    const auto byBytes = [&file](std::size_t from, std::size_t limit) {
-        const std::uint8_t* begin = file.window.data() + from;
-        return from + platform::bytes::findFirstOfInRoom(LineStops{}, begin, limit - from, kWindowBytes - from);
-    };
-    if (file.watches) [[unlikely]]  // no line stops are marked while items are passed over
-        return takeItemInPlaceWith(reader, item, byBytes);
-    return takeItemInPlaceWith(reader, item, byMarks);
+    const AnswerFile& file = reader.file();
+    return takeItemInPlaceWith(reader, item,
+                               [&file](std::size_t from, std::size_t limit) { return file.nextLineStop(from, limit); });
 }
 
 }  // namespace tallyvox::devices

@@ -1,5 +1,6 @@
 #include "devices/line_stops.hpp"
 
+#include "platform/lane_choice.hpp"
 
 namespace tallyvox::devices {
 namespace {
@@ -7,93 +8,82 @@ namespace {
 namespace bytes = platform::bytes;
 
 void markPlain(const std::uint8_t* data, std::size_t firstChunk, std::size_t endChunk, std::uint64_t* marks) {
-    bytes::markStopsPlain(LineStops{}, data, firstChunk, endChunk, marks);
+    bytes::markSetsPlain(data, firstChunk, endChunk, &marks, LineStops{});
 }
-
-#if defined(TALLYVOX_X86) && defined(__SSE2__)
-void markSse2(const std::uint8_t* data, std::size_t firstChunk, std::size_t endChunk, std::uint64_t* marks) {
-    bytes::markStopsSse2(LineStops{}, data, firstChunk, endChunk, marks);
-}
-#endif
-
-#if defined(TALLYVOX_X86)
-__attribute__((target("avx2"))) void markAvx2(const std::uint8_t* data, std::size_t firstChunk, std::size_t endChunk,
-                                              std::uint64_t* marks) {
-    bytes::markStopsAvx2(LineStops{}, data, firstChunk, endChunk, marks);
-}
-#endif
-
-LineStopMarker fastestMarker() {
-    const std::vector<LineStopMarking> ways = availableLineStopMarkings();
-    return ways.back().mark;
-}
-
-// The pass stops as one set: a line feed counts where it is not the second
-// byte of a carriage return and line feed.
-using PassStopSet = bytes::AnyOf<PassStops, bytes::OneByte, bytes::NotAfter<kLineFeedByte, kCarriageReturnByte>>;
-PassStopSet passStopSet(std::uint8_t watched) { return PassStopSet{{PassStops{}, bytes::OneByte{watched}, {}}}; }
 
 void markPassPlain(const std::uint8_t* data, std::size_t firstChunk, std::size_t endChunk, std::uint8_t watched,
                    std::uint64_t* marks) {
     bytes::markSetsPlain(data, firstChunk, endChunk, &marks, passStopSet(watched));
 }
 
-#if defined(TALLYVOX_X86) && defined(__SSE2__)
-void markPassSse2(const std::uint8_t* data, std::size_t firstChunk, std::size_t endChunk, std::uint8_t watched,
-                  std::uint64_t* marks) {
-    bytes::markSetsSse2(data, firstChunk, endChunk, &marks, passStopSet(watched));
+#if defined(TALLYVOX_HAS_BASE_LANE)
+void markOnBaseLane(const std::uint8_t* data, std::size_t firstChunk, std::size_t endChunk, std::uint64_t* marks) {
+    bytes::markSetsBy<bytes::BaseLane>(data, firstChunk, endChunk, &marks, LineStops{});
 }
+
+void markPassOnBaseLane(const std::uint8_t* data, std::size_t firstChunk, std::size_t endChunk, std::uint8_t watched,
+                        std::uint64_t* marks) {
+    bytes::markSetsBy<bytes::BaseLane>(data, firstChunk, endChunk, &marks, passStopSet(watched));
+}
+// Where the byte before the first may be read, as before a channel's window.
+void markPassOnBaseLaneWithByteBefore(const std::uint8_t* data, std::size_t firstChunk, std::size_t endChunk,
+                                      std::uint8_t watched, std::uint64_t* marks) {
+    bytes::LaneMarks<bytes::BaseLane>::markSets(data, firstChunk, endChunk, &marks, passStopSet(watched));
+}
+constexpr LineStopMarker kBaseLineStops = markOnBaseLane;
+constexpr PassStopMarker kBasePassStops = markPassOnBaseLane;
+constexpr PassStopMarker kBasePassStopsWithByteBefore = markPassOnBaseLaneWithByteBefore;
+#else
+constexpr LineStopMarker kBaseLineStops = nullptr;
+constexpr PassStopMarker kBasePassStops = nullptr;
+constexpr PassStopMarker kBasePassStopsWithByteBefore = nullptr;
 #endif
 
-#if defined(TALLYVOX_X86)
-__attribute__((target("avx2"))) void markPassAvx2(const std::uint8_t* data, std::size_t firstChunk,
-                                                  std::size_t endChunk, std::uint8_t watched, std::uint64_t* marks) {
-    bytes::markSetsAvx2(data, firstChunk, endChunk, &marks, passStopSet(watched));
+// The wide lane's pass stops look at the byte before each: the first chunk's
+// first byte has none, and that chunk is marked the plain way.
+void markPassOnWideLane(const std::uint8_t* data, std::size_t firstChunk, std::size_t endChunk, std::uint8_t watched,
+                        std::uint64_t* marks) {
+    if (firstChunk == 0 && endChunk > 0) {
+        markPassPlain(data, 0, 1, watched, marks);
+        firstChunk = 1;
+    }
+    wideLaneMarkers().passStops(data, firstChunk, endChunk, watched, marks);
 }
-#endif
 
-PassStopMarker fastestPassStopMarker() {
-    const std::vector<PassStopMarking> ways = availablePassStopMarkings();
-    return ways.back().mark;
+bytes::LaneWays<LineStopMarker> lineStopWays() {
+    return {markPlain, kBaseLineStops, wideLaneMarkers().lineStops};
+}
+
+bytes::LaneWays<PassStopMarker> passStopWays() {
+    return {markPassPlain, kBasePassStops, wideLaneMarkers().passStops != nullptr ? markPassOnWideLane : nullptr};
 }
 
 }  // namespace
 
 std::vector<LineStopMarking> availableLineStopMarkings() {
-    std::vector<LineStopMarking> ways{{"plain", markPlain}};
-#if defined(TALLYVOX_X86) && defined(__SSE2__)
-    ways.push_back({"sse2", markSse2});
-#endif
-    if (bytes::hasAvx2()) {
-#if defined(TALLYVOX_X86)
-        ways.push_back({"avx2", markAvx2});
-#endif
-    }
+    std::vector<LineStopMarking> ways;
+    for (const auto& way : bytes::waysThisMachineRuns(lineStopWays())) ways.push_back({way.name, way.way});
     return ways;
 }
 
 std::vector<PassStopMarking> availablePassStopMarkings() {
-    std::vector<PassStopMarking> ways{{"plain", markPassPlain}};
-#if defined(TALLYVOX_X86) && defined(__SSE2__)
-    ways.push_back({"sse2", markPassSse2});
-#endif
-    if (bytes::hasAvx2()) {
-#if defined(TALLYVOX_X86)
-        ways.push_back({"avx2", markPassAvx2});
-#endif
-    }
+    std::vector<PassStopMarking> ways;
+    for (const auto& way : bytes::waysThisMachineRuns(passStopWays())) ways.push_back({way.name, way.way});
     return ways;
 }
 
 void markPassStops(const std::uint8_t* data, std::size_t from, std::size_t to, std::uint8_t watched,
                    std::uint64_t* marks) {
-    static const PassStopMarker mark = fastestPassStopMarker();
+    // The lanes look at the byte before the first themselves.
+    static const PassStopMarker mark =
+        bytes::fastestWay(bytes::LaneWays<PassStopMarker>{markPassPlain, kBasePassStopsWithByteBefore,
+                                                          wideLaneMarkers().passStops});
     if (from >= to) return;
     mark(data, from / kMarkChunkBytes, (to + kMarkChunkBytes - 1) / kMarkChunkBytes, watched, marks);
 }
 
 void markLineStops(const std::uint8_t* data, std::size_t from, std::size_t to, std::uint64_t* marks) {
-    static const LineStopMarker mark = fastestMarker();
+    static const LineStopMarker mark = bytes::fastestWay(lineStopWays());
     if (from >= to) return;
     mark(data, from / kMarkChunkBytes, (to + kMarkChunkBytes - 1) / kMarkChunkBytes, marks);
 }

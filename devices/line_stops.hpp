@@ -9,21 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "devices/line_stop_sets.hpp"
 #include "platform/byte_scan.hpp"
 
 namespace tallyvox::devices {
-
-inline constexpr std::uint8_t kCarriageReturnByte = 13;
-inline constexpr std::uint8_t kCommaByte = ',';
-inline constexpr std::uint8_t kLineFeedByte = 10;
-inline constexpr std::uint8_t kNulByte = 0;
-inline constexpr std::uint8_t kEndMark = 26;  // Ctrl-Z ends the data of a disk file
-using LineStops = platform::bytes::StopSet<kCarriageReturnByte, kCommaByte, kLineFeedByte, kNulByte, kEndMark>;
-
-// The other bytes the item rules look at: the blanks and tabs around a value, and the quote.
-inline constexpr std::uint8_t kTabByte = 9;
-inline constexpr std::uint8_t kBlankByte = 32;
-inline constexpr std::uint8_t kQuoteByte = '"';
 
 // What each stop does to an unquoted item being gathered.
 enum class LineStop {
@@ -45,12 +34,9 @@ constexpr LineStop lineStopOf(std::uint8_t byte) {
 
 using platform::bytes::kMarkChunkBytes;
 
-// Sets marks[c], for every chunk c in [firstChunk, endChunk), to the stops of the
-// bytes bytes[64c] to bytes[64c + 63]: bit i for byte 64c + i.
+// A LineStopMarker sets marks[c], for every chunk c in [firstChunk, endChunk),
+// to the stops of the bytes bytes[64c] to bytes[64c + 63]: bit i for byte 64c + i.
 // Pre: the whole chunks may be read.
-using LineStopMarker = void (*)(const std::uint8_t* bytes, std::size_t firstChunk, std::size_t endChunk,
-                                std::uint64_t* marks);
-
 struct LineStopMarking {
     const char* name;
     LineStopMarker mark;
@@ -70,15 +56,10 @@ void markLineStops(const std::uint8_t* bytes, std::size_t from, std::size_t to, 
 // carriage return. Between two of these the items are exactly the runs between
 // the item ends (a comma, a carriage return, the line feed directly after
 // one), and no item's value can begin with the watched byte.
-using PassStops = platform::bytes::StopSet<kQuoteByte, kNulByte, kEndMark>;
-using ItemEnds = platform::bytes::StopSet<kCommaByte, kCarriageReturnByte, kLineFeedByte>;
-
-// Marks the pass stops 64 bytes at a time, as LineStopMarker marks the line
-// stops. A line feed first in chunk c is taken to follow bytes[64c - 1]; one
-// first of all, to follow no carriage return.
-using PassStopMarker = void (*)(const std::uint8_t* bytes, std::size_t firstChunk, std::size_t endChunk,
-                                std::uint8_t watched, std::uint64_t* marks);
-
+//
+// A PassStopMarker marks the pass stops 64 bytes at a time, as a
+// LineStopMarker marks the line stops. A line feed first in chunk c is taken
+// to follow bytes[64c - 1]; one first of all, to follow no carriage return.
 struct PassStopMarking {
     const char* name;
     PassStopMarker mark;
@@ -87,7 +68,8 @@ struct PassStopMarking {
 // Every way of marking the pass stops this machine can run, the plain one first.
 std::vector<PassStopMarking> availablePassStopMarkings();
 
-// As markLineStops, for the pass stops of the watched byte.
+// As markLineStops, for the pass stops of the watched byte. The byte before
+// bytes[0] is read as the byte before the first (a channel's window has one).
 void markPassStops(const std::uint8_t* bytes, std::size_t from, std::size_t to, std::uint8_t watched,
                    std::uint64_t* marks);
 

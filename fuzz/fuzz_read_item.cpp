@@ -39,7 +39,7 @@ const std::string& fixturePath() {
 tallyvox::testing::ReferenceItems::Result channelRead(tallyvox::devices::AnswerFileChannel& channel, bool asView) {
     try {
         if (asView) return std::string(channel.readItemView(1));
-        return channel.readItem(1);
+        return std::string(channel.readItemView(1));
     } catch (const tallyvox::failures::FatalError& error) {
         return int(error.id());
     }

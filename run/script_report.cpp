@@ -105,7 +105,7 @@ void ReportRun::report() {
     std::size_t count = 0;
     std::string fromLine;
     scan::selectEntries(
-        channel_, kAnswerFileNumber, scan::makeDateKey(request_.scanFromText), fromLine, scan::NoNoteOfItems{},
+        channel_, kAnswerFileNumber, scan::makeDateKey(request_.scanFromText), fromLine, scan::ItemPassing::PassOver, [] {},
         [&](std::string_view from, std::string_view date) {
             ++count;
             if (date.empty() || !isDigit(date.front())) warnOfACutFromLine(count, from, date);

@@ -44,7 +44,7 @@ bool keyIsOnOrAfter(std::string_view key, std::string_view scanKey) {
     // keeps an entry of 2000 and later after one of the 1990s.
     const int century = centuryOfKey(key);
     const int scanCentury = centuryOfKey(scanKey);
-    if (century != 0 && scanCentury != 0 && century != scanCentury) return century > scanCentury;
+    if (centuriesDecide(century, scanCentury)) return century > scanCentury;
     // By unsigned code, and a prefix is the lesser. Keys are at most six
     // characters, so the loop costs less than a call of the library's compare.
     const std::size_t common = std::min(key.size(), scanKey.size());
@@ -53,8 +53,7 @@ bool keyIsOnOrAfter(std::string_view key, std::string_view scanKey) {
     return key.size() >= scanKey.size();
 }
 
-ScanFromKey::ScanFromKey(std::string_view scanKey)
-    : scanKey_(scanKey), packs_(scanKey.size() <= 7), packed_(packs_ ? packedKey(scanKey) : Packed{}) {}
+ScanFromKey::ScanFromKey(std::string_view scanKey) : packed_(packedKey(scanKey)) {}
 
 ScanFromKey::Packed ScanFromKey::packedKey(std::string_view key) {
     Packed packed;
@@ -65,8 +64,7 @@ ScanFromKey::Packed ScanFromKey::packedKey(std::string_view key) {
     return packed;
 }
 
-bool ScanFromKey::admitsAnyText(std::string_view dateText) const {
-    if (!packs_) return keyIsOnOrAfter(KeyCharacters(dateText).view(), scanKey_);
+bool ScanFromKey::admitsShortText(std::string_view dateText) const {
     return admitsKey(packedKey(KeyCharacters(dateText).view()));
 }
 

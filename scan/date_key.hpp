@@ -25,16 +25,23 @@ constexpr int centuryOfYear(char tens, char ones) {
     return (tens - '0') * 10 + (ones - '0') >= 69 ? 19 : 20;
 }
 
+// The century rule: where both keys have a two-digit year (a century not 0)
+// and the centuries differ, the century alone decides; else the bytes do.
+constexpr bool centuriesDecide(int century, int scanCentury) {
+    return century != 0 && scanCentury != 0 && century != scanCentury;
+}
+
 // keyIsOnOrAfter(makeDateKey(dateText), scanKey) for one scan key, made once
 // for a whole file: the selection asks it for every entry, so a key is packed
 // into one number (its bytes first, then its length) and no text is made.
 class ScanFromKey {
 public:
+    // Pre: a key makeDateKey made (at most six bytes).
     explicit ScanFromKey(std::string_view scanKey);
 
     bool admits(std::string_view dateText) const {
-        if (!packs_ || dateText.size() < 8) [[unlikely]]
-            return admitsAnyText(dateText);
+        if (dateText.size() < 8) [[unlikely]]
+            return admitsShortText(dateText);
         // Whole pieces, as almost every date line has them: a key of six.
         const auto byte = [dateText](std::size_t at, int shift) {
             return std::uint64_t(static_cast<unsigned char>(dateText[at])) << shift;
@@ -45,23 +52,19 @@ public:
     }
 
 private:
-    // A key of at most seven bytes in one number that orders as the key does:
+    // A key of at most six bytes in one number that orders as the key does:
     // the bytes from the top, zeros after them, the length in the lowest byte.
     struct Packed {
         std::uint64_t order = 0;
         int century = 0;  // of a two-digit year; 0 for none
     };
     static Packed packedKey(std::string_view key);
-    bool admitsAnyText(std::string_view dateText) const;
-    // A century only where both keys have a two-digit year; then the bytes and the length.
+    bool admitsShortText(std::string_view dateText) const;
     bool admitsKey(const Packed& key) const {
-        if (key.century != 0 && packed_.century != 0 && key.century != packed_.century)
-            return key.century > packed_.century;
+        if (centuriesDecide(key.century, packed_.century)) return key.century > packed_.century;
         return key.order >= packed_.order;
     }
 
-    std::string scanKey_;  // for a longer key, compared as a text
-    bool packs_;
     Packed packed_;
 };
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 #include "devices/answer_file_channel.hpp"
 #include "devices/item_reader.hpp"
@@ -28,27 +27,27 @@ inline bool beginsWithFrom(std::string_view item) {
     return head == wanted && item[4] == kFromPrefix[4];
 }
 
-// What a run that shows nothing for each item read gives as its noteItem: the
-// items that cannot begin with "From:" are then passed over unread.
-struct NoNoteOfItems {
-    void operator()() const {}
+// How the selection goes through the items that are not entries.
+enum class ItemPassing {
+    ReadEveryItem,  // each is read, and noted
+    PassOver,       // a disk file's are passed over unread where they cannot begin with "From:"
 };
 
 // Reads the open channel to its end, item by item, and hands every entry whose
 // date key is on or after scanKey to takeEntry(fromLine, dateLine), in file
-// order. noteItem() runs after every item read at the top of the loop, not
-// after an entry's date line. The from line is kept in fromLine (its memory
-// reused); both views stay valid until the next read. A failure leaves by
-// FatalError, marked with the read that failed.
+// order: the same entries, and the same failure at the same point, whichever
+// the passing. noteItem() runs after every item read at the top of the loop,
+// not after an entry's date line nor for the items passed over. The from line
+// is kept in fromLine (its memory reused); both views stay valid until the
+// next read. A failure leaves by FatalError, marked with the read that failed.
 template <class NoteItem, class TakeEntry>
 void selectEntries(devices::AnswerFileChannel& channel, int number, const DateKey& scanKey, std::string& fromLine,
-                   NoteItem&& noteItem, TakeEntry&& takeEntry) {
-    // An item whose value begins with "From:" holds its first letter.
-    constexpr bool passesOver = std::is_same_v<std::remove_cvref_t<NoteItem>, NoNoteOfItems>;
-    if constexpr (passesOver) channel.watchForByte(number, std::uint8_t(kFromPrefix[0]));
+                   ItemPassing passing, NoteItem&& noteItem, TakeEntry&& takeEntry) {
+    const bool passesOver = passing == ItemPassing::PassOver;
+    if (passesOver) channel.passOverItems(number, kFromPrefix);
     const ScanFromKey scanFrom(scanKey);
     for (;;) {
-        if constexpr (passesOver) channel.passOverItemsWithoutWatchedByte(number);
+        if (passesOver) channel.passOverItemsNotBeginningWith(number, kFromPrefix);
         if (channel.atEnd(number) != 0) return;
         const std::string_view candidate = channel.readItemView(number);
         noteItem();

@@ -11,22 +11,56 @@ namespace {
 
 constexpr char kLineEnd = '\n';
 
+// The bytes that show as themselves: printable ASCII is its own code page 437
+// character and its own UTF-8.
+constexpr bool showsAsItself(char byte) { return byte >= ' ' && byte <= '~'; }
+
+// The end of the run from `from` on of bytes that show as themselves and are
+// none of the extra bytes a format treats apart.
+template <char... Apart>
+std::size_t endOfPlainRun(std::string_view text, std::size_t from) {
+    while (from < text.size() && showsAsItself(text[from]) && ((text[from] != Apart) && ...)) ++from;
+    return from;
+}
+
+// Appends text as it shows: the runs of plain bytes whole, each other byte by
+// its glyph, or by what `special` appends for it.
+template <char... Apart, class Special>
+void appendInRuns(std::string& out, std::string_view text, Special special) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = endOfPlainRun<Apart...>(text, at);
+        out.append(text.data() + at, end - at);
+        if (end == text.size()) return;
+        special(text[end]);
+        at = end + 1;
+    }
+}
+
 void appendShown(std::string& out, std::string_view text) {
-    for (const char byte : text) out += platform::glyphUtf8(static_cast<std::uint8_t>(byte));
+    appendInRuns(out, text, [&](char byte) { out += platform::glyphUtf8(static_cast<std::uint8_t>(byte)); });
+}
+
+// A field a spreadsheet would take for a formula: it begins with one of these.
+bool looksLikeFormula(std::string_view text) {
+    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
 }
 
 // A field that holds a comma or a double quote is quoted, its quotes doubled.
-// Line ends cannot occur: they are shown as their glyphs.
+// One that a spreadsheet would take for a formula is quoted with a ' before
+// its text, so it is read as text. Line ends cannot occur: they are shown as
+// their glyphs.
 void appendCsvField(std::string& out, std::string_view text) {
-    if (text.find_first_of(",\"") == std::string_view::npos) {
+    const bool formula = looksLikeFormula(text);
+    if (!formula && text.find_first_of(",\"") == std::string_view::npos) {
         appendShown(out, text);
         return;
     }
     out += '"';
-    for (const char byte : text) {
+    if (formula) out += '\'';
+    appendInRuns<'"'>(out, text, [&](char byte) {
         if (byte == '"') out += '"';
         out += platform::glyphUtf8(static_cast<std::uint8_t>(byte));
-    }
+    });
     out += '"';
 }
 
@@ -35,7 +69,7 @@ void appendCsvField(std::string& out, std::string_view text) {
 void appendJsonString(std::string& out, std::string_view text) {
     constexpr char kHex[] = "0123456789abcdef";
     out += '"';
-    for (const char byte : text) {
+    appendInRuns<'"', '\\'>(out, text, [&](char byte) {
         const std::string_view shown = platform::glyphUtf8(static_cast<std::uint8_t>(byte));
         if (shown == "\"" || shown == "\\") {
             out += '\\';
@@ -47,7 +81,7 @@ void appendJsonString(std::string& out, std::string_view text) {
         } else {
             out += shown;
         }
-    }
+    });
     out += '"';
 }
 

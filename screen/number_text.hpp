@@ -5,7 +5,7 @@
 
 namespace tallyvox::screen {
 
-// The text writeNumber writes for a single-precision value: the sign position
+// The text of a single-precision value as the program writes numbers: the sign position
 // (a blank or "-"), the digits of the value rounded to seven significant
 // digits in the fixed or the exponent form, and one trailing blank.
 std::string numberText(float value);

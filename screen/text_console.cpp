@@ -5,7 +5,6 @@
 #include "failures/call_site.hpp"
 #include "failures/fatal_error.hpp"
 #include "screen/line_entry.hpp"
-#include "screen/number_text.hpp"
 
 namespace tallyvox::screen {
 namespace {
@@ -53,10 +52,6 @@ void TextConsole::refuseCall(const std::source_location& site) {
     failures::FatalError error(failures::message::kIllegalFunctionCall);
     error.markCallSite(site);
     throw error;
-}
-
-void TextConsole::writeNumber(float value, std::source_location site) {
-    failures::atCallSite(site, [&] { writeText(numberText(value)); });
 }
 
 std::string TextConsole::charText(int code, std::source_location site) {

@@ -74,7 +74,6 @@ public:
         if (writesOnScreen_) return screenOutput_.endLine(screen_, pacer_);
         streamOutput_.endLine();
     }
-    void writeNumber(float value, std::source_location site = std::source_location::current());
     static std::string charText(int code, std::source_location site = std::source_location::current());
     static std::string blankText(int count, std::source_location site = std::source_location::current());
 

@@ -51,7 +51,7 @@ std::optional<std::string> runSteps(AnswerFileChannel& channel, const std::vecto
                 if (step.failure) return where + "no failure, gave " + std::to_string(got);
                 if (got != step.endTest) return where + "gave " + std::to_string(got);
             } else {
-                const std::string got = channel.readItem(1);
+                const std::string got = std::string(channel.readItemView(1));
                 if (step.failure) return where + "no failure, gave [" + got + "]";
                 if (got != step.item) return where + "gave [" + got + "] (" + std::to_string(got.size()) + " bytes)";
             }
@@ -159,7 +159,7 @@ TEST_F(ChannelTest, ItemsAndEndTestsOfSmallFiles) {
 
 TEST_F(ChannelTest, DiskFilesAreReadInBlocksOf512) {
     openFixture(repeated('a', 2000) + "\r\n");
-    EXPECT_EQ(channel.readItem(1).size(), 2000u);
+    EXPECT_EQ(std::string(channel.readItemView(1)).size(), 2000u);
     EXPECT_EQ(files.smallestReadBytes, 512u);
     EXPECT_EQ(files.largestReadBytes, 512u);
     EXPECT_EQ(files.reads, 4u);  // 2002 bytes
@@ -168,9 +168,9 @@ TEST_F(ChannelTest, DiskFilesAreReadInBlocksOf512) {
 TEST_F(ChannelTest, InLargeBlocksADiskFileIsReadInFewerCallsWithTheSameItems) {
     openFixture(repeated('a', 9000) + "\r\n" + repeated('b', 20000) + ",C\r\n");
     channel.readInLargeBlocks(1);
-    EXPECT_EQ(channel.readItem(1), repeated('a', 9000));
-    EXPECT_EQ(channel.readItem(1), repeated('b', 20000));  // longer than the window: gathered
-    EXPECT_EQ(channel.readItem(1), "C");
+    EXPECT_EQ(std::string(channel.readItemView(1)), repeated('a', 9000));
+    EXPECT_EQ(std::string(channel.readItemView(1)), repeated('b', 20000));  // longer than the window: gathered
+    EXPECT_EQ(std::string(channel.readItemView(1)), "C");
     EXPECT_EQ(channel.atEnd(1), -1);
     EXPECT_EQ(files.largestReadBytes, kLargeBlockBytes);
     EXPECT_EQ(files.reads, 29026 / kLargeBlockBytes + 2);  // the last block short, then nothing
@@ -178,11 +178,11 @@ TEST_F(ChannelTest, InLargeBlocksADiskFileIsReadInFewerCallsWithTheSameItems) {
 
 TEST_F(ChannelTest, TheEndTestAtABlockBoundaryReadsOneBlockAndMovesNothing) {
     openFixture(repeated('a', 510) + "\r\nB\r\n");
-    EXPECT_EQ(channel.readItem(1), repeated('a', 510));
+    EXPECT_EQ(std::string(channel.readItemView(1)), repeated('a', 510));
     EXPECT_EQ(files.reads, 1u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(channel.atEnd(1), 0) << i;
     EXPECT_EQ(files.reads, 2u);
-    EXPECT_EQ(channel.readItem(1), "B");
+    EXPECT_EQ(std::string(channel.readItemView(1)), "B");
     EXPECT_EQ(channel.atEnd(1), -1);
 }
 
@@ -199,12 +199,12 @@ TEST_F(ChannelTest, CharacterDevicesReadOneByteAndTakeByte26AsData) {
 TEST_F(ChannelTest, TheEndIsMetForGood) {
     const std::string path = directory.write("GROWS.TXT", "A\r\n");
     channel.openAnswerFile(path, 1);
-    EXPECT_EQ(channel.readItem(1), "A");
+    EXPECT_EQ(std::string(channel.readItemView(1)), "A");
     EXPECT_EQ(channel.atEnd(1), -1);
     const std::size_t readsAtEnd = files.reads;
     directory.write("GROWS.TXT", "A\r\nB\r\n");  // the file gains bytes afterwards
     EXPECT_EQ(channel.atEnd(1), -1);
-    EXPECT_THROW(channel.readItem(1), failures::FatalError);
+    EXPECT_THROW(std::string(channel.readItemView(1)), failures::FatalError);
     EXPECT_EQ(files.reads, readsAtEnd);  // the platform is not asked again
 }
 
@@ -304,7 +304,7 @@ TEST_F(ChannelTest, ChannelsThatAreNotOpen) {
             EXPECT_EQ(error.id(), failures::message::kBadFileNameOrNumber) << number;
         }
         try {
-            channel.readItem(number);
+            std::string(channel.readItemView(number));
             ADD_FAILURE() << "readItem " << number;
         } catch (const failures::FatalError& error) {
             EXPECT_EQ(error.id(), failures::message::kBadFileNameOrNumber) << number;
@@ -323,17 +323,17 @@ TEST_F(ChannelTest, TheKeyboardReadsKeystrokesAndHasNoEndTest) {
     } catch (const failures::FatalError& error) {
         EXPECT_EQ(error.id(), failures::message::kIllegalFunctionCall);
     }
-    EXPECT_EQ(channel.readItem(1), "AB");
-    EXPECT_EQ(channel.readItem(1), "C");  // the line feed after the CR was not read with it: it is dropped here
-    EXPECT_EQ(channel.readItem(1), "D");
-    EXPECT_EQ(channel.readItem(1), "\x1a");
+    EXPECT_EQ(std::string(channel.readItemView(1)), "AB");
+    EXPECT_EQ(std::string(channel.readItemView(1)), "C");  // the line feed after the CR was not read with it: it is dropped here
+    EXPECT_EQ(std::string(channel.readItemView(1)), "D");
+    EXPECT_EQ(std::string(channel.readItemView(1)), "\x1a");
     channel.closeFile(1);
     EXPECT_EQ(files.closes, 0u);
 }
 
 failures::MessageId readFailure(AnswerFileChannel& channel) {
     try {
-        while (channel.atEnd(1) == 0) channel.readItem(1);
+        while (channel.atEnd(1) == 0) std::string(channel.readItemView(1));
     } catch (const failures::FatalError& error) {
         return error.id();
     }
@@ -429,7 +429,7 @@ TEST_F(ChannelTest, RunningOutOfMemory) {
     {
         const testing::FailingAllocation noLongTexts(1000);
         try {
-            channel.readItem(1);
+            std::string(channel.readItemView(1));
         } catch (const failures::FatalError& error) {
             failure = error.id();
         }

@@ -31,7 +31,7 @@ std::string printable(const std::string& bytes) {
 
 testing::ReferenceItems::Result channelRead(AnswerFileChannel& channel) {
     try {
-        return channel.readItem(1);
+        return std::string(channel.readItemView(1));
     } catch (const failures::FatalError& error) {
         return int(error.id());
     }
@@ -102,7 +102,7 @@ std::string generatedAnswers(std::mt19937& random, std::size_t bytesWanted) {
 }
 
 // Every way of reading an item; each must give what the rules give.
-enum class ReadWay { View, Text, IntoText };
+enum class ReadWay { View, KeptView };
 
 TEST(ItemRules, TheChannelReadsItsBlocksWhenTheRulesDo) {
     std::mt19937 random(2026);
@@ -134,11 +134,10 @@ TEST(ItemRules, TheChannelReadsItsBlocksWhenTheRulesDo) {
             const auto expected = reference.readItem();
             testing::ReferenceItems::Result got;
             try {
-                switch (ReadWay(random() % 3)) {
+                switch (ReadWay(random() % 2)) {
                     case ReadWay::View: got = std::string(channel.readItemView(1)); break;
-                    case ReadWay::Text: got = channel.readItem(1); break;
-                    case ReadWay::IntoText:
-                        channel.readItemInto(1, kept);
+                    case ReadWay::KeptView:
+                        keepItem(channel.readItemView(1), kept);
                         got = kept;
                         break;
                 }

@@ -1,11 +1,14 @@
 // Every way of marking the line stops that this machine runs gives the marks of
 // the plain byte-by-byte way, and the plain way marks exactly the five stops.
 #include "devices/line_stops.hpp"
+#include "devices/window_pass.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace tallyvox::devices {
@@ -116,6 +119,78 @@ TEST(ByteSearches, FindTheFirstAndLastStopInARunWhateverTheRoomAroundIt) {
         EXPECT_EQ(platform::bytes::findLastOf(Ends{}, bytes.data() + from, count, random() % (from + 1)), last)
             << from << " " << count;
     }
+}
+
+}  // namespace
+}  // namespace tallyvox::devices
+
+namespace tallyvox::devices {
+namespace {
+
+// The base lane's lowest byte and equality over runs of every length and place,
+// against a plain loop.
+TEST(ByteSearches, FindTheLowestByteAndCompareRunsOfEveryLength) {
+    std::mt19937 random(1993);
+    std::vector<std::uint8_t> left(200), right(200);
+    for (int round = 0; round < 3000; ++round) {
+        for (auto& byte : left) byte = std::uint8_t(32 + random() % 200);
+        right = left;
+        const std::size_t from = random() % 100, count = random() % 100;
+        if (count > 0 && random() % 2) left[from + random() % count] = std::uint8_t(random());
+        if (count > 0 && random() % 2) right[from + random() % count] ^= std::uint8_t(1 + random() % 255);
+        std::uint8_t lowest = 255;
+        bool same = true;
+        for (std::size_t i = from; i < from + count; ++i) {
+            lowest = std::min(lowest, left[i]);
+            same = same && left[i] == right[i];
+        }
+        EXPECT_EQ(platform::bytes::lowestByte(left.data() + from, count), lowest) << from << " " << count;
+        EXPECT_EQ(platform::bytes::sameBytes(left.data() + from, right.data() + from, count), same)
+            << from << " " << count;
+    }
+}
+
+}  // namespace
+}  // namespace tallyvox::devices
+
+namespace tallyvox::devices {
+namespace {
+
+// A pass over a window comes to the same whichever way marked it, wherever the
+// stretch starts and ends; and it stops now and then, not always.
+TEST(PassStops, APassOverAWindowComesToTheSameWhicheverWayMarkedIt) {
+    std::mt19937 random(1995);
+    const std::vector<std::string> common = {"\r", "\r\n", ",", "\n", std::string(1, '\0'), "\x1a", "\"", "F",
+                                             "From:", "  From:", "\tFrom:", "a", " ", "\t", "\xff", "Fro", ", F"};
+    const std::vector<PassStopMarking> ways = availablePassStopMarkings();
+    int stopped = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::uint8_t> window(kChunks * kMarkChunkBytes);
+        // Now and then stops are rare, so that the pass runs over many chunks.
+        const unsigned oneIn = round % 3 == 0 ? 300 : 5;
+        for (std::size_t at = 0; at < window.size();) {
+            const std::string piece =
+                random() % oneIn == 0 ? common[random() % common.size()] : std::string(1, char('a' + random() % 20));
+            for (const char c : piece)
+                if (at < window.size()) window[at++] = std::uint8_t(c);
+        }
+        const std::size_t fill = random() % 4 == 0 ? window.size() : random() % (window.size() + 1);
+        const std::size_t from = random() % 3 == 0 ? random() % std::min<std::size_t>(fill + 1, 70) : random() % (fill + 1);
+        std::optional<WindowPass> first;
+        for (const auto& way : ways) {
+            std::vector<std::uint64_t> marks(kChunks + 1, 0);
+            way.mark(window.data(), 0, kChunks, 'F', marks.data());
+            const WindowPass pass = passOverWindow(marks.data(), window.data(), from, fill, "From:");
+            ASSERT_GE(pass.position, from);
+            ASSERT_LE(pass.position, fill);
+            if (!first) first = pass;
+            ASSERT_EQ(pass.position, first->position) << way.name << ", from " << from << " to " << fill;
+            ASSERT_EQ(pass.stopped, first->stopped) << way.name << ", from " << from << " to " << fill;
+        }
+        stopped += first->stopped ? 1 : 0;
+    }
+    EXPECT_GT(stopped, 1000);
+    EXPECT_LT(stopped, 2950);
 }
 
 }  // namespace

@@ -120,7 +120,8 @@ namespace tallyvox::scan {
 namespace {
 
 // The test made once for a scan key decides as the keys do, for every kind of
-// text: short ones, digits and not, bytes above 127, byte 0, long scan keys.
+// text: short ones, digits and not, bytes above 127, byte 0, and scan keys
+// of every length a date text makes.
 TEST(ScanFromKey, AdmitsWhatTheKeysSayForAnyText) {
     std::mt19937 random(1993);
     const std::string alphabet = std::string("0123456789-/ :9", 15) + std::string("\0\x7f\x80\xff", 4) + "AZ";
@@ -130,7 +131,7 @@ TEST(ScanFromKey, AdmitsWhatTheKeysSayForAnyText) {
         return made;
     };
     for (int round = 0; round < 200; ++round) {
-        std::string scanKey = round % 10 == 0 ? text(12) : makeDateKey(text(10));
+        std::string scanKey = makeDateKey(text(round % 10 == 0 ? 4 : 10));
         if (round % 3 == 0) scanKey = makeDateKey(round % 2 ? "08-15-90" : "08-15-91");  // keys equal to an entry's
         const ScanFromKey scanFrom(scanKey);
         for (int entry = 0; entry < 200; ++entry) {

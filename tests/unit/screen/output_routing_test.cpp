@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "screen/number_text.hpp"
 #include "support/console_fixture.hpp"
 
 namespace tallyvox::screen {
@@ -48,7 +49,7 @@ TEST(OutputRouting, NothingReachesTheScreenButCursorAndColoursStillAct) {
     Redirected at;
     at.console.moveCursor(21, 3);
     at.console.setColors(15, 0);
-    at.console.writeNumber(5);
+    at.console.writeText(screen::numberText(5));
     at.console.writeText(" Users have answered since ");
     at.console.writeText("08-01-90");
     at.console.endLine();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/number_text.hpp"
 #include "support/console_fixture.hpp"
 
 namespace tallyvox::screen {
@@ -47,7 +48,7 @@ TEST(RepeatedLine, ARepeatSendsWhatTheWritesWouldSend) {
         {"colours set between", [](TextConsole& c) { c.setColors(14, 1); }, "", line, true},
         {"a text between", [](TextConsole& c) { c.writeText("X"); }, "X", line, false},
         {"a line end between", [](TextConsole& c) { c.endLine(); }, "\r\n", line, false},
-        {"a number between", [](TextConsole& c) { c.writeNumber(5); }, " 5 ", line, false},
+        {"a number between", [](TextConsole& c) { c.writeText(screen::numberText(5)); }, " 5 ", line, false},
         {"a report between", [](TextConsole& c) { c.writeTeletype("\r\nFile not found\r\n"); },
          "\r\nFile not found\r\n", line, true},
     };
