@@ -101,6 +101,8 @@ TEST(TerminalAnswers, ChooseTheDepthByTheFirstSignThatTells) {
          ColourForm::Rgb, false},
         {"qterminal by its DA2, asked nothing more", "xterm-256color", "truecolor", "",
          {{"\x1b[>0;115;0c"}, {kStatusAnswer}}, {}, ColourForm::Rgb, false},
+        {"terminology by its DA2, asked nothing more", "xterm-256color", "", "", {{"\x1b[>61;337;0c"}, {kStatusAnswer}},
+         {}, ColourForm::Palette256, false},
         {"zutty by its DA2", "xterm-256color", "", "", {{"\x1b[>64;0;0c"}, {kStatusAnswer}},
          {{"\x1bP0$r\x1b\\"}, {kStatusAnswer}}, ColourForm::Rgb},
         {"COLORTERM before the answer", "xterm-256color", "truecolor", "", {{xtermIs}, {kStatusAnswer}},

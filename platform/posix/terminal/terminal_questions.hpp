@@ -31,10 +31,14 @@ constexpr bool mayBeZutty(std::string_view term, std::string_view zuttyVersion) 
     return !zuttyVersion.empty() && term == "xterm-256color";
 }
 
-// Konsole's family (qterminal, cool-retro-term: their widget is Konsole's)
-// answers DA2 with version 115; they answer no DECRQSS or DECRQM and print
-// what they do not parse of them ("$qmp" over the picture).
+// Konsole and its family (qterminal, cool-retro-term: their widget is
+// Konsole's) answer DA2 with version 115; they answer no DECRQSS or DECRQM,
+// and qterminal prints what it does not parse of them ("$qmp" over the picture).
 constexpr bool isKonsoleFamilyByAnswer(const SecondaryAttributes& who) { return who.version == 115; }
+
+// terminology answers DA2 with kind 61 and logs every DECRQSS and DECRQM it
+// does not know (all of them).
+constexpr bool isTerminologyByAnswer(const SecondaryAttributes& who) { return who.kind == 61; }
 
 // Nothing is asked of the Linux console (it knows none of the questions) nor of
 // st (it logs DA2, DECRQM and window requests, and answers neither DSR 5 nor DECRQSS).
@@ -57,7 +61,7 @@ inline std::string firstQuestions(bool askVisibility) {
 // The questions once the terminal has said who it is (nothing when it said
 // nothing, within the bound); DSR 5 ends their answers. Empty: nothing to ask.
 inline std::string detailQuestions(const std::optional<SecondaryAttributes>& who) {
-    if (who && (isPuttyByAnswer(*who) || isKonsoleFamilyByAnswer(*who))) return "";
+    if (who && (isPuttyByAnswer(*who) || isKonsoleFamilyByAnswer(*who) || isTerminologyByAnswer(*who))) return "";
     std::string questions(esc::kAskColourDepth);
     if (!who || !isZuttyByAnswer(*who)) questions += esc::kAskSynchronizedOutput;
     questions += esc::kAskStatus;
