@@ -30,6 +30,7 @@ struct PtyOptions {
     bool answersQuestions = true;  // libvterm's answers (cursor style, status) go back to the program
     std::string shownBefore;       // bytes the terminal reads before the program starts (a cursor style...)
     bool knowsSynchronizedOutput = false;  // answers that it takes mode 2026, which libvterm does not
+    std::vector<std::string> runInside;    // a command the program runs in (GNU screen...), its path appended
 };
 
 // The modes that matter to a shell, before and after, or "" when they agree.
