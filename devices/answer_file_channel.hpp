@@ -92,8 +92,8 @@ public:
 private:
     // The open file with bytes in its window after the read position, or nullptr:
     // the case that the scan meets almost always, handled without a call.
-    // The keyboard never fills the window, and the data flag is only ever clear
-    // with bytes after the read position when the next byte is the end mark: the
+    // The keyboard never fills the window, and the bytes after the read
+    // position are handed out whether or not the end of the data was met: the
     // read position alone tells.
     AnswerFile* bufferedFile(int number) const {
         if (number < kFirstChannelNumber || number > kLastChannelNumber) return nullptr;
