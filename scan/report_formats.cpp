@@ -42,7 +42,9 @@ void appendShown(std::string& out, std::string_view text) {
 
 // A field a spreadsheet would take for a formula: it begins with one of these.
 bool looksLikeFormula(std::string_view text) {
-    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+    if (text.empty()) return false;
+    const char first = text.front();
+    return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
 }
 
 // A field that holds a comma or a double quote is quoted, its quotes doubled.
@@ -51,7 +53,8 @@ bool looksLikeFormula(std::string_view text) {
 // their glyphs.
 void appendCsvField(std::string& out, std::string_view text) {
     const bool formula = looksLikeFormula(text);
-    if (!formula && text.find_first_of(",\"") == std::string_view::npos) {
+    const bool quoted = formula || std::any_of(text.begin(), text.end(), [](char byte) { return byte == ',' || byte == '"'; });
+    if (!quoted) {
         appendShown(out, text);
         return;
     }
