@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "devices/line_stop_sets.hpp"
@@ -46,8 +47,16 @@ inline std::size_t valueStart(const std::uint8_t* window, std::size_t start, std
 inline bool mayBeginWith(const std::uint8_t* window, std::size_t at, std::size_t fill, const std::uint8_t* prefix,
                          std::size_t prefixBytes) {
     if (at + prefixBytes > fill) return true;
-    for (std::size_t i = 1; i < prefixBytes; ++i)
-        if (window[at + i] != prefix[i]) return false;
+    std::size_t same = 0;
+    if (prefixBytes >= 4) {  // most of a prefix like "From:" as one word, with no call
+        std::uint32_t head = 0, wanted = 0;
+        std::memcpy(&head, window + at, sizeof head);
+        std::memcpy(&wanted, prefix, sizeof wanted);
+        if (head != wanted) return false;
+        same = 4;
+    }
+    for (; same < prefixBytes; ++same)
+        if (window[at + same] != prefix[same]) return false;
     return true;
 }
 
