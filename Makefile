@@ -74,3 +74,29 @@ package: build
 
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-fuzz $(BUILD_DIR)-asan $(BUILD_DIR)-tsan
+
+# arm64 Linux (a Raspberry Pi), cross-built here with aarch64-linux-gnu GCC
+# against Debian's arm64 libraries, its tests run under qemu-user: the program
+# and the test programs in build-arm64, the arm64 Debian package, and the arm64
+# part of CI (scripts/arm64-tests; it compares the report with this machine's build).
+ARM64_BUILD_DIR ?= build-arm64
+
+.PHONY: arm64 package-arm64 test-arm64
+
+arm64:
+	@scripts/install-deps --arm64
+	@cmake -S . -B $(ARM64_BUILD_DIR) --log-level=WARNING -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+		-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake -DTALLYVOX_BENCH=OFF
+	@cmake --build $(ARM64_BUILD_DIR) -j $(JOBS)
+
+package-arm64: arm64
+	@cd $(ARM64_BUILD_DIR) && cpack -G DEB
+
+test-arm64: arm64 build
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tallyvox_write_mixed_answer_files
+	@scripts/arm64-tests $(ARM64_BUILD_DIR) $(BUILD_DIR) $(JOBS)
+
+.PHONY: clean-arm64
+clean: clean-arm64
+clean-arm64:
+	rm -rf $(ARM64_BUILD_DIR)

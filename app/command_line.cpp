@@ -4,10 +4,12 @@
 #include <iterator>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
+#include <getopt.h>
+
 #include "app/scan_from_date.hpp"
+#include "failures/shown_text.hpp"
 
 #ifndef TALLYVOX_VERSION
 #error "TALLYVOX_VERSION comes from the project's version in CMakeLists.txt"
@@ -29,31 +31,38 @@ constexpr std::string_view kHelpText =
     "With --since, writes the entries of the answer file FILE (- for standard\n"
     "input) dated on or after DATE to standard output, one a line, in UTF-8 with\n"
     "LF line ends, and nothing else: no screen, no keys, no tones.\n"
-    "  --since=DATE       the first date to list: MM-DD-YY as the answer file\n"
-    "                     writes it (08-01-90), or YYYY-MM-DD (1990-08-01) for\n"
-    "                     the years 1969 to 2068\n"
-    "  --format=FORMAT    text (the default): the From: line and the date line;\n"
-    "                     csv: a from,date header and one record an entry;\n"
-    "                     a field beginning with = + - @ gets a ' first;\n"
-    "                     json: one JSON object an entry (JSON Lines)\n"
-    "  --count            write only the number of entries\n"
-    "  --print            send the printed report to the printer as well\n"
+    "  -s, --since=DATE     the first date to list: MM-DD-YY as the answer file\n"
+    "                       writes it (08-01-90), or YYYY-MM-DD (1990-08-01) for\n"
+    "                       the years 1969 to 2068; a date the calendar has\n"
+    "  -f, --format=FORMAT  text (the default): the From: line and the date line;\n"
+    "                       csv: a from,date header and one record an entry;\n"
+    "                       a field beginning with = + - @ gets a ' first;\n"
+    "                       json: one JSON object an entry (JSON Lines)\n"
+    "  -c, --count          write only the number of entries\n"
+    "  -p, --print          send the printed report to the printer as well\n"
+    "FILE's first line end decides how it is read: CR LF or CR, the answer\n"
+    "file's own; a line feed alone, Unix text, each line feed ending a line.\n"
+    "A comma ends an item: a From: line with a comma is cut there, and the rest\n"
+    "is taken for its date (a warning on standard error says so).\n"
     "A failure is one line on standard error, such as\n"
     "  tallyvox: ANSWERS.TXT: File not found\n"
     "\n"
     "Without arguments, draws an 80x25 colour text screen and asks for three\n"
     "entries, each ended by Enter:\n"
-    "  Answer file:       the answer file's name (taken in upper case; a name not\n"
-    "                     found as typed is matched without regard to case)\n"
-    "  Scan From Date:    the first date to list, as 08-01-90 (month-day-year)\n"
-    "  View/Print/Both:   V lists the entries on the screen, P prints them, B does\n"
-    "                     both; any other entry lists them\n"
+    "  Answer file:         the answer file's name (taken in upper case; a name\n"
+    "                       not found as typed is matched without regard to case)\n"
+    "  Scan From Date:      the first date to list, as 08-01-90 (month-day-year)\n"
+    "  View/Print/Both:     V lists the entries on the screen, P prints them,\n"
+    "                       B does both; any other entry lists them\n"
     "The list pauses after every twelve entries until a key is pressed.\n"
+    "The form reads the answer file by its own rule: only a carriage return ends\n"
+    "a line (unix2dos gives a Unix text file that rule).\n"
     "Standard input and output may be redirected to script the form.\n"
     "\n"
     "Options:\n"
-    "  --help             show this help and exit\n"
-    "  --version          show the version and exit\n"
+    "  -h, --help           show this help and exit\n"
+    "  -V, --version        show the version and exit\n"
+    "A long option may be shortened to any beginning that names only it.\n"
     "\n"
     "Environment:\n"
     "  TALLYVOX_PRINTER   the printer: a device path (/dev/usb/lp0), a CUPS\n"
@@ -72,6 +81,8 @@ constexpr std::string_view kHelpText =
     "  1    a failure was reported, or standard output could not be written\n"
     "  2    the command line was wrong (a bad DATE among others)\n"
     "  130  the run was broken off with Ctrl-C or Ctrl-Break\n"
+    "A report whose standard output is a pipe that was closed (| head) ends\n"
+    "quietly by SIGPIPE, as filters do.\n"
     "\n"
     "The manual page tells the rest: man tallyvox\n";
 
@@ -79,21 +90,26 @@ constexpr std::string_view kHelpHint = "Try 'tallyvox --help' for more informati
 
 CommandLine usageError(std::string problem) { return {CommandLineAction::UsageError, std::move(problem), {}}; }
 
-// The report's options. A long option may be shortened to any beginning that
-// names only it, as GNU programs take them.
-enum class ReportOption { Since, Format, Count, Print };
+// An argument as the message shows it: quoted, its control characters escaped.
+std::string quoted(std::string_view argument) {
+    std::string text(1, '\'');
+    text.append(failures::shownText(argument)).push_back('\'');
+    return text;
+}
 
-struct OptionName {
-    std::string_view name;
-    ReportOption option;
-    bool takesValue;
-};
+// The options, long and short. A long option may be shortened to any
+// beginning that names only it, as getopt_long takes them.
+enum OptionCode : int { kHelp = 'h', kVersion = 'V', kSince = 's', kFormat = 'f', kCount = 'c', kPrint = 'p' };
 
-constexpr OptionName kReportOptions[] = {
-    {"since", ReportOption::Since, true},
-    {"format", ReportOption::Format, true},
-    {"count", ReportOption::Count, false},
-    {"print", ReportOption::Print, false},
+// Leading ':' tells a missing value apart from an unknown option; leading '-'
+// is not used, so operands may stand anywhere (getopt_long permutes them).
+constexpr char kShortOptions[] = ":hVs:f:cp";
+
+constexpr option kLongOptions[] = {
+    {"help", no_argument, nullptr, kHelp},        {"version", no_argument, nullptr, kVersion},
+    {"since", required_argument, nullptr, kSince}, {"format", required_argument, nullptr, kFormat},
+    {"count", no_argument, nullptr, kCount},       {"print", no_argument, nullptr, kPrint},
+    {nullptr, 0, nullptr, 0},
 };
 
 constexpr std::pair<std::string_view, scan::ReportFormat> kFormats[] = {
@@ -102,87 +118,68 @@ constexpr std::pair<std::string_view, scan::ReportFormat> kFormats[] = {
     {"json", scan::ReportFormat::Json},
 };
 
-// The option a name (without its dashes) stands for: exact, or the one option it begins.
-std::variant<const OptionName*, std::string> optionNamed(std::string_view name) {
-    const OptionName* found = nullptr;
+std::string_view longNameOf(int code) {
+    for (const option& known : kLongOptions)
+        if (known.name != nullptr && known.val == code) return known.name;
+    return {};
+}
+
+// The long options a name (without its dashes and value) begins, when more than one.
+bool isAmbiguous(std::string_view name) {
     int beginnings = 0;
-    for (const OptionName& option : kReportOptions) {
-        if (option.name == name) return &option;
-        if (!name.empty() && option.name.starts_with(name)) {
-            found = &option;
-            ++beginnings;
-        }
-    }
-    if (beginnings == 1) return found;
-    if (beginnings > 1) return "option '--" + std::string(name) + "' is ambiguous";
-    return "unrecognized option '--" + std::string(name) + "'";
+    for (const option& known : kLongOptions)
+        if (known.name != nullptr && std::string_view(known.name).starts_with(name)) ++beginnings;
+    return beginnings > 1;
 }
 
-// Whether the arguments, up to a lone "--", hold --since (or a beginning of it).
-bool asksForReport(std::span<const char* const> arguments) {
-    for (const std::string_view argument : arguments) {
-        if (argument == "--") return false;
-        if (!argument.starts_with("--")) continue;
-        const std::string_view name = argument.substr(2, argument.find('=') == std::string_view::npos
-                                                             ? std::string_view::npos
-                                                             : argument.find('=') - 2);
-        const auto option = optionNamed(name);
-        if (const auto* named = std::get_if<const OptionName*>(&option); named && (*named)->option == ReportOption::Since)
-            return true;
+// The one-line reason for what getopt_long refused in `argument`: an unknown
+// option, a value missing or given where none is taken.
+std::string refusal(int returned, int unknownShort, std::string_view argument) {
+    const bool isLong = argument.starts_with("--");
+    const std::string_view name = isLong ? argument.substr(2, argument.find('=') - 2) : std::string_view();
+    if (returned == ':') {
+        if (isLong) return "option '--" + std::string(longNameOf(unknownShort)) + "' requires an argument";
+        return "option requires an argument -- '" + failures::shownText(std::string(1, char(unknownShort))) + "'";
     }
-    return false;
+    if (isLong && unknownShort != 0)
+        return "option '--" + std::string(longNameOf(unknownShort)) + "' doesn't allow an argument";
+    if (isLong && isAmbiguous(name)) return "option " + quoted(argument.substr(0, name.size() + 2)) + " is ambiguous";
+    if (isLong) return "unrecognized option " + quoted(argument);
+    return "invalid option -- '" + failures::shownText(std::string(1, char(unknownShort))) + "'";
 }
 
-CommandLine parseReport(std::span<const char* const> arguments) {
-    CommandLine line{CommandLineAction::Report, {}, {}};
+// What the arguments ask, with the values as given: checked once all are read,
+// so that --help or --version anywhere answers whatever the values are.
+struct GivenOptions {
     std::optional<std::string> since;
-    std::vector<std::string_view> operands;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string_view argument = arguments[i];
-        if (optionsEnded || argument == "-" || !argument.starts_with("-")) {
-            operands.push_back(argument);
-            continue;
-        }
-        if (argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (!argument.starts_with("--")) return usageError("unrecognized option '" + std::string(argument) + "'");
-        const std::size_t equals = argument.find('=');
-        const std::string_view name = argument.substr(2, equals == std::string_view::npos ? equals : equals - 2);
-        const auto named = optionNamed(name);
-        if (const auto* problem = std::get_if<std::string>(&named)) return usageError(*problem);
-        const OptionName& option = *std::get<const OptionName*>(named);
-        const std::string longName = "--" + std::string(option.name);
-        std::optional<std::string_view> value;
-        if (equals != std::string_view::npos) value = argument.substr(equals + 1);
-        if (!option.takesValue && value) return usageError("option '" + longName + "' doesn't allow an argument");
-        if (option.takesValue && !value) {
-            if (i + 1 == arguments.size()) return usageError("option '" + longName + "' requires an argument");
-            value = arguments[++i];
-        }
-        switch (option.option) {
-            case ReportOption::Since: since = std::string(*value); break;
-            case ReportOption::Format: {
-                const auto format = std::find_if(std::begin(kFormats), std::end(kFormats),
-                                                 [&](const auto& known) { return known.first == *value; });
-                if (format == std::end(kFormats))
-                    return usageError("invalid argument '" + std::string(*value) + "' for '--format': text, csv or json");
-                line.report.format = format->second;
-                break;
-            }
-            case ReportOption::Count: line.report.countOnly = true; break;
-            case ReportOption::Print: line.report.print = true; break;
-        }
+    std::optional<std::string> format;
+    bool countOnly = false;
+    bool print = false;
+    bool anyOption = false;
+    std::vector<std::string> operands;
+};
+
+CommandLine reportOf(const GivenOptions& given, std::string_view firstArgument) {
+    if (!given.since) {
+        return usageError("unexpected argument " + quoted(firstArgument) +
+                          ": the form takes no arguments, a report needs --since=DATE");
     }
-    if (!since) return usageError("a report needs --since=DATE");
-    const CheckedDate date = checkScanFromDate(*since);
-    if (!date.problem.empty()) return usageError("invalid date '" + *since + "' for '--since': " + date.problem);
+    CommandLine line{CommandLineAction::Report, {}, {}};
+    const CheckedDate date = checkScanFromDate(*given.since);
+    if (!date.problem.empty()) return usageError("invalid date " + quoted(*given.since) + " for '--since': " + date.problem);
     line.report.scanFromText = date.text;
-    if (operands.empty()) return usageError("missing answer file operand (- for standard input)");
-    if (operands.size() > 1) return usageError("extra operand '" + std::string(operands[1]) + "'");
-    line.report.answerFile = std::string(operands.front());
+    if (given.format) {
+        const auto format = std::find_if(std::begin(kFormats), std::end(kFormats),
+                                         [&](const auto& known) { return known.first == *given.format; });
+        if (format == std::end(kFormats))
+            return usageError("invalid argument " + quoted(*given.format) + " for '--format': text, csv or json");
+        line.report.format = format->second;
+    }
+    line.report.countOnly = given.countOnly;
+    line.report.print = given.print;
+    if (given.operands.empty()) return usageError("missing answer file operand (- for standard input)");
+    if (given.operands.size() > 1) return usageError("extra operand " + quoted(given.operands[1]));
+    line.report.answerFile = given.operands.front();
     return line;
 }
 
@@ -198,15 +195,39 @@ bool writeAll(std::ostream& out, std::string_view text) {
 
 CommandLine parseCommandLine(std::span<const char* const> arguments) {
     if (arguments.empty()) return {};
-    const std::string_view first = arguments.front();
-    if (first == "--help" || first == "--version") {
-        if (arguments.size() > 1) return usageError("unexpected argument '" + std::string(arguments[1]) + "' after " + std::string(first));
-        return {first == "--help" ? CommandLineAction::ShowHelp : CommandLineAction::ShowVersion, {}, {}};
+    // getopt_long reorders the pointers it is given, never the texts: it gets
+    // a copy of them, after a program name of its own.
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(kProgramName.data()));
+    for (const char* argument : arguments) argv.push_back(const_cast<char*>(argument));
+    argv.push_back(nullptr);
+    const int argc = int(argv.size() - 1);
+
+    GivenOptions given;
+    opterr = 0;  // the messages are made here, with the program's name and the arguments escaped
+    optind = 0;  // start afresh: glibc keeps its state between calls
+    for (;;) {
+        const int previous = optind == 0 ? 1 : optind;
+        const int code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+        if (code == -1) break;
+        given.anyOption = true;
+        switch (code) {
+            case kHelp: return {CommandLineAction::ShowHelp, {}, {}};
+            case kVersion: return {CommandLineAction::ShowVersion, {}, {}};
+            case kSince: given.since = optarg; break;
+            case kFormat: given.format = optarg; break;
+            case kCount: given.countOnly = true; break;
+            case kPrint: given.print = true; break;
+            default: {
+                // The argument refused is the last one getopt_long stepped over
+                // (or, for a short option inside a group, the one it stands in).
+                const int at = optind > previous ? optind - 1 : previous;
+                return usageError(refusal(code, optopt, at < argc ? argv[std::size_t(at)] : ""));
+            }
+        }
     }
-    if (!asksForReport(arguments))
-        return usageError("unexpected argument '" + std::string(first) +
-                          "': the form takes no arguments, a report needs --since=DATE");
-    return parseReport(arguments);
+    for (int i = optind; i < argc; ++i) given.operands.emplace_back(argv[std::size_t(i)]);
+    return reportOf(given, arguments.front());
 }
 
 std::string helpText() { return std::string(kHelpText); }

@@ -9,6 +9,7 @@
 #include "app/command_line.hpp"
 #include "platform/posix/posix_platform.hpp"
 #include "platform/posix/posix_report_platform.hpp"
+#include "run/run_ending.hpp"
 #include "run/run_program.hpp"
 #include "run/script_report.hpp"
 
@@ -20,6 +21,35 @@ int reportNoMemoryAtStart() {
     });
 }
 
+// A stream the caller closed is not a stream the answer or the report could
+// go to: told as grep tells it, not taken as /dev/null, which the platform
+// has put there meanwhile. The form takes /dev/null as given.
+std::optional<int> refuseClosedStreams(const tallyvox::app::CommandLine& commandLine,
+                                       const tallyvox::platform::posix::ClosedStandardDescriptors& closed) {
+    using tallyvox::app::CommandLineAction;
+    const bool writes = commandLine.action == CommandLineAction::Report ||
+                        commandLine.action == CommandLineAction::ShowHelp ||
+                        commandLine.action == CommandLineAction::ShowVersion;
+    const char* refusal = nullptr;
+    if (writes && closed.output) refusal = "tallyvox: cannot write to standard output: Bad file descriptor\n";
+    const bool readsInput = commandLine.action == CommandLineAction::Report &&
+                            commandLine.report.answerFile == tallyvox::run::kStandardInputName;
+    if (refusal == nullptr && readsInput && closed.input) refusal = "tallyvox: standard input: Bad file descriptor\n";
+    if (refusal == nullptr) return std::nullopt;
+    std::cerr << refusal << std::flush;
+    return tallyvox::run::kExitFailed;
+}
+
+int runTheReport(const tallyvox::run::ReportRequest& request) {
+    int exitCode = 0;
+    {
+        tallyvox::platform::posix::PosixReportPlatform platform;
+        exitCode = tallyvox::run::runReport(request, platform);
+    }
+    if (exitCode == tallyvox::run::kExitOutputReaderGone) return tallyvox::platform::posix::endByBrokenPipe();
+    return exitCode;
+}
+
 bool isLackOfResources(const std::system_error& error) {
     return error.code() == std::errc::resource_unavailable_try_again || error.code() == std::errc::not_enough_memory;
 }
@@ -27,17 +57,15 @@ bool isLackOfResources(const std::system_error& error) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    tallyvox::platform::posix::openClosedStandardDescriptors();
+    const auto closedStreams = tallyvox::platform::posix::openClosedStandardDescriptors();
 
     // Answered before the platform is built: --help, --version and a usage
     // error open no terminal and start no sound, and neither does the report.
     const std::span<const char* const> arguments(argv + 1, std::size_t(argc > 0 ? argc - 1 : 0));
     const tallyvox::app::CommandLine commandLine = tallyvox::app::parseCommandLine(arguments);
+    if (const auto refused = refuseClosedStreams(commandLine, closedStreams)) return *refused;
     if (const auto exitCode = tallyvox::app::answerCommandLine(commandLine, std::cout, std::cerr)) return *exitCode;
-    if (commandLine.action == tallyvox::app::CommandLineAction::Report) {
-        tallyvox::platform::posix::PosixReportPlatform platform;
-        return tallyvox::run::runReport(commandLine.report, platform);
-    }
+    if (commandLine.action == tallyvox::app::CommandLineAction::Report) return runTheReport(commandLine.report);
 
     if (const auto reason = tallyvox::platform::posix::missingTerminalReason()) {
         std::cerr << "tallyvox: " << *reason << '\n';

@@ -115,18 +115,50 @@ struct LaneMarks {
     template <class... Sets>
     static void markSets(const std::uint8_t* bytes, std::size_t firstChunk, std::size_t endChunk,
                          std::uint64_t* const* marks, const Sets&... sets) {
+        if constexpr (kGathersChunks) {
+            markSetsByChunk(bytes, firstChunk, endChunk, marks, sets...);
+        } else {
+            constexpr bool kLooksBackAtAll = (kLooksBack<Sets> || ...);
+            for (std::size_t chunk = firstChunk; chunk < endChunk; ++chunk) {
+                const std::uint8_t* at = bytes + chunk * kMarkChunkBytes;
+                std::uint64_t bits[sizeof...(Sets)] = {};
+                for (std::size_t lane = 0; lane < kMarkChunkBytes / Lane::kBytes; ++lane) {
+                    const Vector data = Lane::load(at + Lane::kBytes * lane);
+                    const Vector previous = kLooksBackAtAll ? Lane::load(at - 1 + Lane::kBytes * lane) : data;
+                    std::size_t set = 0;
+                    ((bits[set++] |= Lane::bits(hits(sets, data, previous)) << (Lane::kBytes * lane)), ...);
+                }
+                for (std::size_t set = 0; set < sizeof...(Sets); ++set) marks[set][chunk] = bits[set];
+            }
+        }
+    }
+
+    // The same, for a lane that gathers the bits of a whole chunk's results at once.
+    static constexpr std::size_t kLanesPerChunk = kMarkChunkBytes / Lane::kBytes;
+    static constexpr bool kGathersChunks = requires(const Vector (&results)[kLanesPerChunk]) {
+        Lane::bitsOfChunk(results);
+    };
+    template <class... Sets>
+    static void markSetsByChunk(const std::uint8_t* bytes, std::size_t firstChunk, std::size_t endChunk,
+                                std::uint64_t* const* marks, const Sets&... sets) {
         constexpr bool kLooksBackAtAll = (kLooksBack<Sets> || ...);
         for (std::size_t chunk = firstChunk; chunk < endChunk; ++chunk) {
             const std::uint8_t* at = bytes + chunk * kMarkChunkBytes;
-            std::uint64_t bits[sizeof...(Sets)] = {};
-            for (std::size_t lane = 0; lane < kMarkChunkBytes / Lane::kBytes; ++lane) {
-                const Vector data = Lane::load(at + Lane::kBytes * lane);
-                const Vector previous = kLooksBackAtAll ? Lane::load(at - 1 + Lane::kBytes * lane) : data;
-                std::size_t set = 0;
-                ((bits[set++] |= Lane::bits(hits(sets, data, previous)) << (Lane::kBytes * lane)), ...);
+            Vector data[kLanesPerChunk], previous[kLanesPerChunk];
+            for (std::size_t lane = 0; lane < kLanesPerChunk; ++lane) {
+                data[lane] = Lane::load(at + Lane::kBytes * lane);
+                previous[lane] = kLooksBackAtAll ? Lane::load(at - 1 + Lane::kBytes * lane) : data[lane];
             }
-            for (std::size_t set = 0; set < sizeof...(Sets); ++set) marks[set][chunk] = bits[set];
+            std::size_t set = 0;
+            ((marks[set++][chunk] = bitsOfChunkOf(sets, data, previous)), ...);
         }
+    }
+    template <class Set>
+    static std::uint64_t bitsOfChunkOf(const Set& set, const Vector (&data)[kLanesPerChunk],
+                                       const Vector (&previous)[kLanesPerChunk]) {
+        Vector results[kLanesPerChunk];
+        for (std::size_t lane = 0; lane < kLanesPerChunk; ++lane) results[lane] = hits(set, data[lane], previous[lane]);
+        return Lane::bitsOfChunk(results);
     }
 };
 

@@ -101,6 +101,9 @@ public:
     // Why the standard output refused a write (a full disk, a closed pipe), once
     // it has; every byte after the refusal was dropped. Nothing while all went out.
     virtual std::optional<std::string> outputRefusal() = 0;
+    // Whether that refusal was a pipe whose reader has gone (| head -1): a
+    // filter ends there quietly.
+    virtual bool outputReaderGone() { return false; }
     // One line for standard error, its line end included, written at once.
     virtual void writeError(std::string_view line) = 0;
 };

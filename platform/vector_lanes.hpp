@@ -15,8 +15,13 @@
 //   lowestOf(a)       the lowest byte of the lane
 //   bits(a)           bit i set for each byte i of a compare result that is all ones
 //
+// A lane may also give
+//   bitsOfChunk(r)    bits() of the 64 / kBytes compare results of a chunk at
+//                     once, result k's at bits k * kBytes and up, where that
+//                     costs fewer instructions than one lane at a time
+//
 // The base lane is the one every processor of the build's kind has (SSE2 on
-// x86-64): the searches of byte_scan.hpp use it unasked. The wide lane
+// x86-64, NEON on 64-bit ARM): the searches of byte_scan.hpp use it unasked. The wide lane
 // (AVX2) exists only in a file built for it, and runs only where the
 // processor has it (lane_choice.hpp asks).
 #pragma once
@@ -29,6 +34,9 @@
 #endif
 #if defined(__AVX2__)
 #include <immintrin.h>
+#endif
+#if defined(__aarch64__) && defined(__ARM_NEON)
+#include <arm_neon.h>
 #endif
 
 namespace tallyvox::platform::bytes {
@@ -56,6 +64,44 @@ struct Sse2Lane {
     static std::uint64_t bits(Vector a) { return unsigned(_mm_movemask_epi8(a)); }
 };
 using BaseLane = Sse2Lane;
+#define TALLYVOX_HAS_BASE_LANE 1
+#endif
+
+#if defined(__aarch64__) && defined(__ARM_NEON)
+// NEON has no instruction that gathers one bit of each byte: each byte keeps
+// its own bit of eight, and pairwise sums bring eight bytes' bits into one
+// byte, three rounds for a lane and the same three for four lanes at once.
+struct NeonLane {
+    using Vector = uint8x16_t;
+    static constexpr std::size_t kBytes = 16;
+    static constexpr const char* kName = "neon";
+
+    static Vector load(const std::uint8_t* at) { return vld1q_u8(at); }
+    static Vector splat(std::uint8_t byte) { return vdupq_n_u8(byte); }
+    static Vector equal(Vector a, Vector b) { return vceqq_u8(a, b); }
+    static Vector either(Vector a, Vector b) { return vorrq_u8(a, b); }
+    static Vector butNot(Vector a, Vector b) { return vbicq_u8(a, b); }
+    static Vector none() { return vdupq_n_u8(0); }
+    static Vector lowest(Vector a, Vector b) { return vminq_u8(a, b); }
+    static std::uint8_t lowestOf(Vector a) { return vminvq_u8(a); }
+    static std::uint64_t bits(Vector a) {
+        Vector sums = vandq_u8(a, weights());
+        sums = vpaddq_u8(sums, sums);
+        sums = vpaddq_u8(sums, sums);
+        sums = vpaddq_u8(sums, sums);
+        return vgetq_lane_u16(vreinterpretq_u16_u8(sums), 0);
+    }
+    static std::uint64_t bitsOfChunk(const Vector (&results)[4]) {
+        const Vector low = vpaddq_u8(vandq_u8(results[0], weights()), vandq_u8(results[1], weights()));
+        const Vector high = vpaddq_u8(vandq_u8(results[2], weights()), vandq_u8(results[3], weights()));
+        const Vector quarters = vpaddq_u8(low, high);
+        return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(quarters, quarters)), 0);
+    }
+
+private:
+    static Vector weights() { return Vector{1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128}; }
+};
+using BaseLane = NeonLane;
 #define TALLYVOX_HAS_BASE_LANE 1
 #endif
 

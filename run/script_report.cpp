@@ -7,7 +7,9 @@
 #include "devices/answer_file_channel.hpp"
 #include "devices/printer_channel.hpp"
 #include "failures/message_table.hpp"
+#include "failures/shown_text.hpp"
 #include "run/run_ending.hpp"
+#include "run/unix_line_ends.hpp"
 #include "scan/entry_selection.hpp"
 #include "scan/printed_report.hpp"
 #include "scan/scan_driver.hpp"
@@ -34,12 +36,15 @@ struct OutputRefused {
     std::string reason;
 };
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 class ReportRun {
 public:
     ReportRun(const ReportRequest& request, platform::ReportPlatform& platform)
         : request_(request),
           streams_(platform.streams()),
-          channel_(platform.files(), keyboard_),
+          files_(platform.files()),
+          channel_(files_, keyboard_),
           printer_(platform.printer()),
           printed_(printer_) {}
 
@@ -48,6 +53,7 @@ public:
 private:
     void report();
     void printEntry(std::string_view fromLine, std::string_view dateLine);
+    void warnOfACutFromLine(std::size_t entry, std::string_view fromLine, std::string_view dateLine);
     void write(std::string_view bytes);
     // Closes what is open; a failure while closing after a failure is not told again.
     void closeQuietly();
@@ -56,6 +62,7 @@ private:
     const ReportRequest& request_;
     platform::StandardStreams& streams_;
     NoKeyboard keyboard_;
+    UnixLineEnds files_;  // a Unix text file read as the lines it holds
     devices::AnswerFileChannel channel_;
     devices::PrinterChannel printer_;
     scan::PrintedReport printed_;
@@ -68,12 +75,15 @@ int ReportRun::run() {
         report();
     } catch (const failures::FatalError& error) {
         closeQuietly();
-        return fail(printing_ ? kPrinterName : std::string_view(request_.answerFile), failures::messageText(error.id()));
+        return fail(printing_ ? kPrinterName : failures::shownText(request_.answerFile),
+                    failures::messageText(error.id()));
     } catch (const std::bad_alloc&) {
         closeQuietly();
-        return fail(request_.answerFile, failures::messageText(failures::message::kOutOfStringSpace));
+        return fail(failures::shownText(request_.answerFile), failures::messageText(failures::message::kOutOfStringSpace));
     } catch (const OutputRefused& refused) {
         closeQuietly();
+        // The reader of the pipe has what it wanted (| head): no failure to tell.
+        if (streams_.outputReaderGone()) return kExitOutputReaderGone;
         return fail("cannot write to standard output", refused.reason);
     }
     return kExitNormal;
@@ -98,6 +108,7 @@ void ReportRun::report() {
         channel_, kAnswerFileNumber, scan::makeDateKey(request_.scanFromText), fromLine, scan::ItemPassing::PassOver, [] {},
         [&](std::string_view from, std::string_view date) {
             ++count;
+            if (date.empty() || !isDigit(date.front())) warnOfACutFromLine(count, from, date);
             if (request_.print) printEntry(from, date);
             if (request_.countOnly) return;
             line_.clear();
@@ -118,6 +129,20 @@ void ReportRun::printEntry(std::string_view fromLine, std::string_view dateLine)
     printing_ = true;
     printed_.printEntryLine(fromLine, dateLine);
     printing_ = false;
+}
+
+// A date line that does not begin with a digit is, in a file of answers, the
+// rest of a From line that a comma cut (From: SMITH, JOHN gives the date line
+// JOHN), and a date key of letters sorts after every date: the entry is
+// selected whatever the date asked. It stays selected, as the form selects
+// it; standard error says why it is there. `entry` counts the report's entries.
+void ReportRun::warnOfACutFromLine(std::size_t entry, std::string_view fromLine, std::string_view dateLine) {
+    std::string line;
+    line.append(kProgramName).append(": ").append(failures::shownText(request_.answerFile));
+    line.append(": entry ").append(std::to_string(entry)).append(" (\"").append(failures::shownText(fromLine));
+    line.append("\"): the date line \"").append(failures::shownText(dateLine));
+    line.append("\" is not a date; a comma in the From line ends the item\n");
+    streams_.writeError(line);
 }
 
 void ReportRun::write(std::string_view bytes) {

@@ -1,5 +1,9 @@
 #include "platform/posix/posix_platform.hpp"
 
+#include <unistd.h>
+
+#include <string>
+
 #include "platform/posix/process/posix_clock.hpp"
 #include "platform/posix/terminal/posix_display.hpp"
 #include "platform/posix/files/posix_files.hpp"
@@ -36,13 +40,26 @@ struct PosixPlatform::Parts {
 // The handlers go in once every part stands (so no library that starts with
 // the parts replaces them), and come out once the terminal is restored. The
 // wake descriptor is made first, while the run's descriptors are all its own.
-PosixPlatform::PosixPlatform() : parts_((signals::openWakePipe(), std::make_unique<Parts>())) { signals::install(); }
+PosixPlatform::PosixPlatform()
+    : standardErrorIsATerminal_(::isatty(STDERR_FILENO) == 1),
+      parts_((signals::openWakePipe(), std::make_unique<Parts>())) {
+    signals::install();
+    // A standard error that is not a terminal (a log file) gets its lines at once.
+    if (standardErrorIsATerminal_) parts_->streams.holdErrorLines();
+}
+
+// The lines for a standard error that is a terminal go out once the terminal
+// has its modes back, so that each is a line there; the first starts on a
+// line of its own, below where the picture left the cursor.
 PosixPlatform::~PosixPlatform() {
     // A run that ends on a terminal too small for the picture waits until its
     // last picture is seen; the terminal's answers are not left to the shell.
     parts_->keyboard.finishRun();
+    std::string errorLines = parts_->streams.takeHeldErrorLines();
+    if (!errorLines.empty() && parts_->display.drewOnATerminal()) errorLines.insert(0, "\r\n");
     parts_.reset();
     signals::uninstall();
+    PosixStreams::writeStandardError(errorLines);
 }
 
 Display& PosixPlatform::display() { return parts_->display; }

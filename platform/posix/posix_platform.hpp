@@ -28,6 +28,9 @@ public:
 
 private:
     struct Parts;
+    // Told before the parts are made: the sound library's start points
+    // standard error elsewhere for a moment, on a thread of its own.
+    bool standardErrorIsATerminal_;
     std::unique_ptr<Parts> parts_;
 };
 

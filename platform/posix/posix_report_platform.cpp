@@ -1,5 +1,11 @@
 #include "platform/posix/posix_report_platform.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "platform/posix/files/posix_files.hpp"
 #include "platform/posix/printer/posix_printer.hpp"
 #include "platform/posix/process/posix_streams.hpp"
@@ -32,5 +38,24 @@ PosixReportPlatform::~PosixReportPlatform() {
 StandardStreams& PosixReportPlatform::streams() { return parts_->streams; }
 Files& PosixReportPlatform::files() { return parts_->files; }
 Printer& PosixReportPlatform::printer() { return parts_->printer; }
+
+int endByBrokenPipe() {
+    struct sigaction now{};
+    ::sigaction(SIGPIPE, nullptr, &now);
+    if (now.sa_handler != SIG_IGN) {
+        struct sigaction byDefault{};
+        byDefault.sa_handler = SIG_DFL;
+        ::sigemptyset(&byDefault.sa_mask);
+        ::sigaction(SIGPIPE, &byDefault, nullptr);
+        sigset_t pipeOnly;
+        ::sigemptyset(&pipeOnly);
+        ::sigaddset(&pipeOnly, SIGPIPE);
+        ::pthread_sigmask(SIG_UNBLOCK, &pipeOnly, nullptr);  // a blocked one would only wait
+        ::raise(SIGPIPE);
+    }
+    const std::string line = std::string("tallyvox: cannot write to standard output: ") + std::strerror(EPIPE) + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+    return 1;
+}
 
 }  // namespace tallyvox::platform::posix

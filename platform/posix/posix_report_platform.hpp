@@ -28,4 +28,14 @@ private:
     std::unique_ptr<Parts> parts_;
 };
 
+// The end of a report whose standard output was a pipe with no reader left
+// (| head -1), as filters end there: by SIGPIPE, so the shell sees 141 and
+// `set -o pipefail` a failure, without a word on standard error.
+// Pre: the report's platform is gone, so the caller's SIGPIPE disposition is
+// back. Where the caller left SIGPIPE to its default action, the process ends
+// by it here; where the caller ignores it (as some shells and daemons do), it
+// stays ignored, standard error gets the one line "tallyvox: cannot write to
+// standard output: Broken pipe" and the exit code returned is 1.
+int endByBrokenPipe();
+
 }  // namespace tallyvox::platform::posix

@@ -110,6 +110,7 @@ public:
     }
     void flushOutput() override { ++flushes; }
     std::optional<std::string> outputRefusal() override { return refusal; }
+    bool outputReaderGone() override { return readerGone; }
     void writeError(std::string_view line) override { errors.append(line); }
 
     // A redirected standard input holding these bytes, then its end.
@@ -121,6 +122,7 @@ public:
     std::size_t flushes = 0;
     std::string errors;                  // every line written to standard error
     std::optional<std::string> refusal;  // set by a test: the standard output refused a write
+    bool readerGone = false;             // set by a test with refusal: that write met a pipe with no reader
 
 private:
     bool inputIsConsole_ = true;

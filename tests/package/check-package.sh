@@ -2,13 +2,15 @@
 # Builds the Debian package from the build tree, checks it with lintian,
 # unpacks it into a scratch root and runs the installed program there: its
 # --version and a scripted scan of the installed example answer file. Also
-# checks that cmake --install honours the prefix and DESTDIR.
-# Usage: check-package.sh CPACK BUILD_DIR VERSION SOURCE_DIR
+# checks that cmake --install honours the prefix and DESTDIR. A cross build's
+# package is run through the emulator its build names (qemu for arm64).
+# Usage: check-package.sh CPACK BUILD_DIR VERSION SOURCE_DIR [EMULATOR]
 set -euo pipefail
 
-cpack=$1 build=$2 version=$3 source=$4
+cpack=$1 build=$2 version=$3 source=$4 emulator=${5:-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+installed=(${emulator:+"$emulator"} "$scratch/root/usr/bin/tallyvox")
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -54,7 +56,7 @@ gzip -t "$root/usr/share/man/man1/tallyvox.1.gz" || fail "the man page is not a 
 readelf -S "$root/usr/bin/tallyvox" | grep -q '\.symtab' && fail "the installed binary is not stripped"
 [[ -x "$root/usr/bin/tallyvox" ]] || fail "the installed binary is not executable"
 
-version_text=$("$root/usr/bin/tallyvox" --version) || fail "--version exited with $?"
+version_text=$("${installed[@]}" --version) || fail "--version exited with $?"
 [[ "$version_text" == "tallyvox $version" ]] || fail "--version printed '$version_text'"
 
 # A scripted View run from the installed example, headless (no controlling
@@ -63,7 +65,7 @@ version_text=$("$root/usr/bin/tallyvox" --version) || fail "--version exited wit
 examples=$root/usr/share/doc/tallyvox/examples
 status=0
 printf 'ANSWERS.TXT\r08-01-90\rV\r\r' |
-    (cd "$examples" && SDL_AUDIODRIVER=dummy timeout 30 setsid -w "$root/usr/bin/tallyvox") >"$scratch/report" 2>"$scratch/stderr" ||
+    (cd "$examples" && SDL_AUDIODRIVER=dummy timeout 30 setsid -w "${installed[@]}") >"$scratch/report" 2>"$scratch/stderr" ||
     status=$?
 [[ $status -eq 0 ]] || fail "the scripted run exited with $status"
 [[ ! -s "$scratch/stderr" ]] || fail "the scripted run wrote to standard error: $(cat "$scratch/stderr")"

@@ -176,3 +176,114 @@ TEST(ScriptReportRun, EveryLineEndOfAScriptIsOneEnter) {
 
 }  // namespace
 }  // namespace tallyvox
+
+namespace tallyvox {
+namespace {
+
+std::string withoutCarriageReturns(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
+// A Unix text file (every CR LF a line feed alone) lists in the report the
+// entries its CR LF form lists, line for line, and warns of the same entries;
+// read from a file and from standard input, in every format and counted.
+TEST(ScriptReportRun, AUnixTextFileListsWhatItsCrLfFormLists) {
+    std::mt19937 random(1989);
+    const std::string answers = generatedAnswers(random, 80);
+    ProgramRun folder;
+    folder.writeFile("CRLF.TXT", answers);
+    folder.writeFile("LF.TXT", withoutCarriageReturns(answers));
+    std::size_t listed = 0;
+    for (const auto format : {scan::ReportFormat::Text, scan::ReportFormat::Csv, scan::ReportFormat::Json}) {
+        for (const bool countOnly : {false, true}) {
+            platform::sim::SimPlatform crLf, lf, lfPiped;
+            run::ReportRequest request = requestFor("CRLF.TXT", "08-01-90");
+            request.format = format;
+            request.countOnly = countOnly;
+            ASSERT_EQ(run::runReport(request, crLf), 0) << crLf.streams_.errors;
+            request.answerFile = "LF.TXT";
+            ASSERT_EQ(run::runReport(request, lf), 0) << lf.streams_.errors;
+            lfPiped.files_.standardInputFile = "LF.TXT";
+            lfPiped.files_.characterDevices = true;  // a pipe or a terminal: a byte a read
+            request.answerFile = std::string(run::kStandardInputName);
+            ASSERT_EQ(run::runReport(request, lfPiped), 0) << lfPiped.streams_.errors;
+
+            EXPECT_EQ(lf.streams_.output, crLf.streams_.output) << int(format) << countOnly;
+            EXPECT_EQ(lfPiped.streams_.output, crLf.streams_.output) << int(format) << countOnly;
+            std::string warnings = crLf.streams_.errors;
+            for (std::size_t at; (at = warnings.find("CRLF.TXT")) != std::string::npos;) warnings.replace(at, 8, "LF.TXT");
+            EXPECT_EQ(lf.streams_.errors, warnings);
+            listed += linesOf(crLf.streams_.output).size();
+        }
+    }
+    EXPECT_GT(listed, 60u) << "the file selected too little to tell anything";
+}
+
+// The first line end decides: a file that begins the answer file's way keeps
+// its rule for a line feed further on; the form keeps that rule for every file.
+TEST(ScriptReportRun, TheFirstLineEndDecidesAndTheFormKeepsItsRule) {
+    const struct {
+        const char* name;
+        std::string file;
+        std::string report;  // what the report writes, or its failure
+    } cases[] = {
+        {"LF", "From: A B\n09-01-90 10:00\n", "From: A B 09-01-90 10:00\n"},
+        {"LF, no last line end", "From: A B\n09-01-90 10:00", "From: A B 09-01-90 10:00\n"},
+        {"LF, empty lines", "\n\nFrom: A\n09-01-90\n\n", "From: A 09-01-90\n"},
+        {"CR LF, then a lone LF", "From: A\r\n09-01-90\nFrom: B\r\n10-01-90\r\n", "From: A 09-01-90From: B\n"},
+        {"CR alone", "From: A\r09-01-90\r", "From: A 09-01-90\n"},
+        {"no line end", "From: A", "tallyvox: LF.TXT: Input past end of file\n"},
+    };
+    for (const auto& one : cases) {
+        ProgramRun form;
+        form.writeFile("LF.TXT", one.file);
+        platform::sim::SimPlatform sim;
+        const int exitCode = run::runReport(requestFor("LF.TXT", "08-01-90"), sim);
+        EXPECT_EQ(exitCode == 0 ? sim.streams_.output : sim.streams_.errors, one.report) << one.name;
+    }
+    ProgramRun form;
+    form.writeFile("LF.TXT", "From: A B\n09-01-90 10:00\n");
+    form.sim.streams_.redirectInput("LF.TXT\r08-01-90\rV\r");
+    form.sim.streams_.redirectOutput();
+    EXPECT_EQ(run::runProgram(form.sim), 1) << "the form reads the file as one line, From: last";
+    EXPECT_NE(form.sim.streams_.output.find("Input past end of file"), std::string::npos) << form.sim.streams_.output;
+}
+
+// A From line cut at a comma leaves a date line that is no date: the entry
+// stays selected, as the form selects it, and standard error says why, once
+// an entry, its texts escaped.
+TEST(ScriptReportRun, AFromLineCutAtACommaIsWarnedOfAndStaysSelected) {
+    ProgramRun form;
+    form.writeFile("ANSWERS.TXT",
+                   "From: A\r\n09-01-90\r\nFrom: SMITH, JOHN\r\n08-02-90\r\nFrom: B\r\n07-01-90\r\n"
+                   "From: \x1b[2JX, Y\x07\r\n08-02-90\r\n\"From: SMITH, JOHN\"\r\n08-03-90\r\n");
+    platform::sim::SimPlatform sim;
+    run::ReportRequest request = requestFor("ANSWERS.TXT", "08-01-90");
+    EXPECT_EQ(run::runReport(request, sim), 0);
+    EXPECT_EQ(sim.streams_.output, "From: A 09-01-90\nFrom: SMITH JOHN\nFrom: ←[2JX Y•\nFrom: SMITH, JOHN 08-03-90\n");
+    EXPECT_EQ(sim.streams_.errors,
+              "tallyvox: ANSWERS.TXT: entry 2 (\"From: SMITH\"): the date line \"JOHN\" is not a date; a comma in the "
+              "From line ends the item\n"
+              "tallyvox: ANSWERS.TXT: entry 3 (\"From: \\e[2JX\"): the date line \"Y\\a\" is not a date; a comma in the "
+              "From line ends the item\n");
+}
+
+// A pipe whose reader has gone ends the report without a word, by the code
+// the caller turns into SIGPIPE; what was open is closed and a print job finished.
+TEST(ScriptReportRun, AReaderThatHasGoneEndsTheReportQuietly) {
+    ProgramRun form;
+    form.writeFile("ANSWERS.TXT", "From: A\r\n09-01-90\r\nFrom: B\r\n10-01-90\r\n");
+    platform::sim::SimPlatform sim;
+    sim.streams_.refusal = "Broken pipe";
+    sim.streams_.readerGone = true;
+    run::ReportRequest request = requestFor("ANSWERS.TXT", "08-01-90");
+    request.print = true;
+    EXPECT_EQ(run::runReport(request, sim), run::kExitOutputReaderGone);
+    EXPECT_EQ(sim.streams_.errors, "");
+    EXPECT_EQ(sim.files_.openHandles, 0);
+    EXPECT_EQ(sim.printer_.closes, 1);
+}
+
+}  // namespace
+}  // namespace tallyvox

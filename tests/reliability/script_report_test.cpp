@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +100,8 @@ struct Row {
     bool inputIsTheFile = false;
     std::vector<std::pair<std::string, std::string>> environment;
     StandardOutput stream = StandardOutput::File;
+    int signal = 0;                    // the signal that ends the run instead of an exit code
+    std::vector<std::string> wrapper;  // a shell that sets the scene first
 };
 
 TEST(ScriptReport, WholeRunsOfTheRealBinary) {
@@ -138,8 +141,11 @@ TEST(ScriptReport, WholeRunsOfTheRealBinary) {
          .errors = "tallyvox: extra operand *"},
         {.name = "no printer", .arguments = {kSince, "--print", "ANSWERS.TXT"}, .exitCode = kExitAfterFailure,
          .errors = "tallyvox: printer: Device unavailable\n", .environment = {{"TALLYVOX_PRINTER", "/nonexistent/lp0"}}},
-        {.name = "a closed pipe", .arguments = {kSince, "ANSWERS.TXT"}, .exitCode = kExitAfterFailure,
-         .errors = "tallyvox: cannot write to standard output: Broken pipe\n", .stream = StandardOutput::ClosedPipe},
+        {.name = "a closed pipe ends the report as it ends a filter", .arguments = {kSince, "ANSWERS.TXT"},
+         .errors = "", .stream = StandardOutput::ClosedPipe, .signal = SIGPIPE},
+        {.name = "a closed pipe, SIGPIPE ignored by the caller", .arguments = {kSince, "ANSWERS.TXT"},
+         .exitCode = kExitAfterFailure, .errors = "tallyvox: cannot write to standard output: Broken pipe\n",
+         .stream = StandardOutput::ClosedPipe, .wrapper = {"/bin/sh", "-c", "trap '' PIPE && exec \"$@\"", "sh"}},
         {.name = "a full disk", .arguments = {kSince, "--count", "ANSWERS.TXT"}, .exitCode = kExitAfterFailure,
          .errors = "tallyvox: cannot write to standard output: No space left on device\n",
          .stream = StandardOutput::DevFull},
@@ -150,9 +156,13 @@ TEST(ScriptReport, WholeRunsOfTheRealBinary) {
         options.arguments = row.arguments;
         options.output = row.stream;
         options.environment = row.environment;
+        options.wrapper = row.wrapper;
         if (row.inputIsTheFile) options.inputBytes = kAnswers;
         const ProgramResult run = runWholeProgram(options);
-        EXPECT_TRUE(run.exitedWith(row.exitCode)) << row.name << ": status " << run.status << ", " << run.errors;
+        if (row.signal != 0)
+            EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == row.signal) << row.name << ": status " << run.status;
+        else
+            EXPECT_TRUE(run.exitedWith(row.exitCode)) << row.name << ": status " << run.status << ", " << run.errors;
         if (row.errors.ends_with("*"))
             EXPECT_TRUE(run.errors.starts_with(row.errors.substr(0, row.errors.size() - 1))) << row.name << ": " << run.errors;
         else

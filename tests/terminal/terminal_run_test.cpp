@@ -252,3 +252,32 @@ TEST(TerminalRun, TakesKeysFromARedirectedInput) {
 
 }  // namespace
 }  // namespace tallyvox::testing
+
+namespace tallyvox::testing {
+namespace {
+
+// A failure with standard output redirected is told on standard error once
+// the terminal is given back: the line starts on a line of its own, below
+// what the run left on the screen, and the shell's prompt that follows
+// begins at the first column of the next line.
+TEST(TerminalRun, TheFailureLineStandsOnALineOfItsOwnAndThePromptBeginsAtTheLeft) {
+    const TempDirectory scratch;
+    PtyOptions options = inFixtures();
+    options.stdoutPath = (scratch.path() / "stdout").string();
+    options.rows = 30;  // room below the picture, as most terminals have
+    PtySession terminal(options);
+    ASSERT_TRUE(terminal.waitUntil([&] { return waitsAt(terminal, 11, 56); }));
+    terminal.send("NOSUCH.TXT\r08-01-90\rV\r");
+    ASSERT_TRUE(terminal.waitExit());
+    terminal.settle();
+    int failureRow = 0;
+    for (int row = 1; row <= options.rows; ++row)
+        if (terminal.rowText(row).find("tallyvox: File not found") != std::string::npos) failureRow = row;
+    ASSERT_NE(failureRow, 0) << "the failure line is on the terminal";
+    EXPECT_TRUE(terminal.rowText(failureRow).starts_with("tallyvox: File not found")) << terminal.rowText(failureRow) << "\n" << ::testing::PrintToString(terminal.received().substr(terminal.received().size() > 300 ? terminal.received().size() - 300 : 0));
+    EXPECT_EQ(terminal.cursorColumn(), 1) << "where the prompt begins";
+    EXPECT_EQ(terminal.cursorRow(), failureRow + 1) << "where the prompt begins";
+}
+
+}  // namespace
+}  // namespace tallyvox::testing

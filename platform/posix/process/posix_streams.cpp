@@ -100,8 +100,18 @@ std::optional<std::string> PosixStreams::outputRefusal() {
     return std::string(std::strerror(refusedErrno_));
 }
 
-// A standard error that takes nothing has no one left to tell: the line is dropped.
+bool PosixStreams::outputReaderGone() { return refusedErrno_ == EPIPE; }
+
 void PosixStreams::writeError(std::string_view line) {
+    if (holdsErrorLines_) {
+        heldErrorLines_.append(line);
+        return;
+    }
+    writeStandardError(line);
+}
+
+// A standard error that takes nothing has no one left to tell: the line is dropped.
+void PosixStreams::writeStandardError(std::string_view line) {
     while (!line.empty()) {
         const ssize_t sent = ::write(STDERR_FILENO, line.data(), line.size());
         if (sent < 0 && errno == EINTR) continue;

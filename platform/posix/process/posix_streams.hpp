@@ -6,6 +6,8 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <string>
+#include <utility>
 
 #include "platform/platform.hpp"
 
@@ -24,7 +26,14 @@ public:
     void writeOutput(std::span<const std::uint8_t> bytes) override;
     void flushOutput() override;
     std::optional<std::string> outputRefusal() override;
+    bool outputReaderGone() override;
     void writeError(std::string_view line) override;
+
+    // From now on the lines for standard error are kept, not written: a run
+    // that holds the terminal tells them once it has given the terminal back.
+    void holdErrorLines() { holdsErrorLines_ = true; }
+    static void writeStandardError(std::string_view lines);
+    std::string takeHeldErrorLines() { return std::exchange(heldErrorLines_, {}); }
 
 private:
     static constexpr std::size_t kBufferBytes = 64 * 1024;
@@ -32,6 +41,8 @@ private:
     bool inputIsConsole_;
     bool outputIsConsole_;
     bool inputEnded_ = false;
+    bool holdsErrorLines_ = false;
+    std::string heldErrorLines_;
     int refusedErrno_ = 0;  // the errno of the write the standard output refused
     std::array<char, kBufferBytes> buffer_{};
     std::atomic<std::size_t> buffered_{0};  // read by the signal path

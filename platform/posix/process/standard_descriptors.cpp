@@ -8,9 +8,11 @@
 
 namespace tallyvox::platform::posix {
 
-void openClosedStandardDescriptors() {
+ClosedStandardDescriptors openClosedStandardDescriptors() {
+    ClosedStandardDescriptors closed;
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        (fd == STDIN_FILENO ? closed.input : fd == STDOUT_FILENO ? closed.output : closed.error) = true;
         // Those below are open by now, so the lowest free descriptor is this one.
         const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
         if (opened >= 0 && opened != fd) {
@@ -18,6 +20,7 @@ void openClosedStandardDescriptors() {
             ::close(opened);
         }
     }
+    return closed;
 }
 
 }  // namespace tallyvox::platform::posix

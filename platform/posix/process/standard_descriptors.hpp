@@ -6,8 +6,17 @@
 
 namespace tallyvox::platform::posix {
 
+// Which of the three the caller left closed.
+struct ClosedStandardDescriptors {
+    bool input = false;
+    bool output = false;
+    bool error = false;
+};
+
 // Opens each of 0, 1 and 2 that is closed on /dev/null: for reading 0, for
-// writing 1 and 2. Pre: nothing else of the program has opened a descriptor yet.
-void openClosedStandardDescriptors();
+// writing 1 and 2; tells which were closed, for a run that must not take
+// /dev/null for what the caller gave it. Pre: nothing else of the program has
+// opened a descriptor yet.
+ClosedStandardDescriptors openClosedStandardDescriptors();
 
 }  // namespace tallyvox::platform::posix

@@ -20,6 +20,8 @@ public:
     void takeTerminalChanges();
     // True while the terminal is too small for the picture and shows the notice instead.
     bool showsNotice() const { return terminal_.present() && !holdsPicture(size_); }
+    // True once a frame has gone to a terminal: the cursor stands where the picture left it.
+    bool drewOnATerminal() const { return hasFrame_ && terminal_.present(); }
 
 private:
     void draw();

@@ -70,17 +70,14 @@ TEST(CommandLine, AnyOtherArgumentIsAUsageErrorOnStandardError) {
     };
     const Case cases[] = {
         {{"ANSWERS.TXT"}, "'ANSWERS.TXT'"},
-        {{"-h"}, "'-h'"},
-        {{"-V"}, "'-V'"},
+        {{"-x"}, "'x'"},
         {{"--verbose"}, "'--verbose'"},
-        {{"--help=all"}, "'--help=all'"},
+        {{"--help=all"}, "'--help'"},
         {{"--HELP"}, "'--HELP'"},
         {{"--"}, "'--'"},
         {{"-"}, "'-'"},
         {{""}, "''"},
-        {{"--help", "x"}, "'x'"},
-        {{"--version", "--help"}, "'--help'"},
-        {{"x", "--help"}, "'x'"},
+        {{"--verbose", "--help"}, "'--verbose'"},
     };
     for (const Case& one : cases) {
         const Answer got = answer(one.arguments);
@@ -90,6 +87,58 @@ TEST(CommandLine, AnyOtherArgumentIsAUsageErrorOnStandardError) {
         EXPECT_NE(got.err.find(one.named), std::string::npos) << got.err;
         EXPECT_NE(got.err.find("tallyvox --help"), std::string::npos) << got.err;
         EXPECT_EQ(parseCommandLine(one.arguments).action, CommandLineAction::UsageError) << one.named;
+    }
+}
+
+// --help and --version answer wherever they stand, shortened or short, and
+// whatever else the line holds after them or around them: the first of them wins.
+TEST(CommandLine, HelpAndVersionAnswerAnywhere) {
+    struct Case {
+        std::vector<const char*> arguments;
+        CommandLineAction action;
+    };
+    const Case cases[] = {
+        {{"-h"}, CommandLineAction::ShowHelp},
+        {{"--h"}, CommandLineAction::ShowHelp},
+        {{"--he"}, CommandLineAction::ShowHelp},
+        {{"-V"}, CommandLineAction::ShowVersion},
+        {{"--v"}, CommandLineAction::ShowVersion},
+        {{"--vers"}, CommandLineAction::ShowVersion},
+        {{"--since=08-01-90", "--help"}, CommandLineAction::ShowHelp},
+        {{"--since=13-45-90", "A.TXT", "--help"}, CommandLineAction::ShowHelp},
+        {{"--format=xml", "-h"}, CommandLineAction::ShowHelp},
+        {{"--help", "x"}, CommandLineAction::ShowHelp},
+        {{"x", "--help"}, CommandLineAction::ShowHelp},
+        {{"--version", "--help"}, CommandLineAction::ShowVersion},
+        {{"-cph"}, CommandLineAction::ShowHelp},
+        {{"--", "--help"}, CommandLineAction::UsageError},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const char* argument : c.arguments) shown.append(argument).append(" ");
+        EXPECT_EQ(parseCommandLine(c.arguments).action, c.action) << shown;
+    }
+}
+
+// An argument from outside reaches the terminal only with its control characters escaped.
+TEST(CommandLine, AnArgumentInAMessageHasItsControlCharactersEscaped) {
+    struct Case {
+        std::vector<const char*> arguments;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {{"--\x1b]0;owned\a"}, "unrecognized option '--\\e]0;owned\\a'"},
+        {{"\x1b[2J"}, "unexpected argument '\\e[2J'"},
+        {{"--since=08\x9b""01-90", "A"}, "invalid date '08\\x9B01-90'"},
+        {{"--since=08-01-90", "--format=\x1b[31m", "A"}, "invalid argument '\\e[31m'"},
+        {{"--since=08-01-90", "A", "B\r\n"}, "extra operand 'B\\r\\n'"},
+    };
+    for (const Case& c : cases) {
+        const Answer got = answer(c.arguments);
+        EXPECT_EQ(got.exitCode, kExitUsageError) << c.shown;
+        EXPECT_NE(got.err.find(c.shown), std::string::npos) << got.err;
+        EXPECT_EQ(got.err.find('\x1b'), std::string::npos) << got.err;
+        EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 2) << got.err;
     }
 }
 
@@ -133,6 +182,12 @@ TEST(CommandLine, TheReportTakesGnuOptionSyntax) {
         {{"--format=csv", "--since=08/01/90", "-"}, "-", "08/01/90", ReportFormat::Csv, false, false},
         {{"--format", "json", "--since=1990-08-01", "A.TXT"}, "A.TXT", "08-01-90", ReportFormat::Json, false, false},
         {{"--s=2068-12-31", "--fo=csv", "--c", "--p", "A.TXT"}, "A.TXT", "12-31-68", ReportFormat::Csv, true, true},
+        {{"-s", "02-29-00", "-f", "json", "-c", "A.TXT"}, "A.TXT", "02-29-00", ReportFormat::Json, true, false},
+        {{"-cps08-01-90", "-fcsv", "A.TXT"}, "A.TXT", "08-01-90", ReportFormat::Csv, true, true},
+        {{"--since=02-29-68", "A.TXT"}, "A.TXT", "02-29-68", ReportFormat::Text, false, false},
+        {{"--since=2000-02-29", "A.TXT"}, "A.TXT", "02-29-00", ReportFormat::Text, false, false},
+        {{"--since=12-31-89", "-", "--count"}, "-", "12-31-89", ReportFormat::Text, true, false},
+        {{"--since=08-01-90", "--", "-h"}, "-h", "08-01-90", ReportFormat::Text, false, false},
         {{"--since=1969-01-01", "--", "--count"}, "--count", "01-01-69", ReportFormat::Text, false, false},
         {{"--since=08 01 90", "--count", "--print", "A.TXT"}, "A.TXT", "08 01 90", ReportFormat::Text, true, true},
     };
@@ -154,6 +209,14 @@ TEST(CommandLine, TheReportRefusesWhatItDoesNotTake) {
     };
     const Case cases[] = {
         {{"--since=8-1-90", "A"}, "invalid date '8-1-90'"},
+        {{"--since=1990-13-01", "A"}, "the month 13 is not 01 to 12"},
+        {{"--since=00-00-00", "A"}, "the month 00 is not 01 to 12"},
+        {{"--since=90-08-01", "A"}, "the month 90 is not 01 to 12 (expected MM-DD-YY or YYYY-MM-DD)"},
+        {{"--since=2000-02-30", "A"}, "February 2000 has no day 30"},
+        {{"--since=02-29-01", "A"}, "February 2001 has no day 29"},
+        {{"--since=1900-02-29", "A"}, "the year 1900"},
+        {{"--since=04-31-90", "A"}, "April 1990 has no day 31"},
+        {{"--since=08-00-90", "A"}, "August 1990 has no day 00"},
         {{"--since=08-01-1990", "A"}, "invalid date"},
         {{"--since=08a01b90", "A"}, "invalid date"},
         {{"--since=1968-12-31", "A"}, "the year 1968 is outside 1969 to 2068"},
@@ -165,8 +228,8 @@ TEST(CommandLine, TheReportRefusesWhatItDoesNotTake) {
         {{"--since=08-01-90", "--format=xml", "A"}, "invalid argument 'xml' for '--format'"},
         {{"--since=08-01-90", "--count=yes", "A"}, "option '--count' doesn't allow an argument"},
         {{"--since=08-01-90", "--verbose", "A"}, "unrecognized option '--verbose'"},
-        {{"--since=08-01-90", "-c", "A"}, "unrecognized option '-c'"},
-        {{"--since=08-01-90", "--help", "A"}, "unrecognized option '--help'"},
+        {{"--since=08-01-90", "-x", "A"}, "invalid option -- 'x'"},
+        {{"--since=08-01-90", "-f"}, "option requires an argument -- 'f'"},
         {{"--since=08-01-90"}, "missing answer file operand"},
         {{"--since=08-01-90", "A", "B"}, "extra operand 'B'"},
         {{"--count", "A"}, "a report needs --since=DATE"},

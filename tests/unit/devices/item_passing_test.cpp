@@ -1,14 +1,10 @@
 // Passing over items unread must select what reading every item selects: the
-// same entries, the same failure at the same point, the same blocks read. The
-// files are made of the cases that can fool a reader that trusts the line
-// stops alone: quotes, line feeds of their own, byte 0, the end mark, blanks
-// and tabs before "From:", an F anywhere, carriage returns at block ends,
-// items longer than the window.
+// same entries, the same failure at the same point, the same blocks read, on
+// the files of support/mixed_answer_files.hpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
-#include <random>
 #include <string>
 #include <span>
 #include <utility>
@@ -20,6 +16,7 @@
 #include "platform/sim/sim_files.hpp"
 #include "platform/sim/sim_platform.hpp"
 #include "scan/entry_selection.hpp"
+#include "support/mixed_answer_files.hpp"
 #include "support/temp_directory.hpp"
 
 namespace tallyvox::devices {
@@ -60,43 +57,13 @@ Selection select(const std::string& path, const scan::DateKey& key, scan::ItemPa
     return selectWith(files, path, key, passing, noteItem, largeBlocks, files.reads);
 }
 
-// Pieces of an answer file, with separators between them.
-std::string makeFile(std::mt19937& random, std::size_t pieces) {
-    using namespace std::string_literals;
-    static const std::vector<std::string> kPieces = {
-        "From: JOHN SMITH", "From: MARY, JONES", "08-15-90 (14:22)", "01-02-89", "12-31-99", "Q: Age?", "A: 34",
-        "  From: BLANKS FIRST", "\tFrom: A TAB FIRST", " \t From: BOTH", "Fine", "A: FROM: NO", "From:",
-        "\"From: QUOTED\"", "\"08-20-90\"", "\"OPEN QUOTE", "SAID \"HI\" THEN",
-        "Fr\0om: NUL INSIDE"s, "A\0From: NOT AFTER A NUL"s,
-        "\nFrom: AFTER A LINE FEED", "From: TRAILING   ", "x", "", "   ", "A: F", "Q: Comments, if any",
-    };
-    static const std::vector<std::string> kSeparators = {"\r\n", "\r\n", "\r\n", ",", ", ", "\r", "\n", "\r\n\n",
-                                                         "\n\r", ",\r\n", "\r\r\n"};
-    std::string file;
-    for (std::size_t i = 0; i < pieces; ++i) {
-        const unsigned roll = random() % 1000;
-        if (roll == 0) {
-            file += std::string(20000 + random() % 16000, 'y');  // outgrows the window, now and then the item limit
-        } else if (roll < 40) {
-            file += std::string(random() % 600, 'z');  // moves the next stops across block ends
-        } else {
-            const std::string& piece = kPieces[random() % kPieces.size()];
-            file += piece;
-        }
-        file += kSeparators[random() % kSeparators.size()];
-    }
-    if (random() % 8 == 0) file += std::string(1, '\x1a') + "From: AFTER THE END MARK\r\n08-15-90\r\n";
-    if (random() % 8 == 0) file += "From: LAST";  // a from line with no date line after it
-    return file;
-}
-
 TEST(ItemPassing, SelectsWhatReadingEveryItemSelects) {
     testing::TempDirectory directory;
-    std::mt19937 random(1990);
-    const scan::DateKey key = scan::makeDateKey("01-01-90");
+    testing::MixedAnswerFiles files;
+    const scan::DateKey key = scan::makeDateKey(testing::MixedAnswerFiles::kSince);
     int entriesSeen = 0, failuresSeen = 0;
-    for (int round = 0; round < 300; ++round) {
-        const std::string bytes = makeFile(random, 20 + random() % 2000);
+    for (int round = 0; round < testing::MixedAnswerFiles::kRounds; ++round) {
+        const std::string bytes = files.next();
         const std::string path = directory.write("ANSWERS.TXT", bytes);
         std::size_t notes = 0;
         const Selection everyItem = select(path, key, scan::ItemPassing::ReadEveryItem, [&] { ++notes; });
@@ -224,10 +191,10 @@ TEST(ItemPassing, SelectsWhatReadingEveryItemSelectsOnAFileCutShortOrGrownUnderI
     const scan::DateKey key = scan::makeDateKey("01-01-90");
     int changedRuns = 0;
     for (int round = 0; round < 200; ++round) {
-        const std::string bytes = makeFile(random, 200 + random() % 600);
+        const std::string bytes = testing::makeMixedAnswerFile(random, 200 + random() % 600);
         const std::size_t changeAt = random() % 12;
         const std::size_t cutTo = random() % 2 ? bytes.size() : random() % (bytes.size() + 1);
-        const std::string grownBy = random() % 2 ? makeFile(random, 10 + random() % 100) : "";
+        const std::string grownBy = random() % 2 ? testing::makeMixedAnswerFile(random, 10 + random() % 100) : "";
         for (const bool large : {false, true}) {
             ChangingFile forEveryItem(bytes, changeAt, cutTo, grownBy), forPassing(bytes, changeAt, cutTo, grownBy);
             const Selection everyItem = selectWith(forEveryItem, "ANSWERS.TXT", key, scan::ItemPassing::ReadEveryItem,

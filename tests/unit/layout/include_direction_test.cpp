@@ -18,7 +18,7 @@ namespace {
 // Each folder of the program and the folders its files may include from.
 const std::map<std::string, std::set<std::string>>& mayInclude() {
     static const std::map<std::string, std::set<std::string>> rules = {
-        {"app", {"app", "run", "platform/posix"}},
+        {"app", {"app", "run", "failures", "platform/posix"}},
         {"run", {"run", "scan", "devices", "screen", "failures", "platform"}},
         {"scan", {"scan", "devices", "screen", "failures", "platform"}},
         {"devices", {"devices", "screen", "failures", "platform"}},
