@@ -180,7 +180,7 @@ TEST(PassStops, APassOverAWindowComesToTheSameWhicheverWayMarkedIt) {
         for (const auto& way : ways) {
             std::vector<std::uint64_t> marks(kChunks + 1, 0);
             way.mark(window.data(), 0, kChunks, 'F', marks.data());
-            const WindowPass pass = passOverWindow(marks.data(), window.data(), from, fill, "From:");
+            const WindowPass pass = passOverWindow(marks.data(), window.data(), from, fill);
             ASSERT_GE(pass.position, from);
             ASSERT_LE(pass.position, fill);
             if (!first) first = pass;
