@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "scan/entry_selection.hpp"
+#include "platform/byte_scan.hpp"
 #include "platform/code_page_437.hpp"
 
 namespace tallyvox::scan {
@@ -11,16 +12,14 @@ namespace {
 
 constexpr char kLineEnd = '\n';
 
-// The bytes that show as themselves: printable ASCII is its own code page 437
-// character and its own UTF-8.
-constexpr bool showsAsItself(char byte) { return byte >= ' ' && byte <= '~'; }
-
-// The end of the run from `from` on of bytes that show as themselves and are
-// none of the extra bytes a format treats apart.
+// The end of the run from `from` on of bytes that show as themselves (printable
+// ASCII is its own code page 437 character and its own UTF-8) and are none of
+// the extra bytes a format treats apart: many bytes at a time.
 template <char... Apart>
 std::size_t endOfPlainRun(std::string_view text, std::size_t from) {
-    while (from < text.size() && showsAsItself(text[from]) && ((text[from] != Apart) && ...)) ++from;
-    return from;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data()) + from;
+    return from + platform::bytes::findFirstOutside<' ', '~'>(platform::bytes::StopSet<std::uint8_t(Apart)...>{}, bytes,
+                                                              text.size() - from);
 }
 
 // Appends text as it shows: the runs of plain bytes whole, each other byte by
