@@ -85,7 +85,7 @@ PtySession::PtySession(const PtyOptions& options) {
     vterm_input_write(vterm_, options.shownBefore.data(), options.shownBefore.size());
 
     LaunchPlan plan;
-    plan.command = {TALLYVOX_BINARY};
+    plan.command = options.command.empty() ? std::vector<std::string>{TALLYVOX_BINARY} : options.command;
     plan.environment = {{"TERM", options.term}, {"SDL_AUDIODRIVER", "dummy"}};  // no sound device in a test
     plan.environment.insert(plan.environment.end(), options.environment.begin(), options.environment.end());
     plan.directory = options.directory;

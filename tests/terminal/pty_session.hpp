@@ -19,6 +19,7 @@ namespace tallyvox::testing {
 inline constexpr std::chrono::milliseconds kPtyTimeout{5000};
 
 struct PtyOptions {
+    std::vector<std::string> command;  // the program and its arguments; the real binary when empty
     int rows = 25;
     int columns = 80;
     std::string term = "xterm-256color";
