@@ -176,10 +176,10 @@ void AnswerFileChannel::readInLargeBlocks(int number, std::source_location site)
     failures::atCallSite(site, [&] { openChannel(number).readInLargeBlocks(); });
 }
 
-void AnswerFileChannel::passOver(AnswerFile& channel, std::string_view prefix, std::source_location site) {
+void AnswerFileChannel::passOver(AnswerFile& channel, std::source_location site) {
     failures::atCallSite(site, [&] {
         CharacterReader reader(channel, files_, keyboard_);
-        devices::passOverItemsNotBeginningWith(reader, prefix);
+        devices::passOverItemsAhead(reader);
     });
 }
 
