@@ -7,6 +7,7 @@ DESTDIR ?=
 MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps configure build run test test-asan test-tsan bench fuzz fuzz-run install uninstall package clean
+.PHONY: windows package-windows test-windows
 
 all: build
 
@@ -14,7 +15,8 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) --log-level=WARNING -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	@cmake -S . -B $(BUILD_DIR) --log-level=WARNING -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+		-DTALLYVOX_WINE_RUNS=OFF
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tallyvox
@@ -72,8 +74,39 @@ uninstall:
 package: build
 	@cd $(BUILD_DIR) && cpack -G DEB
 
+# ---- Windows: cross-built with mingw-w64, tested under Wine.
+WINDOWS_BUILD_DIR ?= $(BUILD_DIR)-windows
+WINDOWS_CONFIGURE = cmake -S . -B $(WINDOWS_BUILD_DIR) --log-level=WARNING -DCMAKE_BUILD_TYPE=Release \
+	-DCMAKE_TOOLCHAIN_FILE=cmake/windows-x86_64-mingw.cmake
+
+# build-windows/tallyvox.exe, statically linked: the one file a user needs.
+windows:
+	@scripts/install-deps --windows
+	@$(WINDOWS_CONFIGURE) -DTALLYVOX_TESTS=OFF
+	@cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS) --target tallyvox
+
+# build-windows/tallyvox-VERSION-windows-x64.zip: the program, the README and
+# the licence as text, the example answer file.
+package-windows: windows
+	@cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS) --target tallyvox_package_texts
+	@cd $(WINDOWS_BUILD_DIR) && cpack -G ZIP
+
+# The logic suite and the Windows platform's tests as Windows programs under
+# Wine; then, from the Linux build, whole runs of tallyvox.exe under Wine in a
+# pseudo-terminal and its report for scripts against the Linux build's.
+test-windows:
+	@scripts/install-deps --windows
+	@$(WINDOWS_CONFIGURE) -DTALLYVOX_TESTS=ON
+	@cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
+	@cd $(WINDOWS_BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@cmake -S . -B $(BUILD_DIR) --log-level=WARNING -DCMAKE_BUILD_TYPE=Release -DTALLYVOX_WINE_RUNS=ON \
+		-DTALLYVOX_WINDOWS_BINARY=$(abspath $(WINDOWS_BUILD_DIR))/tallyvox.exe
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300 -L wine_runs
+# ---- end of Windows
+
 clean:
-	rm -rf $(BUILD_DIR) $(BUILD_DIR)-fuzz $(BUILD_DIR)-asan $(BUILD_DIR)-tsan
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-fuzz $(BUILD_DIR)-asan $(BUILD_DIR)-tsan $(BUILD_DIR)-windows
 
 # arm64 Linux (a Raspberry Pi), cross-built here with aarch64-linux-gnu GCC
 # against Debian's arm64 libraries, its tests run under qemu-user: the program

@@ -137,7 +137,10 @@ bool isAmbiguous(std::string_view name) {
 std::string refusal(int returned, int unknownShort, std::string_view argument) {
     const bool isLong = argument.starts_with("--");
     const std::string_view name = isLong ? argument.substr(2, argument.find('=') - 2) : std::string_view();
-    if (returned == ':') {
+    // A BSD-derived getopt_long (mingw-w64's) reports a value given to an
+    // option that takes none with ':' too; only that one has its "=".
+    const bool valueGiven = isLong && argument.find('=') != std::string_view::npos;
+    if (returned == ':' && !valueGiven) {
         if (isLong) return "option '--" + std::string(longNameOf(unknownShort)) + "' requires an argument";
         return "option requires an argument -- '" + failures::shownText(std::string(1, char(unknownShort))) + "'";
     }

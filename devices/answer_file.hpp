@@ -60,7 +60,8 @@ public:
     }
     std::size_t blockBytes() const { return blockBytes_; }
 
-    // Cleared for good the first time the end of the data is met.
+    // Cleared for good the first time the end of the data is met (the bytes the
+    // window holds then are still handed out).
     bool hasData() const { return hasData_; }
     void endData() { hasData_ = false; }
 
@@ -148,8 +149,10 @@ public:
 
     int take() {
         if (file_.readsKeyboard()) return takeKey();
-        if (!file_.hasData()) return kEnd;
-        if (!file_.holdsUnreadBytes() && !readNextBlock()) return kEnd;
+        // The bytes the window holds are taken even after the end of the data
+        // was met: passing over items may meet it before the reader has taken
+        // the last item.
+        if (!file_.holdsUnreadBytes() && (!file_.hasData() || !readNextBlock())) return kEnd;
         const std::size_t at = file_.position();
         const std::uint8_t byte = file_.window()[at];
         if (byte == kEndMark && !file_.isDevice()) {

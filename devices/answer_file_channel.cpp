@@ -57,7 +57,9 @@ void AnswerFileChannel::openAnswerFileHere(std::string_view name, int number) {
     if (name.empty()) throw failures::FatalError(failures::message::kBadFileNameOrNumber);
     const std::optional<DeviceWord> word = deviceWordOf(name);
     std::string path;
-    if (!word) path = completeFileName(name, files_.currentDirectory());
+    if (!word)
+        path = beginsWithDrive(name) ? completeFileNameOnDrive(name, files_.currentDirectoryOfDrive(name[0]))
+                                     : completeFileName(name, files_.currentDirectory());
     if (!isChannelNumber(number)) throw failures::FatalError(failures::message::kBadFileNameOrNumber);
     if (channels_[number]) throw failures::FatalError(failures::message::kFileAlreadyOpen);
     if (word) {
@@ -174,10 +176,10 @@ void AnswerFileChannel::readInLargeBlocks(int number, std::source_location site)
     failures::atCallSite(site, [&] { openChannel(number).readInLargeBlocks(); });
 }
 
-void AnswerFileChannel::passOver(AnswerFile& channel, std::string_view prefix, std::source_location site) {
+void AnswerFileChannel::passOver(AnswerFile& channel, std::source_location site) {
     failures::atCallSite(site, [&] {
         CharacterReader reader(channel, files_, keyboard_);
-        devices::passOverItemsNotBeginningWith(reader, prefix);
+        devices::passOverItemsAhead(reader);
     });
 }
 

@@ -63,22 +63,20 @@ public:
         return readItemOfChannel(number, site);
     }
     // From now on the items of the open number may be passed over unread up to
-    // those whose values may begin with the prefix (see
-    // passOverItemsNotBeginningWith). Only a disk file's items are passed
+    // those whose values may begin with the prefix (see passOverItemsAhead). Only a disk file's items are passed
     // over; a device's and the keyboard's are read one by one.
     // Pre: the prefix is not empty, and its first byte is no blank, tab or quote.
     void passOverItems(int number, std::string_view prefix,
                        std::source_location site = std::source_location::current());
-    // Passes over the items ahead whose values cannot begin with the prefix, as
-    // reading them one by one would, and stops at the start of the first that
-    // may, or that only the item reader can tell. Nothing is passed before
-    // passOverItems with the same prefix, nor on a device or the keyboard.
-    void passOverItemsNotBeginningWith(int number, std::string_view prefix,
-                                       std::source_location site = std::source_location::current()) {
+    // Passes over the items ahead whose values cannot begin with the prefix
+    // given to passOverItems, as reading them one by one would, and stops at
+    // the start of the first that may, or that only the item reader can tell.
+    // Nothing is passed before passOverItems, nor on a device or the keyboard.
+    void passOverItemsAhead(int number, std::source_location site = std::source_location::current()) {
         if (number < kFirstChannelNumber || number > kLastChannelNumber) return;
         if (AnswerFile* channel = channels_[std::size_t(number)].get();
             channel != nullptr && channel->passesOverItems())
-            passOver(*channel, prefix, site);
+            passOver(*channel, site);
     }
     // From now on a disk file of the open number is read in large blocks, not
     // in blocks of 512 bytes: fewer calls of the platform, the same items. For
@@ -92,8 +90,8 @@ public:
 private:
     // The open file with bytes in its window after the read position, or nullptr:
     // the case that the scan meets almost always, handled without a call.
-    // The keyboard never fills the window, and the data flag is only ever clear
-    // with bytes after the read position when the next byte is the end mark: the
+    // The keyboard never fills the window, and the bytes after the read
+    // position are handed out whether or not the end of the data was met: the
     // read position alone tells.
     AnswerFile* bufferedFile(int number) const {
         if (number < kFirstChannelNumber || number > kLastChannelNumber) return nullptr;
@@ -108,7 +106,7 @@ private:
     std::int16_t atEndOfChannel(int number, std::source_location site);
     std::string_view readItemOfChannel(int number, std::source_location site);
     AnswerFile& openChannel(int number);
-    void passOver(AnswerFile& channel, std::string_view prefix, std::source_location site);
+    void passOver(AnswerFile& channel, std::source_location site);
     void openDeviceWord(std::string_view name, int number);
     void openPath(const std::string& path, int number);
     // A file the platform opened (or the refusal), entered as the number; a

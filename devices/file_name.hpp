@@ -33,4 +33,16 @@ struct NameLimits {
 std::string completeFileName(std::string_view name, const platform::CurrentDirectory& currentDirectory,
                              const NameLimits& limits = {});
 
+// True when the name begins with a drive letter and a colon.
+bool beginsWithDrive(std::string_view name);
+
+// A name that begins with a drive letter and a colon, completed as above from
+// that drive: its root ("/C:/BBS/X" for "C:\BBS\X") or its current directory
+// (driveDirectory, as the platform tells it: "/C:/BBS"). Throws FatalError 68
+// when the system has no such drive (every drive, on a system without drive
+// letters), 76 for a relative name when the drive's directory was removed, and
+// 64 as above; ".." cannot climb above the drive.
+std::string completeFileNameOnDrive(std::string_view name, const platform::CurrentDirectory& driveDirectory,
+                                    const NameLimits& limits = {});
+
 }  // namespace tallyvox::devices

@@ -4,10 +4,10 @@
 
 namespace tallyvox::devices {
 
-void passOverItemsNotBeginningWith(CharacterReader& reader, std::string_view prefix) {
+void passOverItemsAhead(CharacterReader& reader) {
     AnswerFile& file = reader.file();
     while (file.hasData()) {
-        const WindowPass pass = passOverWindow(file.passStops(), file.window(), file.position(), file.fill(), prefix);
+        const WindowPass pass = passOverWindow(file.passStops(), file.window(), file.position(), file.fill());
         file.moveTo(pass.position);
         if (pass.stopped || !reader.hasRoomForNextBlock() || !reader.readNextBlock()) return;
     }

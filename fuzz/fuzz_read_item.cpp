@@ -36,10 +36,13 @@ const std::string& fixturePath() {
     return fixture.path;
 }
 
+// As a view, or kept in a text of its own, as the selection keeps a from line.
 tallyvox::testing::ReferenceItems::Result channelRead(tallyvox::devices::AnswerFileChannel& channel, bool asView) {
     try {
         if (asView) return std::string(channel.readItemView(1));
-        return std::string(channel.readItemView(1));
+        static std::string kept;
+        tallyvox::devices::keepItem(channel.readItemView(1), kept);
+        return kept;
     } catch (const tallyvox::failures::FatalError& error) {
         return int(error.id());
     }

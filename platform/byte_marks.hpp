@@ -90,7 +90,7 @@ struct LaneMarks {
 
     // The lanes of data that are in the set; previous holds the bytes one before.
     template <std::uint8_t... Stops>
-    static Vector hits(StopSet<Stops...>, Vector data, Vector) {
+    static Vector hits(StopSet<Stops...>, [[maybe_unused]] Vector data, Vector) {
         Vector found = Lane::none();
         ((found = Lane::either(found, Lane::equal(data, Lane::splat(Stops)))), ...);
         return found;

@@ -98,6 +98,31 @@ inline std::size_t findFirstOfInRoom(StopSet<Stops...> stops, const std::uint8_t
 #endif
 }
 
+// The index of the first byte in [begin, begin + count) below Low, above
+// High or one of the stops, or count: the end of a run of bytes of a range,
+// such as the printable ones.
+template <std::uint8_t Low, std::uint8_t High, std::uint8_t... Stops>
+inline std::size_t findFirstOutside(StopSet<Stops...> stops, const std::uint8_t* begin, std::size_t count) {
+    static_assert(Low >= 1 && Low <= High, "a range the lanes can tell by their minimums");
+    std::size_t i = 0;
+#if defined(TALLYVOX_HAS_BASE_LANE)
+    using Lane = BaseLane;
+    for (; i + Lane::kBytes <= count; i += Lane::kBytes) {
+        const typename Lane::Vector data = Lane::load(begin + i);
+        const auto atMost = [&data](std::uint8_t bound) { return Lane::equal(Lane::lowest(data, Lane::splat(bound)), data); };
+        const typename Lane::Vector inside = Lane::butNot(atMost(High), atMost(Low - 1));
+        const typename Lane::Vector outside =
+            Lane::either(Lane::butNot(Lane::equal(data, data), inside), LaneMarks<Lane>::hits(stops, data, data));
+        if (const std::uint64_t mask = Lane::bits(outside); mask != 0)
+            return i + static_cast<std::size_t>(__builtin_ctzll(mask));
+    }
+#endif
+    (void)stops;
+    for (; i < count; ++i)
+        if (begin[i] < Low || begin[i] > High || StopSet<Stops...>::holds(begin[i])) return i;
+    return count;
+}
+
 // The index of the last byte in [begin, begin + count) that is one of the
 // stops, or count when there is none; the roomBefore bytes before begin may
 // be read too.

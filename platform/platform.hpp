@@ -203,6 +203,10 @@ public:
     virtual CloseResult close(FileHandle handle) = 0;
     // The current directory's absolute path, or why it cannot be told.
     virtual CurrentDirectory currentDirectory() = 0;
+    // The current directory of a drive (its letter, A to Z in either case), as
+    // an absolute path whose first component is the drive ("/C:/BBS"); a
+    // system without drive letters has no such drive.
+    virtual CurrentDirectory currentDirectoryOfDrive(char) { return DirectoryUnknown::NoSuchDrive; }
 };
 
 // ---------------------------------------------------------------- printer

@@ -47,7 +47,7 @@ void selectEntries(devices::AnswerFileChannel& channel, int number, const DateKe
     if (passesOver) channel.passOverItems(number, kFromPrefix);
     const ScanFromKey scanFrom(scanKey);
     for (;;) {
-        if (passesOver) channel.passOverItemsNotBeginningWith(number, kFromPrefix);
+        if (passesOver) channel.passOverItemsAhead(number);
         if (channel.atEnd(number) != 0) return;
         const std::string_view candidate = channel.readItemView(number);
         noteItem();

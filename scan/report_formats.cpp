@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "scan/entry_selection.hpp"
+#include "platform/byte_scan.hpp"
 #include "platform/code_page_437.hpp"
 
 namespace tallyvox::scan {
@@ -11,16 +12,14 @@ namespace {
 
 constexpr char kLineEnd = '\n';
 
-// The bytes that show as themselves: printable ASCII is its own code page 437
-// character and its own UTF-8.
-constexpr bool showsAsItself(char byte) { return byte >= ' ' && byte <= '~'; }
-
-// The end of the run from `from` on of bytes that show as themselves and are
-// none of the extra bytes a format treats apart.
+// The end of the run from `from` on of bytes that show as themselves (printable
+// ASCII is its own code page 437 character and its own UTF-8) and are none of
+// the extra bytes a format treats apart: many bytes at a time.
 template <char... Apart>
 std::size_t endOfPlainRun(std::string_view text, std::size_t from) {
-    while (from < text.size() && showsAsItself(text[from]) && ((text[from] != Apart) && ...)) ++from;
-    return from;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data()) + from;
+    return from + platform::bytes::findFirstOutside<' ', '~'>(platform::bytes::StopSet<std::uint8_t(Apart)...>{}, bytes,
+                                                              text.size() - from);
 }
 
 // Appends text as it shows: the runs of plain bytes whole, each other byte by
@@ -42,7 +41,9 @@ void appendShown(std::string& out, std::string_view text) {
 
 // A field a spreadsheet would take for a formula: it begins with one of these.
 bool looksLikeFormula(std::string_view text) {
-    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+    if (text.empty()) return false;
+    const char first = text.front();
+    return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
 }
 
 // A field that holds a comma or a double quote is quoted, its quotes doubled.
@@ -51,7 +52,8 @@ bool looksLikeFormula(std::string_view text) {
 // their glyphs.
 void appendCsvField(std::string& out, std::string_view text) {
     const bool formula = looksLikeFormula(text);
-    if (!formula && text.find_first_of(",\"") == std::string_view::npos) {
+    const bool quoted = formula || std::any_of(text.begin(), text.end(), [](char byte) { return byte == ',' || byte == '"'; });
+    if (!quoted) {
         appendShown(out, text);
         return;
     }

@@ -19,14 +19,14 @@ OpenResult SimFiles::openForReading(const std::string& path) {
         const OpenFault fault = *std::exchange(openFault, std::nullopt);
         return std::visit([](const auto& value) -> OpenResult { return value; }, fault);
     }
-    OpenResult result = disk_.openForReading(path);
+    OpenResult result = disk().openForReading(path);
     if (std::holds_alternative<FileHandle>(result)) ++openHandles;
     return result;
 }
 
 OpenResult SimFiles::openStandardInput() {
     if (!standardInputFile) return OpenRefused{OpenRefusal::Other};
-    OpenResult result = disk_.openForReading(*standardInputFile);
+    OpenResult result = disk().openForReading(*standardInputFile);
     if (std::holds_alternative<FileHandle>(result)) ++openHandles;
     return result;
 }
@@ -36,20 +36,20 @@ ReadResult SimFiles::read(FileHandle handle, std::span<std::uint8_t> buffer) {
     smallestReadBytes = std::min(smallestReadBytes, buffer.size());
     largestReadBytes = std::max(largestReadBytes, buffer.size());
     if (number == failAtRead) return asResult<ReadResult>(readFault);
-    return disk_.read(handle, buffer);
+    return disk().read(handle, buffer);
 }
 
-bool SimFiles::isCharacterDevice(FileHandle handle) { return characterDevices || disk_.isCharacterDevice(handle); }
+bool SimFiles::isCharacterDevice(FileHandle handle) { return characterDevices || disk().isCharacterDevice(handle); }
 
 bool SimFiles::setRawTransfer(FileHandle handle) {
     ++rawTransfers;
     if (refuseRawTransfer) return false;
-    return disk_.setRawTransfer(handle);
+    return disk().setRawTransfer(handle);
 }
 
 CloseResult SimFiles::close(FileHandle handle) {
     ++closes;
-    CloseResult result = disk_.close(handle);
+    CloseResult result = disk().close(handle);
     if (std::holds_alternative<std::monostate>(result)) --openHandles;
     if (closeFault) return asResult<CloseResult>(*std::exchange(closeFault, std::nullopt));
     return result;
@@ -58,7 +58,13 @@ CloseResult SimFiles::close(FileHandle handle) {
 CurrentDirectory SimFiles::currentDirectory() {
     if (currentDirectoryUnknown) return DirectoryUnknown::NoSuchDrive;
     if (currentDirectoryRemoved) return DirectoryUnknown::Removed;
-    return disk_.currentDirectory();
+    return disk().currentDirectory();
+}
+
+CurrentDirectory SimFiles::currentDirectoryOfDrive(char drive) {
+    if (currentDirectoryUnknown) return DirectoryUnknown::NoSuchDrive;
+    if (currentDirectoryRemoved) return DirectoryUnknown::Removed;
+    return disk().currentDirectoryOfDrive(drive);
 }
 
 }  // namespace tallyvox::platform::sim

@@ -1,16 +1,18 @@
-// Files for the tests: the real files on disk, through the POSIX files, with
-// faults injected on demand so that every error path can be driven.
+// Files for the tests: the real files on disk, through the files of the system
+// the tests are built for (disk_files.hpp), with faults injected on demand so
+// that every error path can be driven.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "platform/platform.hpp"
-#include "platform/posix/files/posix_files.hpp"
+#include "platform/sim/disk_files.hpp"
 
 namespace tallyvox::platform::sim {
 
@@ -23,10 +25,11 @@ public:
     OpenResult openStandardInput() override;
     ReadResult read(FileHandle handle, std::span<std::uint8_t> buffer) override;
     bool isCharacterDevice(FileHandle handle) override;
-    bool readsMayWait(FileHandle handle) override { return characterDevices || disk_.readsMayWait(handle); }
+    bool readsMayWait(FileHandle handle) override { return characterDevices || disk().readsMayWait(handle); }
     bool setRawTransfer(FileHandle handle) override;
     CloseResult close(FileHandle handle) override;
     CurrentDirectory currentDirectory() override;
+    CurrentDirectory currentDirectoryOfDrive(char drive) override;
 
     // ------------------------------------------------------ faults on demand
     // The next open is refused this way (once; the file is not opened).
@@ -56,7 +59,9 @@ public:
     int openHandles = 0;
 
 private:
-    posix::PosixFiles disk_;
+    Files& disk() { return *disk_; }
+
+    std::unique_ptr<Files> disk_ = makeDiskFiles();
 };
 
 }  // namespace tallyvox::platform::sim

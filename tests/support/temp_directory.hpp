@@ -1,10 +1,9 @@
 // A temporary directory for fixtures, removed with everything in it at the end.
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -12,9 +11,16 @@ namespace tallyvox::testing {
 
 class TempDirectory {
 public:
+    // A new folder of /tmp with a random name that no other test holds:
+    // creating it is the claim. Under Wine "/tmp" is the same folder, on the
+    // current drive (Z:, the Linux root), so the paths the tests hand the
+    // program need no drive letter there either.
     TempDirectory() {
-        char pattern[] = "/tmp/tallyvox-files-XXXXXX";
-        path_ = ::mkdtemp(pattern);
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        do {
+            path_ = "/tmp/tallyvox-files-" + std::to_string(random() % 1000000000000ULL);
+        } while (!std::filesystem::create_directory(path_));
     }
     ~TempDirectory() { std::filesystem::remove_all(path_); }
     TempDirectory(const TempDirectory&) = delete;

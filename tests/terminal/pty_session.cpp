@@ -85,7 +85,10 @@ PtySession::PtySession(const PtyOptions& options) {
     vterm_input_write(vterm_, options.shownBefore.data(), options.shownBefore.size());
 
     LaunchPlan plan;
-    plan.command = {TALLYVOX_BINARY};
+    // A command of its own (tallyvox.exe under Wine), or the binary, inside whatever runs it (screen, tmux).
+    plan.command = options.runInside;
+    if (options.command.empty()) plan.command.push_back(TALLYVOX_BINARY);
+    else plan.command.insert(plan.command.end(), options.command.begin(), options.command.end());
     plan.environment = {{"TERM", options.term}, {"SDL_AUDIODRIVER", "dummy"}};  // no sound device in a test
     plan.environment.insert(plan.environment.end(), options.environment.begin(), options.environment.end());
     plan.directory = options.directory;

@@ -19,6 +19,7 @@ namespace tallyvox::testing {
 inline constexpr std::chrono::milliseconds kPtyTimeout{5000};
 
 struct PtyOptions {
+    std::vector<std::string> command;  // the program and its arguments; the real binary when empty
     int rows = 25;
     int columns = 80;
     std::string term = "xterm-256color";
@@ -29,6 +30,7 @@ struct PtyOptions {
     bool answersQuestions = true;  // libvterm's answers (cursor style, status) go back to the program
     std::string shownBefore;       // bytes the terminal reads before the program starts (a cursor style...)
     bool knowsSynchronizedOutput = false;  // answers that it takes mode 2026, which libvterm does not
+    std::vector<std::string> runInside;    // a command the program runs in (GNU screen...), its path appended
 };
 
 // The modes that matter to a shell, before and after, or "" when they agree.

@@ -83,7 +83,8 @@ TEST(TerminalModes, DrawsAnEmptyFieldAsBlanksOnRedSoTheCursorShows) {
         const VTermScreenCell shown = terminal.cell(kPromptRow, column);
         EXPECT_EQ(terminal.glyph(kPromptRow, column), U' ') << "column " << column;
         EXPECT_EQ(pcColourOf(shown.bg), 4) << "column " << column << ": " << describeCell(shown);
-        EXPECT_EQ(pcColourOf(shown.fg), (held.colour >> 4) & 7) << "a cursor drawn in this colour shows on red";
+        // A cursor drawn in the cell's foreground colour shows on red (white: 7.8 to 1; the field's black was 2.7).
+        EXPECT_GE(platform::posix::contrastOf(pcColourOf(shown.fg), 4), 4.5) << "column " << column << ": " << describeCell(shown);
     }
     EXPECT_EQ(terminal.received().find("\xe2\x96\x88"), std::string::npos) << "a full block was sent";
     // Typed characters take the field's cells; the rest stays blanks on red.
@@ -202,8 +203,8 @@ TEST(TerminalModes, TakesNoKeyWhileTheTerminalIsTooSmall) {
     ASSERT_TRUE(terminal.waitUntil([&] { return terminal.rowText(1).find("80x25") != std::string::npos; }));
     terminal.send(kNormalRun);
     terminal.settle(std::chrono::milliseconds(400));
-    EXPECT_EQ(terminal.typedAndUnread(), int(kNormalRun.size())) << "what is typed waits in the terminal's input";
     EXPECT_NE(terminal.rowText(1).find("needs 80x25"), std::string::npos) << terminal.rowText(1);
+    EXPECT_FALSE(terminal.waitExit(std::chrono::milliseconds(300))) << "the keys were taken unseen";
     terminal.resize(25, 80);
     const auto status = terminal.waitExit();
     ASSERT_TRUE(status) << "the keys typed while too small were not taken once it grew";

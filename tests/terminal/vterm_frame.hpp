@@ -58,6 +58,9 @@ inline bool cellShows(const VTermScreenCell& shown, platform::Cell wanted, bool 
     int foreground = wanted.colour & 15;
     int background = (wanted.colour >> 4) & 7;
     if (block) std::swap(foreground, background);
+    // A blank's foreground is the cursor's colour alone: one that stands out on it.
+    if (block || isBlankGlyph(wanted.code))
+        foreground = foregroundThatStandsOut(std::uint8_t(foreground), std::uint8_t(background));
     return glyphsAgree && pcColourOf(shown.bg) == background && pcColourOf(shown.fg) == foreground &&
            bool(shown.attrs.blink) == blinks(wanted.colour) && !shown.attrs.bold;
 }

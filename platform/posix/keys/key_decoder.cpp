@@ -13,7 +13,9 @@ namespace {
 
 constexpr char kEsc = '\x1b';
 constexpr std::size_t kLongestSequence = 32;  // longer is no key: dropped
+constexpr std::size_t kLongestReport = 64;    // a DCS answer (an SGR read back can be long)
 constexpr int kSynchronizedOutputMode = 2026;
+constexpr int kCursorVisibleMode = 25;
 
 // CSI n ~ (and rxvt's CSI n $, n ^, n @): the key of each number.
 struct TildeKey {
@@ -162,8 +164,17 @@ void KeyDecoder::drain(std::deque<PcKey>& keys, bool finalBytes) {
         if (parsed.length == 0) break;
         if (parsed.key) keys.push_back(*parsed.key);
         if (parsed.answer == Answer::CursorStyle) answers_.cursorStyle = parsed.answerValue;
-        if (parsed.answer == Answer::SynchronizedOutput) answers_.synchronizedOutput = parsed.answerValue;
-        if (parsed.answer == Answer::StatusReport) answers_.statusReported = true;
+        switch (parsed.answer) {
+        case Answer::None: break;
+        case Answer::CursorStyle: answers_.cursorStyle = parsed.answerValue; break;
+        case Answer::SgrReadBack:
+            if (parsed.answerValue != 0) answers_.sgrReadBack = ColourDepth(parsed.answerValue - 1);
+            break;
+        case Answer::SynchronizedOutput: answers_.synchronizedOutput = parsed.answerValue; break;
+        case Answer::CursorVisible: answers_.cursorVisible = parsed.answerValue; break;
+        case Answer::Secondary: answers_.secondary = SecondaryAttributes{parsed.answerValue, parsed.secondValue}; break;
+        case Answer::StatusReport: ++answers_.statusReports; break;
+        }
         skippingLongSequence_ = parsed.tooLong;
         done += parsed.length;
     }
@@ -223,10 +234,10 @@ std::optional<KeyDecoder::Parsed> KeyDecoder::parseStatusReport(std::string_view
         if (finalBytes) return std::nullopt;
         return Parsed{};
     }
-    // Only the first kLongestSequence bytes are looked at, as for every sequence.
-    const std::size_t end = bytes.substr(0, kLongestSequence).find(kEnd, 2 + kValid.size());
+    // Only the first kLongestReport bytes are looked at, so that it reads alike however it is split.
+    const std::size_t end = bytes.substr(0, kLongestReport).find(kEnd, 2 + kValid.size());
     if (end == std::string_view::npos) {
-        if (bytes.size() >= kLongestSequence) return Parsed{kLongestSequence, std::nullopt, true};
+        if (bytes.size() >= kLongestReport) return Parsed{kLongestReport, std::nullopt, true};
         return finalBytes ? Parsed{bytes.size(), std::nullopt} : Parsed{};
     }
     Parsed parsed{end + kEnd.size(), std::nullopt};
@@ -240,6 +251,12 @@ std::optional<KeyDecoder::Parsed> KeyDecoder::parseStatusReport(std::string_view
             parsed.answer = Answer::CursorStyle;
             parsed.answerValue = style;
         }
+    }
+    // The body of an SGR answer: parameters, then m.
+    if (body.ends_with("m")) {
+        parsed.answer = Answer::SgrReadBack;
+        const auto depth = depthOfSgrReadBack(body);
+        parsed.answerValue = depth ? int(*depth) + 1 : 0;
     }
     return parsed;
 }
@@ -264,9 +281,21 @@ KeyDecoder::Parsed KeyDecoder::parseCsi(std::string_view bytes, std::size_t star
         Parsed report{at + 2, std::nullopt};
         const std::string_view parameters = bytes.substr(start + 1, parametersEnd - start - 1);
         const auto numbers = numbersOf(parameters);
-        if (bytes[at + 1] == 'y' && numbers && numbers->size() == 2 && (*numbers)[0] == kSynchronizedOutputMode) {
-            report.answer = Answer::SynchronizedOutput;
+        if (bytes[at + 1] == 'y' && numbers && numbers->size() == 2) {
+            if ((*numbers)[0] == kSynchronizedOutputMode) report.answer = Answer::SynchronizedOutput;
+            if ((*numbers)[0] == kCursorVisibleMode) report.answer = Answer::CursorVisible;
             report.answerValue = (*numbers)[1];
+        }
+        return report;
+    }
+    if (bytes.substr(start, 1) == ">" && at < limit && bytes[at] == 'c') {
+        // The answer to DA2: CSI > Pp ; Pv ; Pc c (no key has a private marker).
+        Parsed report{at + 1, std::nullopt};
+        const auto numbers = numbersOf(bytes.substr(start + 1, parametersEnd - start - 1));
+        if (numbers && numbers->size() >= 2) {
+            report.answer = Answer::Secondary;
+            report.answerValue = (*numbers)[0];
+            report.secondValue = (*numbers)[1];
         }
         return report;
     }

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/platform.hpp"
+#include "platform/posix/terminal/colour_depth.hpp"
 #include "platform/posix/terminal/term_names.hpp"
 
 namespace tallyvox::platform::posix {
@@ -34,12 +35,22 @@ constexpr KeyFamily keyFamilyForTerm(std::string_view term) {
     return shiftsToF11 ? KeyFamily::Rxvt : KeyFamily::Xterm;
 }
 
+// The terminal's answer to DA2 (CSI > Pp ; Pv ; Pc c): its kind and version.
+struct SecondaryAttributes {
+    int kind = 0;
+    int version = 0;
+    friend bool operator==(const SecondaryAttributes&, const SecondaryAttributes&) = default;
+};
+
 // What the terminal answered to the program's questions, met among the keys
 // and kept out of them.
 struct TerminalAnswers {
     std::optional<int> cursorStyle;  // DECRQSS for DECSCUSR: the Ps of CSI Ps SP q in force
     std::optional<int> synchronizedOutput;  // DECRQM for mode 2026: 0 unknown to it, 1 or 2 set or reset, 3 and 4 fixed
-    bool statusReported = false;     // DSR 5 ("CSI 0 n"), which every terminal answers, after any other answer
+    std::optional<int> cursorVisible;       // DECRQM for mode 25 (DECTCEM), the same values
+    std::optional<ColourDepth> sgrReadBack;  // DECRQSS for SGR after a 24-bit background: the depth it kept
+    std::optional<SecondaryAttributes> secondary;  // DA2
+    int statusReports = 0;  // answers to DSR 5 ("CSI 0 n"), which every terminal gives after any other answer
     friend bool operator==(const TerminalAnswers&, const TerminalAnswers&) = default;
 };
 
@@ -65,19 +76,27 @@ public:
     // The short wait is over: a lone Esc is the Esc key, an unfinished sequence is dropped.
     void timeOut(std::deque<PcKey>& keys);
 
+    // True when the bytes that wait could be the start of an answer of the
+    // terminal's (an Esc, a CSI or a DCS not yet ended).
+    bool waitsOnPossibleAnswer() const {
+        return !pending_.empty() && pending_[0] == '\x1b' &&
+               (pending_.size() == 1 || pending_[1] == '[' || pending_[1] == 'P');
+    }
+
     void clear() {
         pending_.clear();
         skippingLongSequence_ = false;
     }
 
 private:
-    enum class Answer { None, CursorStyle, SynchronizedOutput, StatusReport };
+    enum class Answer { None, CursorStyle, SgrReadBack, SynchronizedOutput, CursorVisible, Secondary, StatusReport };
     struct Parsed {
         std::size_t length = 0;      // 0: more bytes are needed
         std::optional<PcKey> key;    // nothing: the bytes are dropped
         bool tooLong = false;        // the sequence goes on past its first bytes: pass over its rest
         Answer answer = Answer::None;
         int answerValue = 0;
+        int secondValue = 0;
     };
     Parsed parse(std::string_view bytes, bool finalBytes) const;
     Parsed parseEscape(std::string_view bytes, bool finalBytes) const;

@@ -5,22 +5,24 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
+#include <chrono>
 
 #include "platform/posix/process/posix_signals.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {
 
-// With the terminal gone, every wait for a key gets Ctrl-C, so an entry ends
-// the run through its break and the closing wait does not hang.
-constexpr PcKey kKeyOfALostTerminal{3, 46, false};
+// With the terminal gone, or once Ctrl-C was typed over the too-small notice,
+// every wait for a key gets Ctrl-C, so an entry ends the run through its
+// break and the closing wait does not hang.
+constexpr PcKey kCtrlCKey{3, 46, false};
 
-std::int64_t nowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+std::int64_t msOf(std::chrono::steady_clock::time_point when) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
 }
+std::int64_t nowMs() { return msOf(std::chrono::steady_clock::now()); }
+
+constexpr bool isCtrlC(const PcKey& key) { return key.charCode == 3 && !key.isBreak; }
 
 }  // namespace
 
@@ -29,17 +31,11 @@ PosixKeyboard::PosixKeyboard(PosixTerminal& terminal, PosixDisplay& display)
 
 void PosixKeyboard::gather(int timeoutMs) {
     if (!terminal_.present()) return;
-    const bool heldBack = keysHeldBack();
-    // Held back, the terminal's descriptor is watched only for its end.
-    pollfd ready[2] = {{terminal_.fd(), short(heldBack ? 0 : POLLIN), 0}, {signals::wakeFd(), POLLIN, 0}};
+    pollfd ready[2] = {{terminal_.fd(), POLLIN, 0}, {signals::wakeFd(), POLLIN, 0}};
     const nfds_t count = ready[1].fd >= 0 ? 2 : 1;
     const int found = ::poll(ready, count, timeoutMs);
     if (found <= 0) return;  // nothing, or a signal came: the caller looks again
     if (count == 2 && (ready[1].revents & POLLIN)) display_.takeTerminalChanges();
-    if (heldBack) {
-        if (ready[0].revents & (POLLHUP | POLLERR)) terminal_.lose();
-        return;
-    }
     if (ready[0].revents & (POLLIN | POLLHUP | POLLERR)) readBytes();
 }
 
@@ -47,18 +43,45 @@ void PosixKeyboard::readBytes() {
     unsigned char bytes[256];
     const ssize_t got = ::read(terminal_.fd(), bytes, sizeof bytes);
     if (got > 0) {
+        const bool wasWaiting = decoder_.waiting();
+        const std::size_t before = buffer_.size();
         decoder_.feed(std::span<const std::uint8_t>(bytes, std::size_t(got)), buffer_);
-        terminal_.takeAnswers(decoder_.answers());
+        if (terminal_.takeAnswers(decoder_.answers())) display_.redrawWhole();
         lastByteMs_ = nowMs();
+        if (!wasWaiting || buffer_.size() != before) pendingSinceMs_ = lastByteMs_;
+        noteCtrlCWhileNoticeShows(before);
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
         terminal_.lose();
     }
 }
 
+void PosixKeyboard::noteCtrlCWhileNoticeShows(std::size_t firstNew) {
+    if (!display_.showsNotice() || quitOverNotice_) return;
+    quitOverNotice_ = std::any_of(buffer_.begin() + std::ptrdiff_t(firstNew), buffer_.end(), isCtrlC);
+}
+
+bool PosixKeyboard::keysHeldBack() const { return display_.showsNotice() && !quitOverNotice_; }
+
+std::optional<PcKey> PosixKeyboard::quitKey() const {
+    if (quitOverNotice_ && display_.showsNotice()) return kCtrlCKey;
+    return std::nullopt;
+}
+
+std::int64_t PosixKeyboard::escDeadlineMs() const {
+    // The start of an answer of the terminal's is given its whole bound to end;
+    // a lone Esc typed then waits that long before it is the Esc key.
+    const auto began = std::chrono::steady_clock::time_point(std::chrono::milliseconds(pendingSinceMs_));
+    if (decoder_.waitsOnPossibleAnswer() && terminal_.answerMayBeginAt(began))
+        return std::max(pendingSinceMs_ + PosixTerminal::kAnswerAssembly.count(), lastByteMs_ + kLoneEscTimeoutMs);
+    return lastByteMs_ + kLoneEscTimeoutMs;
+}
+
 void PosixKeyboard::finishRun() {
-    const auto ctrlC = [](const PcKey& key) { return key.charCode == 3; };
+    terminal_.stopAsking();
+    const bool givenUp = quitOverNotice_;
     buffer_.clear();
-    while (terminal_.present() && display_.showsNotice() && std::none_of(buffer_.begin(), buffer_.end(), ctrlC)) {
+    while (!givenUp && terminal_.present() && display_.showsNotice() &&
+           std::none_of(buffer_.begin(), buffer_.end(), isCtrlC)) {
         pollfd ready[2] = {{terminal_.fd(), POLLIN, 0}, {signals::wakeFd(), POLLIN, 0}};
         if (ready[1].fd < 0) break;  // no resize can be noted
         if (::poll(ready, 2, -1) <= 0) continue;
@@ -75,12 +98,13 @@ void PosixKeyboard::finishRun() {
 }
 
 void PosixKeyboard::settleEsc() {
-    if (decoder_.waiting() && nowMs() - lastByteMs_ >= kLoneEscTimeoutMs) decoder_.timeOut(buffer_);
+    if (decoder_.waiting() && nowMs() >= escDeadlineMs()) decoder_.timeOut(buffer_);
 }
 
 std::optional<PcKey> PosixKeyboard::takeKey() {
     gather(0);
     settleEsc();
+    if (const auto quit = quitKey()) return quit;
     if (buffer_.empty() || keysHeldBack()) return std::nullopt;
     const PcKey key = buffer_.front();
     buffer_.pop_front();
@@ -89,9 +113,10 @@ std::optional<PcKey> PosixKeyboard::takeKey() {
 
 PcKey PosixKeyboard::waitKey() {
     while (buffer_.empty() || keysHeldBack()) {
-        if (!terminal_.present()) return kKeyOfALostTerminal;
+        if (!terminal_.present()) return kCtrlCKey;
+        if (const auto quit = quitKey()) return *quit;
         if (decoder_.waiting() && !keysHeldBack()) {
-            const std::int64_t leftMs = kLoneEscTimeoutMs - (nowMs() - lastByteMs_);
+            const std::int64_t leftMs = escDeadlineMs() - nowMs();
             gather(int(leftMs > 0 ? leftMs : 0));
             settleEsc();
         } else {
@@ -106,6 +131,7 @@ PcKey PosixKeyboard::waitKey() {
 bool PosixKeyboard::keyWaiting() {
     gather(0);
     settleEsc();
+    if (quitKey()) return true;
     return !buffer_.empty() && !keysHeldBack();
 }
 

@@ -28,7 +28,17 @@ inline constexpr std::string_view kKeypadTransmitOff = "\x1b[?1l\x1b>";  // DECC
 // Questions the terminal answers among the typed bytes.
 inline constexpr std::string_view kAskCursorStyle = "\x1b" "P$q q\x1b\\";  // DECRQSS for DECSCUSR: DCS 1 $ r Ps SP q ST
 inline constexpr std::string_view kAskSynchronizedOutput = "\x1b[?2026$p";  // DECRQM for mode 2026: CSI ? 2026 ; Ps $ y
+inline constexpr std::string_view kAskCursorVisible = "\x1b[?25$p";  // DECRQM for mode 25: CSI ? 25 ; Ps $ y
+inline constexpr std::string_view kAskSecondaryAttributes = "\x1b[>c";  // DA2: CSI > Pp ; Pv ; Pc c, who it is
+// The background set to the 24-bit colour (1, 2, 3), DECRQSS for SGR (DCS 1 $ r
+// parameters m ST: how much of that colour it kept), then SGR reset.
+inline constexpr std::string_view kAskColourDepth = "\x1b[48;2;1;2;3m\x1bP$qm\x1b\\\x1b[0m";
 inline constexpr std::string_view kAskStatus = "\x1b[5n";  // DSR 5: CSI 0 n, after the answers to what was asked before
+// XTWINOPS 8: CSI 8 ; rows ; columns t asks for a text area of that size
+// (xterm-class terminals that allow it carry it out; others ignore it).
+inline std::string resizeRequest(int rows, int columns) {
+    return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
+}
 // Built with numbers where they are sent: CSI row ; column H moves the cursor,
 // CSI n C moves it n columns right, CSI n D n columns left, CSI ... m sets colours.
 

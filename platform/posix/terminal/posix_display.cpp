@@ -27,6 +27,11 @@ void PosixDisplay::takeTerminalChanges() {
     draw();
 }
 
+void PosixDisplay::redrawWhole() {
+    renderer_.forget();
+    if (hasFrame_) draw();
+}
+
 bool PosixDisplay::takeSignalledChanges() {
     bool changed = false;
     if (signals::takeResized()) {
@@ -35,6 +40,7 @@ bool PosixDisplay::takeSignalledChanges() {
     }
     if (signals::takeContinued()) {
         terminal_.enterRunModes();  // the stop gave the shell the terminal's own modes
+        renderer_.forgetCursorShape();
         changed = true;
     }
     return changed;
@@ -44,6 +50,8 @@ void PosixDisplay::draw() {
     out_.clear();
     renderer_.setCursorAsFound(terminal_.cursorAsFound());
     renderer_.setSynchronizedOutput(terminal_.synchronizedOutput());
+    renderer_.setColourDepth(terminal_.colourDepth());
+    renderer_.setCursorShapesTaken(terminal_.cursorShapesTaken());
     renderer_.render(last_, size_, out_);
     // Noted before the write: a signal that comes once the frame is on the
     // terminal must leave the cursor where this frame put it.

@@ -18,6 +18,8 @@ public:
 
     // Takes in a resize or a return from suspension: the last frame is drawn again whole.
     void takeTerminalChanges();
+    // The terminal's answers want the picture drawn again whole (at their depth).
+    void redrawWhole();
     // True while the terminal is too small for the picture and shows the notice instead.
     bool showsNotice() const { return terminal_.present() && !holdsPicture(size_); }
     // True once a frame has gone to a terminal: the cursor stands where the picture left it.

@@ -5,10 +5,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
 #include "platform/posix/process/posix_signals.hpp"
+#include "platform/posix/terminal/terminal_questions.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {
@@ -19,9 +21,10 @@ std::string_view environment(const char* name) {
 }
 std::string_view termName() { return environment("TERM"); }
 
-// An answer takes a round trip to the terminal (a remote one too); past this
-// the end of the run waits no longer for one that never came.
-constexpr std::chrono::milliseconds kAnswerBound{300};
+// An answer takes a round trip to the terminal (a remote one too); one that
+// has not begun by then is not awaited any more (the end of the run waits no
+// longer for it, and an Esc typed then is the Esc key again).
+constexpr std::chrono::milliseconds kAnswerBound{1000};
 
 }  // namespace
 
@@ -35,10 +38,11 @@ PosixTerminal::PosixTerminal() {
     }
     cursorStyles_ = esc::cursorStylesForTerm(termName());
     keyFamily_ = keyFamilyForTerm(termName());
-    colourDepth_ = colourDepthFor(termName(), environment("COLORTERM"), environment("TALLYVOX_COLOURS"));
+    colourDepth_ = depthNow();
     if (found_.c_cc[VERASE] != _POSIX_VDISABLE) eraseCharacter_ = found_.c_cc[VERASE];
 
     cursorAsFound_ = esc::shapesFor(cursorStyles_).asFound;
+    cursorShapesTaken_ = !mayBeZutty(termName(), environment("ZUTTY_VERSION"));
     buildRestoreBytes();
 
     raw_ = found_;
@@ -54,18 +58,26 @@ PosixTerminal::PosixTerminal() {
         // TCSANOW keeps keys typed before the run in the buffer.
         rawMode_ = tcsetattr(fd_, TCSANOW, &raw_) == 0;
     }
+    // Asked while the cursor is still as found.
+    if (!asksNothing(termName())) ask(firstQuestions(cursorShapesTaken_));
     enterRunModes();
-    if (cursorStyles_ == esc::CursorStyles::Decscusr) {
-        // The Linux console knows none of these questions (nor DECSCUSR, nor
-        // synchronized output); the answer to the status question comes after
-        // the others, so it ends the wait.
-        std::string questions(esc::kAskCursorStyle);
-        questions += esc::kAskSynchronizedOutput;
-        questions += esc::kAskStatus;
-        write(questions);
-        answered_ = false;
-        askedAt_ = std::chrono::steady_clock::now();
-    }
+    // Asked once, and never to shrink.
+    const TerminalSize now = size();
+    if (!holdsPicture(now) && !takesNoResizeRequest(termName()))
+        write(esc::resizeRequest(std::max(now.rows, kScreenRows), std::max(now.columns, kScreenColumns)));
+}
+
+// The answer to the status question comes after the others, so it ends the wait.
+void PosixTerminal::ask(const std::string& questions) {
+    write(questions);
+    answered_ = false;
+    ++statusReportsAwaited_;
+    askedAt_ = std::chrono::steady_clock::now();
+}
+
+ColourDepth PosixTerminal::depthNow() const {
+    return colourDepthFor(ColourSigns{termName(), environment("COLORTERM"), environment("TALLYVOX_COLOURS"),
+                                      answeredDepth(termName(), answers_)});
 }
 
 void PosixTerminal::enterRunModes() {
@@ -76,23 +88,43 @@ void PosixTerminal::enterRunModes() {
 
 void PosixTerminal::buildRestoreBytes() {
     restoreBytes_ = esc::kResetSgr;
-    restoreBytes_ += cursorAsFound_;
+    if (cursorShapesTaken_) restoreBytes_ += cursorAsFound_;
     restoreBytes_ += esc::kKeypadTransmitOff;
-    restoreBytes_ += esc::kShowCursor;
+    // DECRQM: 2 reset, 4 permanently reset; anything else (no answer) shows it.
+    const bool hiddenBefore = answers_.cursorVisible == 2 || answers_.cursorVisible == 4;
+    restoreBytes_ += hiddenBefore ? esc::kHideCursor : esc::kShowCursor;
     // Only a signal can cut a frame off between its marks.
     signalRestoreBytes_ = synchronizedOutput() ? esc::kEndSynchronized : "";
     signalRestoreBytes_ += restoreBytes_;
 }
 
-void PosixTerminal::takeAnswers(const TerminalAnswers& answers) {
-    if (answered_ || answers == answers_) return;
+bool PosixTerminal::takeAnswers(const TerminalAnswers& answers) {
+    if (answered_ || answers == answers_) return false;
     // The handlers read the bytes: they let go of them while they change.
     signals::detachTerminal();
     answers_ = answers;
     if (answers.cursorStyle) cursorAsFound_ = esc::cursorStyleSequence(*answers.cursorStyle);
+    if (answers.secondary) cursorShapesTaken_ = !isZuttyByAnswer(*answers.secondary);
     buildRestoreBytes();
     signals::attachTerminal(fd_, found_, raw_, signalRestoreBytes_);
-    answered_ = answers.statusReported;
+    const ColourDepth depth = depthNow();
+    bool redraw = depth != colourDepth_;
+    colourDepth_ = depth;
+    if (answers.statusReports >= statusReportsAwaited_) {
+        answered_ = true;
+        if (detailsAsked_) {
+            redraw = true;
+        } else if (!askingStopped_) {
+            detailsAsked_ = true;
+            const std::string questions = detailQuestions(answers.secondary);
+            if (!questions.empty()) ask(questions);
+        }
+    }
+    return redraw;
+}
+
+bool PosixTerminal::answerMayBeginAt(std::chrono::steady_clock::time_point when) const {
+    return fd_ >= 0 && !answered_ && when <= askedAt_ + kAnswerBound;
 }
 
 bool PosixTerminal::synchronizedOutput() const {

@@ -19,12 +19,15 @@ namespace tallyvox::platform::posix {
 class PosixTerminal {
 public:
     // Opens the controlling terminal, puts it in raw mode (ISIG off: Ctrl-C
-    // arrives as code 3) and keypad-transmit mode, and asks which cursor style
-    // is in force (the answer comes among the keys); headless when there is none.
+    // arrives as code 3) and keypad-transmit mode, asks a terminal smaller
+    // than the picture to grow, and asks who the terminal is (the answer comes
+    // among the keys; its details are asked once it has said); headless when
+    // there is none.
     PosixTerminal();
     // Resets SGR, gives the cursor back its style (the one the terminal
     // reported, else its default), turns keypad-transmit mode off, shows the
-    // cursor and puts the modes back; the cursor stays where the last frame left it.
+    // cursor (leaves it hidden where the terminal said it was hidden) and puts
+    // the modes back; the cursor stays where the last frame left it.
     ~PosixTerminal();
     PosixTerminal(const PosixTerminal&) = delete;
     PosixTerminal& operator=(const PosixTerminal&) = delete;
@@ -32,6 +35,9 @@ public:
     bool present() const { return fd_ >= 0; }
     int fd() const { return fd_; }
     esc::CursorStyles cursorStyles() const { return cursorStyles_; }
+    // False for a terminal that takes no cursor shapes (zutty), so none is sent.
+    bool cursorShapesTaken() const { return cursorShapesTaken_; }
+    // The environment's depth, raised by the terminal's answers as they come.
     ColourDepth colourDepth() const { return colourDepth_; }
     KeyFamily keyFamily() const { return keyFamily_; }
     // The character the terminal's Backspace key sends, as it was set before the run.
@@ -47,12 +53,22 @@ public:
     // The modes of the run again, after the shell had the terminal (a stop and continue).
     void enterRunModes();
 
-    // What the terminal answered so far; a cursor style it reported is given back at the end.
-    void takeAnswers(const TerminalAnswers& answers);
-    // True while the answer to the cursor style question may still come.
+    // What the terminal answered so far; a cursor style and visibility it
+    // reported are given back at the end. Once it has said who it is, the
+    // questions for it are sent. True when the picture is to be drawn again
+    // whole: the depth rose, or the last answers are in (a question of theirs
+    // may have changed the pen, or been printed by a terminal that did not know it).
+    bool takeAnswers(const TerminalAnswers& answers);
+    // True while the answer to the questions may still come.
     bool awaitsAnswer() const;
     // How much longer an answer is worth waiting for, from now.
     int answerWaitLeftMs() const;
+    // True when an answer that began at that moment is awaited: its bytes are
+    // then assembled (up to kAnswerAssemblyMs) before anything of them is a key.
+    bool answerMayBeginAt(std::chrono::steady_clock::time_point when) const;
+    static constexpr std::chrono::milliseconds kAnswerAssembly{500};
+    // The run is ending: no further question is sent.
+    void stopAsking() { askingStopped_ = true; }
     // The sequence that gives the cursor the style it had before the run.
     std::string_view cursorAsFound() const { return cursorAsFound_; }
     // True once the terminal has said that it knows synchronized output (mode
@@ -70,9 +86,16 @@ private:
     std::uint8_t eraseCharacter_ = 127;
     void buildRestoreBytes();
 
+    void ask(const std::string& questions);
+    ColourDepth depthNow() const;
+
     std::string cursorAsFound_;
-    bool answered_ = true;          // false from the question to its answer
-    std::chrono::steady_clock::time_point askedAt_;  // when the cursor style was asked for
+    bool answered_ = true;          // false from a round of questions to its status answer
+    bool detailsAsked_ = false;     // the second round went out
+    bool askingStopped_ = false;
+    bool cursorShapesTaken_ = true;
+    int statusReportsAwaited_ = 0;  // the DSR answers that end the rounds asked so far
+    std::chrono::steady_clock::time_point askedAt_;  // when the last round was asked
     TerminalAnswers answers_;
     std::string restoreBytes_;       // the normal end
     std::string signalRestoreBytes_; // a signal: a frame may have been cut off in synchronized output

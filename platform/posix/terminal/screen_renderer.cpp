@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/code_page_437.hpp"
 #include "platform/posix/terminal/sgr.hpp"
@@ -29,26 +30,64 @@ std::string cursorBack(int columns) {
     return columns == 1 ? std::string("\x1b[D") : "\x1b[" + std::to_string(columns) + "D";
 }
 
-std::string noticeText(TerminalSize size) {
-    return "TALLYVOX needs 80x25 or more; this terminal is " + std::to_string(size.columns) + "x" +
-           std::to_string(size.rows) + ".";
+// The notice's two sentences: what is wrong, and what to do.
+std::array<std::string, 2> noticeSentences(TerminalSize size) {
+    return {"TALLYVOX needs 80x25; this terminal is " + std::to_string(size.columns) + "x" + std::to_string(size.rows) + ".",
+            "Make it larger, or press Ctrl-C to quit."};
+}
+
+// The words of a text in lines of at most width characters (a longer word is cut).
+void appendWrapped(const std::string& text, std::size_t width, std::vector<std::string>& lines) {
+    lines.emplace_back();
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t space = std::min(text.find(' ', at), text.size());
+        const std::string word = text.substr(at, space - at).substr(0, width);
+        at = space + 1;
+        if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) lines.emplace_back();
+        if (!lines.back().empty()) lines.back() += ' ';
+        lines.back() += word;
+    }
+}
+
+// The notice in one line where it fits, else each sentence from a line of its
+// own; one column and the last row are kept free, so no wrap is left pending
+// and nothing scrolls.
+std::vector<std::string> noticeLines(TerminalSize size) {
+    const std::size_t width = std::size_t(std::max(size.columns - 1, 1));
+    const std::size_t rows = std::size_t(std::max(size.rows - 1, 1));
+    const auto sentences = noticeSentences(size);
+    std::vector<std::string> lines;
+    const std::string whole = sentences[0] + " " + sentences[1];
+    if (whole.size() <= width) {
+        lines.push_back(whole);
+    } else {
+        for (const std::string& sentence : sentences) appendWrapped(sentence, width, lines);
+    }
+    if (lines.size() > rows) lines.resize(rows);
+    return lines;
 }
 
 constexpr std::uint8_t kFullBlock = 219;
 
 // What goes to the terminal for a cell: a full block in colour c on b looks
-// exactly like a blank in b on c, and the cursor shows over that blank: many
-// terminals draw it in the cell's foreground colour, which is c over the block
-// (the cursor would not show) and b over the blank.
+// exactly like a blank in b on c, and the cursor shows over that blank. A
+// blank's foreground shows nothing but the cursor, which many terminals draw
+// in the cell's foreground colour (an underline one pixel high, a half
+// block): it is sent in a colour that stands out on the blank's background.
 struct SentCell {
     std::uint8_t code;
     Pen pen;
 };
 SentCell sentCellOf(Cell cell) {
     Pen pen = penOfColour(cell.colour);
-    if (cell.code != kFullBlock) return {cell.code, pen};
-    std::swap(pen.foreground, pen.background);
-    return {' ', pen};
+    std::uint8_t code = cell.code;
+    if (code == kFullBlock) {
+        std::swap(pen.foreground, pen.background);
+        code = ' ';
+    }
+    if (isBlankGlyph(code)) pen.foreground = foregroundThatStandsOut(pen.foreground, pen.background);
+    return {code, pen};
 }
 
 }  // namespace
@@ -86,13 +125,18 @@ void ScreenRenderer::renderNotice(const Frame&, TerminalSize size, std::string& 
     body += esc::kResetSgr;
     body += esc::kCursorHome;
     body += esc::kEraseDisplay;
-    std::string notice = noticeText(size);
-    // One column is kept free, so no wrap is left pending and nothing scrolls.
-    notice.resize(std::min<std::size_t>(notice.size(), std::size_t(std::max(size.columns - 1, 0))));
-    body += notice;
+    const std::vector<std::string> lines = noticeLines(size);
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        if (line > 0) {
+            body += esc::kCarriageReturn;
+            body += esc::kLineFeed;
+        }
+        body += lines[line];
+    }
+    noticeRows_ = int(lines.size());
     sgr_.reset();
-    cursorRow_ = 1;
-    cursorColumn_ = int(notice.size()) + 1;
+    cursorRow_ = int(lines.size());
+    cursorColumn_ = int(lines.back().size()) + 1;
     cursorPositionKnown_ = true;
     screenKnown_ = false;
     noticeShownFor_ = size;
@@ -195,7 +239,7 @@ void ScreenRenderer::renderCursor(const Frame& frame, TerminalSize size, std::st
     if (!holdsPicture(size)) {
         // Over a notice the cursor shows only at the end, below the notice.
         if (shape != CursorShape::AsFound) shape = CursorShape::Hidden;
-        row = std::min(2, size.rows);
+        row = std::min(noticeRows_ + 1, size.rows);
         column = 1;
     }
     if (shape == CursorShape::Hidden) {
@@ -204,7 +248,7 @@ void ScreenRenderer::renderCursor(const Frame& frame, TerminalSize size, std::st
         return;
     }
     moveTo(row, column, body);
-    if (cursorShape_ != shape) {
+    if (cursorShapesTaken_ && cursorShape_ != shape) {
         const esc::CursorShapeSequences& shapes = esc::shapesFor(styles_);
         body += shape == CursorShape::Underline   ? shapes.underline
                 : shape == CursorShape::HalfBlock ? shapes.block

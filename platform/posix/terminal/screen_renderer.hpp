@@ -35,10 +35,20 @@ public:
 
     // What the terminal shows is no longer known (it was resized, or something
     // else drew on it): the next render redraws everything.
+    // The cursor's shape is still known: a resize leaves it as it was.
     void forget() {
         screenKnown_ = false;
+        noticeShownFor_.reset();
         cursorVisible_.reset();
-        cursorShape_.reset();
+    }
+    // Nor is the cursor's shape (the shell had the terminal between).
+    void forgetCursorShape() { cursorShape_.reset(); }
+
+    // The depth the colours are sent at; a change draws everything again.
+    void setColourDepth(ColourDepth depth) {
+        if (depth == depth_) return;
+        depth_ = depth;
+        forget();
     }
 
     // The sequence that gives the cursor its shape as found (the terminal's
@@ -47,6 +57,13 @@ public:
         if (sequence == cursorAsFound_) return;
         cursorAsFound_ = sequence;
         if (cursorShape_ == CursorShape::AsFound) cursorShape_.reset();
+    }
+
+    // Whether the terminal takes cursor shapes at all; where it does not (it
+    // would log each one), none is sent. Taken again, the shape is set anew.
+    void setCursorShapesTaken(bool taken) {
+        if (taken && !cursorShapesTaken_) cursorShape_.reset();
+        cursorShapesTaken_ = taken;
     }
 
     // Whether the terminal takes synchronized output at all; where it does not,
@@ -71,9 +88,11 @@ private:
     ColourDepth depth_;
     std::string cursorAsFound_;
     bool synchronizedOutput_ = true;
+    bool cursorShapesTaken_ = true;
     int cellMoves_ = 0;  // places on the screen where this render writes cells
     bool screenKnown_ = false;
     std::optional<TerminalSize> noticeShownFor_;  // the size a notice was drawn for
+    int noticeRows_ = 1;                           // the rows it takes
     decltype(Frame::cells) shown_{};               // valid while screenKnown_
     std::optional<Pen> sgr_;                       // colours in force on the terminal, when known
     int cursorRow_ = 1;

@@ -39,6 +39,9 @@ constexpr Pen penOfColour(std::uint8_t colour) {
     return Pen{std::uint8_t(colour & 15), std::uint8_t((colour >> 4) & 7), blinks(colour)};
 }
 
+// Codes whose glyph shows nothing but the background: the blank, 0 and 255.
+constexpr bool isBlankGlyph(std::uint8_t code) { return code == ' ' || code == 0 || code == 255; }
+
 // Appends the shortest SGR that takes the terminal from the pen in force
 // (nothing: unknown) to the wanted one; appends nothing when they agree.
 void appendSgrChange(std::string& out, std::optional<Pen> inForce, Pen wanted, ColourDepth depth);

@@ -242,8 +242,9 @@ TEST_F(ChannelTest, OpenFailuresByName) {
         {root + "/SUB/X.TXT", 1, 0},
         {root + "/.HIDDEN", 1, failures::message::kBadFileName},
         {root + "/A;B", 1, failures::message::kBadFileName},
-        {"C:\\ANSWERS.TXT", 1, failures::message::kDeviceUnavailable},
-        {"C:ANSWERS.TXT", 1, failures::message::kDeviceUnavailable},
+        // A drive the system does not have (on Linux, none is there at all).
+        {"Q:\\ANSWERS.TXT", 1, failures::message::kDeviceUnavailable},
+        {"Q:ANSWERS.TXT", 1, failures::message::kDeviceUnavailable},
         {"LPT1:", 1, failures::message::kBadFileMode},
         {"lpt2:", 1, failures::message::kBadFileMode},
         {"LPT3:", 1, failures::message::kBadFileMode},
@@ -279,6 +280,10 @@ TEST_F(ChannelTest, ARelativeNameGoesBelowTheCurrentDirectory) {
     directory.write("ANSWERS.TXT", "A\r\n");
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(directory.path());
+    // The folder as the platform names it (on Windows with its drive: "/Z:/tmp/...").
+    const platform::CurrentDirectory current = files.currentDirectory();
+    ASSERT_TRUE(std::holds_alternative<std::string>(current));
+    EXPECT_TRUE(std::get<std::string>(current).ends_with(directory.path().string())) << std::get<std::string>(current);
     EXPECT_EQ(openFailure(channel, "answers.txt", 1), 0);
     files.currentDirectoryUnknown = true;
     EXPECT_EQ(openFailure(channel, "ANSWERS.TXT", 2), failures::message::kDeviceUnavailable);
@@ -288,7 +293,7 @@ TEST_F(ChannelTest, ARelativeNameGoesBelowTheCurrentDirectory) {
     EXPECT_EQ(openFailure(channel, directory.path().string() + "/ANSWERS.TXT", 2), 0);  // a full name needs none
     std::filesystem::current_path(previous);
     ASSERT_EQ(files.openedPaths.size(), 2u);
-    EXPECT_EQ(files.openedPaths[0], directory.path().string() + "/ANSWERS.TXT");
+    EXPECT_EQ(files.openedPaths[0], std::get<std::string>(current) + "/ANSWERS.TXT");
     std::string fullName = directory.path().string() + "/ANSWERS.TXT";
     for (char& c : fullName) c = char(std::toupper(static_cast<unsigned char>(c)));  // the channel upper-cases a name
     EXPECT_EQ(files.openedPaths[1], fullName);

@@ -28,6 +28,8 @@ TEST(FileName, CompletionTable) {
     const platform::CurrentDirectory home = std::string("/home/sysop");
     const NameLimits standard;
     const NameLimits short20{255, 20};
+    // Room for a whole component below the directory, whatever the build's PATH_MAX.
+    const NameLimits longPaths{255, 4095};
     struct Case {
         std::string name;
         platform::CurrentDirectory directory;
@@ -78,8 +80,8 @@ TEST(FileName, CompletionTable) {
         {"./X", DirectoryUnknown::Removed, standard, {}, failures::message::kPathNotFound},
         {"/X", DirectoryUnknown::Removed, standard, "/X"},
         {"C:X", DirectoryUnknown::Removed, standard, {}, failures::message::kDeviceUnavailable},
-        {component255, home, standard, "/home/sysop/" + component255},
-        {component255 + "N", home, standard, {}, failures::message::kBadFileName},
+        {component255, home, longPaths, "/home/sysop/" + component255},
+        {component255 + "N", home, longPaths, {}, failures::message::kBadFileName},
         {"/ABCDEFGHIJKLMNOPQRS", home, short20, "/ABCDEFGHIJKLMNOPQRS"},
         {"/ABCDEFGHIJKLMNOPQRST", home, short20, {}, failures::message::kBadFileName},
         // The path may not grow beyond the limit on the way, even where ".." takes it back
@@ -97,6 +99,48 @@ TEST(FileName, CompletionTable) {
         EXPECT_EQ(got.failure, c.failure) << "[" << c.name << "] in " << in;
         EXPECT_EQ(got.path, c.path) << "[" << c.name << "] in " << in;
     }
+}
+
+// A name with its drive, on a system that keeps a current directory per drive.
+TEST(FileName, CompletionOnADriveTable) {
+    using platform::DirectoryUnknown;
+    const platform::CurrentDirectory onC = std::string("/C:/BBS/PCB");
+    struct Case {
+        std::string name;
+        platform::CurrentDirectory driveDirectory;
+        std::string path;
+        failures::MessageId failure = 0;
+    };
+    const Case cases[] = {
+        {"C:ANSWERS.TXT", onC, "/C:/BBS/PCB/ANSWERS.TXT"},
+        {"c:answers.txt", onC, "/C:/BBS/PCB/ANSWERS.TXT"},
+        {"C:\\ANSWERS.TXT", onC, "/C:/ANSWERS.TXT"},
+        {"C:/DATA/ANSWERS.TXT", onC, "/C:/DATA/ANSWERS.TXT"},
+        {"C:\\", onC, "/C:"},
+        {"C:", onC, "/C:/BBS/PCB"},
+        {"C:..\\X", onC, "/C:/BBS/X"},
+        {"C:..\\..\\X", onC, "/C:/X"},
+        {"C:..\\..\\..\\X", onC, {}, failures::message::kBadFileName},  // nothing above the drive
+        {"C:\\..", onC, {}, failures::message::kBadFileName},
+        {"C:\\*.TXT", onC, {}, failures::message::kBadFileName},
+        {"C:\\A:B", onC, {}, failures::message::kBadFileName},
+        {"D:X", std::string("/D:"), "/D:/X"},
+        {"Q:X", DirectoryUnknown::NoSuchDrive, {}, failures::message::kDeviceUnavailable},
+        {"Q:\\X", DirectoryUnknown::NoSuchDrive, {}, failures::message::kDeviceUnavailable},
+        {"C:X", DirectoryUnknown::Removed, {}, failures::message::kPathNotFound},
+        {"C:\\X", DirectoryUnknown::Removed, "/C:/X"},
+    };
+    for (const Case& c : cases) {
+        Completion got;
+        try {
+            got = {completeFileNameOnDrive(c.name, c.driveDirectory), 0};
+        } catch (const failures::FatalError& error) {
+            got = {{}, error.id()};
+        }
+        EXPECT_EQ(got.failure, c.failure) << "[" << c.name << "]";
+        EXPECT_EQ(got.path, c.path) << "[" << c.name << "]";
+    }
+    EXPECT_TRUE(beginsWithDrive("c:x") && beginsWithDrive("Z:") && !beginsWithDrive("1:X") && !beginsWithDrive("AB:C"));
 }
 
 TEST(FileName, EveryBadCharacterFails) {

@@ -180,7 +180,7 @@ TEST(PassStops, APassOverAWindowComesToTheSameWhicheverWayMarkedIt) {
         for (const auto& way : ways) {
             std::vector<std::uint64_t> marks(kChunks + 1, 0);
             way.mark(window.data(), 0, kChunks, 'F', marks.data());
-            const WindowPass pass = passOverWindow(marks.data(), window.data(), from, fill, "From:");
+            const WindowPass pass = passOverWindow(marks.data(), window.data(), from, fill);
             ASSERT_GE(pass.position, from);
             ASSERT_LE(pass.position, fill);
             if (!first) first = pass;
@@ -191,6 +191,33 @@ TEST(PassStops, APassOverAWindowComesToTheSameWhicheverWayMarkedIt) {
     }
     EXPECT_GT(stopped, 1000);
     EXPECT_LT(stopped, 2950);
+}
+
+}  // namespace
+}  // namespace tallyvox::devices
+
+namespace tallyvox::devices {
+namespace {
+
+// The end of a run of printable bytes, and of bytes that are not stops,
+// over runs of every length and place, against a plain loop.
+TEST(ByteSearches, FindTheFirstByteOutsideARangeOrInTheStops) {
+    std::mt19937 random(1998);
+    std::vector<std::uint8_t> bytes(200);
+    for (int round = 0; round < 3000; ++round) {
+        for (auto& byte : bytes) byte = random() % 30 == 0 ? std::uint8_t(random()) : std::uint8_t(' ' + random() % 95);
+        const std::size_t from = random() % 100, count = random() % 100;
+        std::size_t plain = count, noStops = count;
+        for (std::size_t i = count; i-- > 0;) {
+            const std::uint8_t b = bytes[from + i];
+            if (b < ' ' || b > '~') plain = noStops = i;
+            else if (b == '"' || b == '\\') plain = i;
+        }
+        using Quotes = platform::bytes::StopSet<'"', '\\'>;
+        EXPECT_EQ((platform::bytes::findFirstOutside<' ', '~'>(Quotes{}, bytes.data() + from, count)), plain);
+        EXPECT_EQ((platform::bytes::findFirstOutside<' ', '~'>(platform::bytes::StopSet<>{}, bytes.data() + from, count)),
+                  noStops);
+    }
 }
 
 }  // namespace

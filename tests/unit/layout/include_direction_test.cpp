@@ -3,7 +3,8 @@
 // screen above failures; the logic sees the platform only through the headers
 // at platform/'s root.
 // The POSIX platform's rooms lean on one another only where named below, and
-// the simulated platform borrows nothing from the POSIX one but its files.
+// the simulated platform borrows nothing from the POSIX one but its files;
+// the same holds of the Windows platform's rooms and files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,7 +26,7 @@ const std::map<std::string, std::set<std::string>>& mayInclude() {
         {"screen", {"screen", "failures", "platform"}},
         {"failures", {"failures"}},
         {"platform", {"platform"}},
-        {"platform/sim", {"platform/sim", "platform", "platform/posix/files"}},
+        {"platform/sim", {"platform/sim", "platform", "platform/posix/files", "platform/windows/files"}},
         {"platform/posix",
          {"platform/posix", "platform", "platform/posix/files", "platform/posix/keys", "platform/posix/printer",
           "platform/posix/process", "platform/posix/sound", "platform/posix/terminal"}},
@@ -38,6 +39,17 @@ const std::map<std::string, std::set<std::string>>& mayInclude() {
          {"platform/posix/keys", "platform/posix/terminal", "platform/posix/process", "platform"}},
         {"platform/posix/printer",
          {"platform/posix/printer", "platform/posix/terminal", "platform/posix/process", "platform"}},
+        {"platform/windows",
+         {"platform/windows", "platform", "platform/windows/console", "platform/windows/files",
+          "platform/windows/keys", "platform/windows/printer", "platform/windows/process",
+          "platform/windows/sound", "app", "run"}},
+        {"platform/windows/files", {"platform/windows/files", "platform/windows/process", "platform"}},
+        {"platform/windows/process", {"platform/windows/process", "platform"}},
+        {"platform/windows/console", {"platform/windows/console", "platform/windows/process", "platform"}},
+        {"platform/windows/keys",
+         {"platform/windows/keys", "platform/windows/console", "platform/windows/process", "platform"}},
+        {"platform/windows/sound", {"platform/windows/sound", "platform/windows/process", "platform"}},
+        {"platform/windows/printer", {"platform/windows/printer", "platform/windows/process", "platform"}},
     };
     return rules;
 }
@@ -64,7 +76,8 @@ std::set<std::string> programFolders(const std::filesystem::path& root) {
 
 TEST(IncludeDirection, NoFolderIncludesOneAboveIt) {
     const std::filesystem::path root = TALLYVOX_SOURCE_DIR;
-    for (const auto& [folder, allowed] : mayInclude())
+    for (const auto& [folder, allowed] : mayInclude()) {
+        if (!std::filesystem::is_directory(root / folder)) continue;  // a room not written yet
         for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
             if (!entry.is_regular_file() || !isSource(entry.path())) continue;
             std::ifstream source(entry.path());
@@ -78,6 +91,7 @@ TEST(IncludeDirection, NoFolderIncludesOneAboveIt) {
                     << std::filesystem::relative(entry.path(), root).string() << ": " << line;
             }
         }
+    }
 }
 
 // A new folder has to say where it stands before its includes are checked.

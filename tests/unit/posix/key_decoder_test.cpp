@@ -194,6 +194,62 @@ TEST(KeyDecoder, DropsUnknownSequencesWholeAndNeverTypesThem) {
     }
 }
 
+TEST(KeyDecoder, ReadsWhoTheTerminalIsItsColoursAndItsCursorsVisibility) {
+    struct Case {
+        std::string_view bytes;
+        std::optional<int> cursorVisible;
+        std::optional<ColourDepth> sgrReadBack;
+        std::optional<SecondaryAttributes> secondary;
+    };
+    // Each between an a and a b, which must come through alone, however the reads split them.
+    const Case cases[] = {
+        {"\x1b[?25;1$y", 1, std::nullopt, std::nullopt},
+        {"\x1b[?25;2$y", 2, std::nullopt, std::nullopt},
+        {"\x1bP1$r0;48:2::1:2:3m\x1b\\", std::nullopt, ColourDepth::TrueColour, std::nullopt},  // xterm
+        {"\x1bP1$r48:2:1:2:3m\x1b\\", std::nullopt, ColourDepth::TrueColour, std::nullopt},     // kitty
+        {"\x1bP1$r0;48;5;16m\x1b\\", std::nullopt, ColourDepth::Palette256, std::nullopt},      // mlterm
+        {"\x1bP1$r0m\x1b\\", std::nullopt, std::nullopt, std::nullopt},                        // the colour dropped
+        {"\x1bP0$r\x1b\\", std::nullopt, std::nullopt, std::nullopt},                           // VTE, zutty
+        {"\x1b[>41;379;0c", std::nullopt, std::nullopt, SecondaryAttributes{41, 379}},           // xterm
+        {"\x1b[>0;136;0c", std::nullopt, std::nullopt, SecondaryAttributes{0, 136}},             // PuTTY
+        {"\x1b[>64;0;0c", std::nullopt, std::nullopt, SecondaryAttributes{64, 0}},               // zutty
+        {"\x1b[?64;1;9;15;21;22c", std::nullopt, std::nullopt, std::nullopt},                    // DA1: nothing
+        {"\x1b[?25;1$y\x1bP1$r0;48;2;1;2;3m\x1b\\\x1b[>1;4000;26c", 1, ColourDepth::TrueColour,
+         SecondaryAttributes{1, 4000}},
+    };
+    for (const Case& c : cases) {
+        std::string bytes(1, 'a');
+        bytes += c.bytes;
+        bytes += 'b';
+        for (std::size_t split = 1; split < bytes.size(); ++split) {
+            KeyDecoder decoder;
+            std::deque<PcKey> keys;
+            decoder.feed(std::string_view(bytes).substr(0, split), keys);
+            decoder.feed(std::string_view(bytes).substr(split), keys);
+            decoder.timeOut(keys);
+            EXPECT_EQ(describe(keys), describe({PcKey{'a', 30}, PcKey{'b', 48}})) << printable(bytes) << " at " << split;
+            EXPECT_EQ(decoder.answers().cursorVisible, c.cursorVisible) << printable(bytes);
+            EXPECT_EQ(decoder.answers().sgrReadBack, c.sgrReadBack) << printable(bytes);
+            EXPECT_EQ(decoder.answers().secondary, c.secondary) << printable(bytes);
+        }
+    }
+}
+
+TEST(KeyDecoder, TellsWhenWhatWaitsCouldBeginAnAnswer) {
+    struct Case {
+        std::string_view bytes;
+        bool couldBe;
+    };
+    const Case cases[] = {{"\x1b", true}, {"\x1b[", true}, {"\x1b[?25", true}, {"\x1bP1$r", true},
+                          {"\x1b[0n", false}, {"a", false}, {"\x1bO", false}, {"\xc3", false}};
+    for (const Case& c : cases) {
+        KeyDecoder decoder;
+        std::deque<PcKey> keys;
+        decoder.feed(c.bytes, keys);
+        EXPECT_EQ(decoder.waitsOnPossibleAnswer(), c.couldBe) << printable(c.bytes);
+    }
+}
+
 TEST(KeyDecoder, KeepsTheTerminalsAnswersOutOfTheKeys) {
     struct AnswerCase {
         std::string_view bytes;
@@ -227,7 +283,7 @@ TEST(KeyDecoder, KeepsTheTerminalsAnswersOutOfTheKeys) {
             decoder.timeOut(keys);
             EXPECT_EQ(describe(keys), describe({PcKey{'a', 30}, PcKey{'b', 48}})) << printable(bytes) << " at " << split;
             EXPECT_EQ(decoder.answers().cursorStyle, c.cursorStyle) << printable(bytes);
-            EXPECT_EQ(decoder.answers().statusReported, c.statusReported) << printable(bytes);
+            EXPECT_EQ(decoder.answers().statusReports, c.statusReported ? 1 : 0) << printable(bytes);
             EXPECT_EQ(decoder.answers().synchronizedOutput, c.synchronizedOutput) << printable(bytes);
         }
     }

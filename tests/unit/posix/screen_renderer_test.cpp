@@ -146,7 +146,17 @@ TEST(ScreenRenderer, ShowsANoticeOnATerminalTooSmallUntilItGrows) {
     ScreenRenderer renderer(esc::CursorStyles::Decscusr);
     Frame frame = backdropWithBox();
     const std::string notice = renderOnce(renderer, frame, {20, 60});
-    EXPECT_NE(notice.find("needs 80x25 or more; this terminal is 60x20."), std::string::npos);
+    // Each sentence on a line of its own where the two do not fit on one (in 59 columns).
+    EXPECT_NE(notice.find("TALLYVOX needs 80x25; this terminal is 60x20.\r\nMake it larger, or press Ctrl-C to quit."),
+              std::string::npos)
+        << notice;
+    EXPECT_NE(renderOnce(renderer, frame, {24, 80}).find("this terminal is 80x24.\r\nMake it larger"), std::string::npos);
+    EXPECT_NE(renderOnce(renderer, frame, {10, 100}).find("this terminal is 100x10. Make it larger, or press Ctrl-C to quit."),
+              std::string::npos);
+    EXPECT_NE(renderOnce(renderer, frame, {5, 20}).find("TALLYVOX needs\r\n80x25; this\r\nterminal is 20x5.\r\nMake it larger,"),
+              std::string::npos)
+        << "in words, in as many rows as there are";
+    renderOnce(renderer, frame, {20, 60});
     EXPECT_EQ(notice.find(glyphUtf8(177)), std::string::npos);
     frame.cells[0][0] = Cell{'Z', 7};
     EXPECT_EQ(renderOnce(renderer, frame, {20, 60}), "") << "the notice stays, whatever the program writes";
@@ -178,11 +188,16 @@ TEST(ScreenRenderer, SendsThePicturesOwnColoursAtEachDepth) {
         {ColourDepth::Sixteen, {'B', 0x9F}, "\x1b[0;97;44;5mB"},
         {ColourDepth::Palette256, {'B', 0x9F}, "\x1b[0;38;5;231;48;5;19;5mB"},
         {ColourDepth::TrueColour, {'B', 0x9F}, "\x1b[0;38;2;255;255;255;48;2;0;0;170;5mB"},
-        // A full block in c on b is a blank in b on c, a bright c too.
-        {ColourDepth::Sixteen, {219, 0x04}, "\x1b[0;30;41m "},
-        {ColourDepth::Sixteen, {219, 0x1C}, "\x1b[0;34;101m "},
-        {ColourDepth::Palette256, {219, 0x04}, "\x1b[0;38;5;16;48;5;124m "},
-        {ColourDepth::TrueColour, {219, 0x04}, "\x1b[0;38;2;0;0;0;48;2;170;0;0m "},
+        // A full block in c on b is a blank on c, a bright c too; the blank's
+        // foreground, where only the cursor shows, is b where b stands out on c, else white or black.
+        {ColourDepth::Sixteen, {219, 0x04}, "\x1b[0;97;41m "},
+        {ColourDepth::Sixteen, {219, 0x1C}, "\x1b[0;30;101m "},
+        {ColourDepth::Sixteen, {219, 0x7E}, "\x1b[0;30;103m "},
+        {ColourDepth::Palette256, {219, 0x04}, "\x1b[0;38;5;231;48;5;124m "},
+        {ColourDepth::TrueColour, {219, 0x04}, "\x1b[0;38;2;255;255;255;48;2;170;0;0m "},
+        // A blank of its own the same (black on red), and one whose foreground stands out kept.
+        {ColourDepth::Sixteen, {' ', 0x40}, "\x1b[0;97;41m "},
+        {ColourDepth::Sixteen, {' ', 0x17}, "\x1b[0;37;44m "},
     };
     for (const Case& c : cases) {
         ScreenRenderer renderer(esc::CursorStyles::Decscusr, c.depth);
@@ -201,10 +216,10 @@ TEST(ScreenRenderer, ChangesOnlyThePartOfThePenThatDiffers) {
     renderOnce(renderer, frame);
     frame.cells[0][0] = Cell{'X', 0x07};
     frame.cells[0][1] = Cell{'Y', 0x47};
-    frame.cells[0][2] = Cell{219, 0x47};  // a blank in red on light grey: both change
+    frame.cells[0][2] = Cell{219, 0x17};  // a blank in blue on light grey: both change
     frame.cells[0][3] = Cell{219, 0x07};  // a blank in black on light grey: only the foreground
     EXPECT_EQ(renderOnce(renderer, frame),
-              "\x1b[HX\x1b[48;2;170;0;0mY\x1b[38;2;170;0;0;48;2;170;170;170m \x1b[38;2;0;0;0m ");
+              "\x1b[HX\x1b[48;2;170;0;0mY\x1b[38;2;0;0;170;48;2;170;170;170m \x1b[38;2;0;0;0m ");
 }
 
 TEST(ScreenRenderer, GivesTheCursorTheStyleTheTerminalReported) {

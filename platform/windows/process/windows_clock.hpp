@@ -1,0 +1,15 @@
+// The system's local time, and a steady clock for pacing (the performance counter).
+#pragma once
+
+#include "platform/platform.hpp"
+
+namespace tallyvox::platform::windows {
+
+class WindowsClock : public Clock {
+public:
+    LocalTime localTime() override;
+    std::int64_t monotonicNs() override;
+    void sleepUntilNs(std::int64_t deadlineNs) override;
+};
+
+}  // namespace tallyvox::platform::windows

@@ -1,0 +1,50 @@
+#include "wine_run.hpp"
+
+#include "platform/code_page_437.hpp"
+#include "vterm_frame.hpp"
+
+namespace tallyvox::testing {
+namespace {
+
+int pcColourOrDefault(const VTermColor& colour, int whenDefault) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return whenDefault;
+    return pcColourOf(colour);
+}
+
+bool windowsCellShows(const VTermScreenCell& shown, platform::Cell wanted) {
+    const char32_t wantedGlyph = wanted.code == 0 ? U' ' : platform::kCodePage437[wanted.code];
+    const char32_t shownGlyph = shown.chars[0] == 0 ? U' ' : char32_t(shown.chars[0]);
+    const auto isDigit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
+    const bool glyphsAgree = wantedGlyph == shownGlyph || (isDigit(wantedGlyph) && isDigit(shownGlyph));
+    // A blank shows no foreground.
+    const bool foregroundShows = wantedGlyph != U' ';
+    return glyphsAgree && pcColourOrDefault(shown.bg, 0) == ((wanted.colour >> 4) & 7) &&
+           (!foregroundShows || pcColourOrDefault(shown.fg, 7) == (wanted.colour & 15));
+}
+
+}  // namespace
+
+std::string differencesFromWindowsFrame(const PtySession& terminal, const platform::Frame& frame) {
+    std::string differences;
+    int count = 0;
+    for (int row = 1; row <= platform::kScreenRows; ++row)
+        for (int column = 1; column <= platform::kScreenColumns; ++column) {
+            const platform::Cell wanted = frame.cells[std::size_t(row - 1)][std::size_t(column - 1)];
+            const VTermScreenCell shown = terminal.cell(row, column);
+            if (windowsCellShows(shown, wanted)) continue;
+            if (++count > 5) continue;
+            // Appended part by part: GCC 12 warns falsely of a chain of + on strings.
+            for (const std::string& part : {std::string("("), std::to_string(row), std::string(","),
+                                            std::to_string(column), std::string(") shows "), describeCell(shown),
+                                            std::string(", wanted code "), std::to_string(wanted.code),
+                                            std::string(" colour "), std::to_string(wanted.colour), std::string("\n")})
+                differences += part;
+        }
+    if (count > 5) {
+        differences += std::to_string(count);
+        differences += " cells differ in all\n";
+    }
+    return differences;
+}
+
+}  // namespace tallyvox::testing
