@@ -124,6 +124,24 @@ TEST(ReportDifferential, TheFixturesAndTheExampleGiveTheLinuxBuildsReport) {
     }
 }
 
+// Into a pipe the report goes as into a file: the same bytes.
+TEST(ReportDifferential, APipeGetsTheSameBytes) {
+    const TempDirectory scratch;
+    scratch.write("ANSWERS.TXT", generatedAnswers(7));
+    EnvironmentChanges wineChanges;
+    for (const auto& [name, value] : wineEnvironment()) wineChanges.emplace_back(name, value);
+    const std::string report = " --since=01-01-90 --format=json ANSWERS.TXT | cat > ";
+    const Outcome onLinux =
+        runReport({"sh", "-c", std::string("'") + TALLYVOX_BINARY + "'" + report + "linux.piped"}, scratch, "linux", {});
+    const Outcome onWindows = runReport(
+        {"sh", "-c", std::string("'") + TALLYVOX_WINE + "' '" + windowsBinary().string() + "'" + report + "windows.piped"},
+        scratch, "windows", wineChanges);
+    EXPECT_EQ(onWindows.status, onLinux.status);
+    const std::string piped = contentsOf(scratch.path() / "linux.piped");
+    EXPECT_NE(piped.find("\"from\""), std::string::npos) << piped.substr(0, 200);
+    EXPECT_EQ(contentsOf(scratch.path() / "windows.piped"), piped);
+}
+
 // A file that is not there, and a folder, fail alike: one line on standard error, the same exit code.
 TEST(ReportDifferential, FailuresAreToldAlike) {
     const TempDirectory scratch;

@@ -34,7 +34,10 @@ bool waitsForTheFileName(PtySession& terminal) {
         kWineStartTimeout);
 }
 
-void expectTerminalAsFound(const PtySession& terminal) {
+// Wine's console writes its last bytes from a process of its own, which may
+// still be writing when the program has ended: what it sends is read first.
+void expectTerminalAsFound(PtySession& terminal) {
+    terminal.settle(std::chrono::milliseconds(300));
     EXPECT_EQ(modesDifference(terminal.modesBefore(), terminal.modesNow()), "");
     EXPECT_TRUE(terminal.cursorVisible());
     EXPECT_TRUE(terminal.penIsDefault());
