@@ -19,11 +19,12 @@ target_compile_definitions(tallyvox_windows_files PUBLIC WIN32_LEAN_AND_MEAN NOM
 target_link_libraries(tallyvox_windows_files PUBLIC tallyvox_core)
 
 # The console, the keys, the process, the sound (waveOut: winmm) and the
-# printer (the spooler: winspool, its pages drawn with gdi32).
+# printer (its pages drawn with gdi32; the spooler, winspool.drv, is loaded
+# when a run first prints to a Windows printer: printer/spooler_functions).
 add_library(tallyvox_windows STATIC ${WINDOWS_SOURCES})
 target_compile_options(tallyvox_windows PRIVATE ${TALLYVOX_WARNINGS})
 target_link_libraries(tallyvox_windows PUBLIC tallyvox_core tallyvox_windows_files Threads::Threads
-    winmm winspool gdi32 shell32)
+    winmm gdi32 shell32)
 
 add_library(tallyvox_sim STATIC ${SIM_SOURCES} platform/sim/disk_files_windows.cpp)
 target_include_directories(tallyvox_sim PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,13 +1,13 @@
 #include "platform/windows/printer/spooler_printer.hpp"
 
 #include <windows.h>
-#include <winspool.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/windows/printer/page_text.hpp"
 #include "platform/windows/printer/page_layout.hpp"
+#include "platform/windows/printer/spooler_functions.hpp"
 #include "platform/windows/printer/wide_text.hpp"
 
 namespace tallyvox::platform::windows {
@@ -25,12 +25,12 @@ constexpr const wchar_t* kFixedPitchFace = L"Courier New";
 // for someone to see to the printer (paper, a jam) prints once seen to.
 constexpr DWORD kJobLost = JOB_STATUS_DELETING | JOB_STATUS_DELETED | JOB_STATUS_ERROR;
 
-std::wstring defaultPrinterName() {
+std::wstring defaultPrinterName(const SpoolerFunctions& spooler) {
     DWORD length = 0;
-    ::GetDefaultPrinterW(nullptr, &length);
+    spooler.getDefaultPrinter(nullptr, &length);
     if (length == 0) return {};
     std::wstring name(length, L'\0');
-    if (!::GetDefaultPrinterW(name.data(), &length)) return {};
+    if (!spooler.getDefaultPrinter(name.data(), &length)) return {};
     name.resize(std::wcslen(name.c_str()));
     return name;
 }
@@ -41,7 +41,7 @@ struct SpoolerPrinter::Job final : PageSink {
     ~Job() override {
         if (font) ::DeleteObject(font);
         if (dc) ::DeleteDC(dc);
-        if (printer) ::ClosePrinter(printer);
+        if (printer) spooler->closePrinter(printer);
     }
 
     // The device context, the font and the layout for the paper the printer has.
@@ -91,14 +91,15 @@ struct SpoolerPrinter::Job final : PageSink {
     // was deleted or stands in error. A job no longer listed has printed.
     bool stillToPrint() {
         DWORD needed = 0;
-        ::GetJobW(printer, DWORD(jobId), 1, nullptr, 0, &needed);
+        spooler->getJob(printer, DWORD(jobId), 1, nullptr, 0, &needed);
         if (needed == 0) return true;
         std::vector<BYTE> buffer(needed);
-        if (!::GetJobW(printer, DWORD(jobId), 1, buffer.data(), needed, &needed)) return true;
+        if (!spooler->getJob(printer, DWORD(jobId), 1, buffer.data(), needed, &needed)) return true;
         const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
         return (info->Status & kJobLost) == 0;
     }
 
+    const SpoolerFunctions* spooler = nullptr;
     std::wstring name;
     HANDLE printer = nullptr;
     HDC dc = nullptr;
@@ -117,10 +118,13 @@ SpoolerPrinter::~SpoolerPrinter() { close(); }
 
 PrinterStatus SpoolerPrinter::open(std::string_view jobTitle) {
     close();
+    const SpoolerFunctions* spooler = spoolerFunctions();
+    if (spooler == nullptr) return PrinterStatus::NoDevice;
     auto job = std::make_unique<Job>();
-    job->name = name_.empty() ? defaultPrinterName() : wideOfUtf8(name_);
+    job->spooler = spooler;
+    job->name = name_.empty() ? defaultPrinterName(*spooler) : wideOfUtf8(name_);
     if (job->name.empty()) return PrinterStatus::NoDevice;
-    if (!::OpenPrinterW(job->name.data(), &job->printer, nullptr)) return PrinterStatus::NoDevice;
+    if (!spooler->openPrinter(job->name.data(), &job->printer, nullptr)) return PrinterStatus::NoDevice;
     job->title = wideOfCodePage437(jobTitle.substr(0, kMaxJobNameCharacters));
     job_ = std::move(job);
     return PrinterStatus::Ok;

@@ -5,9 +5,12 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/platform.hpp"
 #include "platform/windows/printer/device_printer.hpp"
+#include "platform/windows/printer/windows_printer_choice.hpp"
 
 namespace tallyvox::platform::windows {
 
@@ -20,10 +23,17 @@ public:
     PrinterStatus open(std::string_view jobTitle) override;
     PrinterStatus writeByte(std::uint8_t byte) override;
     PrinterStatus close() override;
+    // Names the printer: "printer \\.\LPT1: ...", "printer "Office" (Windows): ...",
+    // "printer (the Windows default printer): ...", "no printer: TALLYVOX_PRINTER is empty".
+    std::optional<std::string> failureLine(std::string_view message) override;
 
 private:
+    PrinterStatus noted(PrinterStatus status);
+
     std::chrono::milliseconds deviceTakeBound_ = DevicePrinter::kTakeBound;
     std::unique_ptr<Printer> chosen_;
+    std::optional<WindowsPrinterChoice> choice_;  // the printer of the last open
+    bool failed_ = false;                         // a call since that open failed
 };
 
 }  // namespace tallyvox::platform::windows

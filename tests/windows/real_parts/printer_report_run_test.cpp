@@ -4,7 +4,10 @@
 // a printer that is not there fails both the same way.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include "platform/code_page_437.hpp"
 #include "printed_pages.hpp"
@@ -143,18 +146,50 @@ TEST_F(PrinterReportRun, AWindowsPrinterGetsOneJobOfTheLinesTheLinuxBuildPrints)
     EXPECT_EQ(textOfPages(prefix_.folder(), server.capturePath("report")), lines);
 }
 
-// No such printer on either system: the same failure, on the standard error.
+// No such printer on either system: the same failure on the standard error,
+// the printer named as each system names it.
 TEST_F(PrinterReportRun, APrinterThatIsNotThereFailsAsOnLinux) {
-    const EnvironmentChanges missing = {{"TALLYVOX_PRINTER", "NoSuchPrinter"}, {"CUPS_SERVER", "127.0.0.1:1"}};
-    const ReportRun onLinux = linuxReport(folder_, missing);
-    const ReportRun onWindows = windowsReport(prefix_, missing);
-    ASSERT_TRUE(onLinux.status);
-    ASSERT_TRUE(onWindows.status) << "tallyvox.exe did not end";
-    EXPECT_EQ(describeStatus(*onLinux.status), "exit 1") << onLinux.errors;
-    EXPECT_EQ(describeStatus(*onWindows.status), describeStatus(*onLinux.status));
-    EXPECT_NE(onLinux.errors, "");
-    EXPECT_EQ(onWindows.errors, onLinux.errors);
-    EXPECT_EQ(onWindows.output, onLinux.output);
+    struct Case {
+        std::string printer, onLinux, onWindows;
+    };
+    const Case cases[] = {
+        {"NoSuchPrinter", "tallyvox: printer \"NoSuchPrinter\" (CUPS): Device unavailable\n",
+         "tallyvox: printer \"NoSuchPrinter\" (Windows): Device unavailable\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("TALLYVOX_PRINTER=" + c.printer);
+        const EnvironmentChanges missing = {{"TALLYVOX_PRINTER", c.printer}, {"CUPS_SERVER", "127.0.0.1:1"}};
+        const ReportRun onLinux = linuxReport(folder_, missing);
+        const ReportRun onWindows = windowsReport(prefix_, missing);
+        ASSERT_TRUE(onLinux.status);
+        ASSERT_TRUE(onWindows.status) << "tallyvox.exe did not end";
+        EXPECT_EQ(describeStatus(*onLinux.status), "exit 1") << onLinux.errors;
+        EXPECT_EQ(describeStatus(*onWindows.status), describeStatus(*onLinux.status));
+        EXPECT_EQ(onLinux.errors, c.onLinux);
+        EXPECT_EQ(onWindows.errors, c.onWindows);
+        EXPECT_EQ(onWindows.output, onLinux.output);
+    }
+}
+
+// A print server that takes connections and never answers holds no run that
+// does not print: the spooler is loaded only when a run prints to it (Wine's
+// reads its print server's printers while it loads).
+TEST_F(PrinterReportRun, APrintServerThatNeverAnswersHoldsNoStart) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ASSERT_EQ(::listen(listener, 16), 0);  // connections are taken by the system and never answered
+    const std::string deaf = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const WinePrefix::Run run = prefix_.run({TALLYVOX_WINDOWS_BINARY, "--version"}, {{"CUPS_SERVER", deaf}}, kRunBound);
+    ::close(listener);
+    ASSERT_TRUE(run.status) << "tallyvox.exe --version did not end within " << kRunBound.count() << " s";
+    EXPECT_EQ(describeStatus(*run.status), "exit 0");
+    EXPECT_NE(run.output.find("tallyvox 2."), std::string::npos) << run.output;
 }
 
 }  // namespace
