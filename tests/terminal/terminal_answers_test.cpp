@@ -320,6 +320,21 @@ TEST(TerminalAnswers, AssembleAnAnswerSplitAcrossReadsBeforeAnyOfItIsAKey) {
     EXPECT_EQ(differencesFromFrame(terminal, simulatedFrame(kFixtures, kNormalRun)), "");
 }
 
+TEST(TerminalAnswers, TakeAnEscTypedWhileAnAnswerIsAwaitedAndThenTextAsTheEscKeyAndTheText) {
+    // No answer comes, so the program still awaits one when the Esc is typed;
+    // "[A" after it cannot go on with an answer, so it is text, not the Up key.
+    PtyOptions options;
+    options.directory = kFixtures;
+    options.answersQuestions = false;
+    PtySession terminal(options);
+    ASSERT_TRUE(terminal.waitUntil([&] { return waitsAtThePrompt(terminal); }));
+    sendPieces(terminal, {{"\x1b"}, {"[A", 120ms}});
+    ASSERT_TRUE(terminal.waitUntil([&] { return terminal.cursorColumn() == kPromptColumn + 2; }, 3000ms))
+        << "the Esc key, then [ and A as text";
+    EXPECT_EQ(terminal.glyph(kPromptRow, kPromptColumn), U'[');
+    EXPECT_EQ(terminal.glyph(kPromptRow, kPromptColumn + 1), U'A');
+}
+
 TEST(TerminalAnswers, TakeAnEscTypedOnceNoAnswerIsAwaitedAsTheEscKey) {
     // Typed keys that only look like the start of an answer are keys: once the
     // answers are in, Esc erases the entry as at any other time.

@@ -83,6 +83,20 @@ public:
                (pending_.size() == 1 || pending_[1] == '[' || pending_[1] == 'P');
     }
 
+    // True when the bytes that wait, followed by these, could still be the
+    // start of such an answer: every answer the program asks for begins with
+    // a DCS, or with a CSI whose next byte is '?', '>' or a digit. An Esc typed
+    // and then "[A" is not one, while a DSR answer split after its Esc is.
+    bool answerCouldGoOnWith(std::span<const std::uint8_t> bytes) const {
+        if (!waitsOnPossibleAnswer()) return false;
+        std::string start = pending_.substr(0, 3);
+        for (std::size_t i = 0; i < bytes.size() && start.size() < 3; ++i) start += char(bytes[i]);
+        if (start.size() < 2) return true;
+        if (start[1] == 'P') return true;
+        if (start[1] != '[') return false;
+        return start.size() < 3 || start[2] == '?' || start[2] == '>' || (start[2] >= '0' && start[2] <= '9');
+    }
+
     void clear() {
         pending_.clear();
         skippingLongSequence_ = false;

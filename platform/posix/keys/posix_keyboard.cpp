@@ -43,9 +43,16 @@ void PosixKeyboard::readBytes() {
     unsigned char bytes[256];
     const ssize_t got = ::read(terminal_.fd(), bytes, sizeof bytes);
     if (got > 0) {
-        const bool wasWaiting = decoder_.waiting();
         const std::size_t before = buffer_.size();
-        decoder_.feed(std::span<const std::uint8_t>(bytes, std::size_t(got)), buffer_);
+        const std::span<const std::uint8_t> read(bytes, std::size_t(got));
+        // Bytes held only because they might begin an answer, met by bytes that
+        // cannot go on with one after the lone-Esc wait had passed, are what
+        // they would have been without the answer's wait: an Esc is the Esc key.
+        if (decoder_.waitsOnPossibleAnswer() && nowMs() >= lastByteMs_ + kLoneEscTimeoutMs &&
+            !decoder_.answerCouldGoOnWith(read))
+            decoder_.timeOut(buffer_);
+        const bool wasWaiting = decoder_.waiting();
+        decoder_.feed(read, buffer_);
         if (terminal_.takeAnswers(decoder_.answers())) display_.redrawWhole();
         lastByteMs_ = nowMs();
         if (!wasWaiting || buffer_.size() != before) pendingSinceMs_ = lastByteMs_;

@@ -250,6 +250,28 @@ TEST(KeyDecoder, TellsWhenWhatWaitsCouldBeginAnAnswer) {
     }
 }
 
+// Whether the bytes that wait, and the bytes a later read brings, could still
+// be an answer: an Esc typed and then "[A" or a letter cannot, a DSR or DA2
+// answer split after its Esc can.
+TEST(KeyDecoder, TellsWhetherTheNextBytesCouldGoOnWithAnAnswer) {
+    struct Case {
+        std::string_view waiting, next;
+        bool couldGoOn;
+    };
+    const Case cases[] = {{"\x1b", "[0n", true},  {"\x1b", "[>0;136;0c", true}, {"\x1b", "[?25;1$y", true},
+                          {"\x1b", "P1$r2 q", true}, {"\x1b", "[", true},           {"\x1b[", "0n", true},
+                          {"\x1b", "[A", false},   {"\x1b", "a", false},          {"\x1b", "OP", false},
+                          {"\x1b[", "A", false},   {"\x1b", "\x1b", false},        {"a", "[0n", false}};
+    for (const Case& c : cases) {
+        KeyDecoder decoder;
+        std::deque<PcKey> keys;
+        decoder.feed(c.waiting, keys);
+        const auto* next = reinterpret_cast<const std::uint8_t*>(c.next.data());
+        EXPECT_EQ(decoder.answerCouldGoOnWith({next, c.next.size()}), c.couldGoOn)
+            << printable(c.waiting) << " then " << printable(c.next);
+    }
+}
+
 TEST(KeyDecoder, KeepsTheTerminalsAnswersOutOfTheKeys) {
     struct AnswerCase {
         std::string_view bytes;
