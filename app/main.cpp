@@ -16,9 +16,14 @@
 namespace {
 
 int reportNoMemoryAtStart() {
-    return tallyvox::run::reportNoMemoryForThePlatform([](std::string_view report) {
+    const int exitCode = tallyvox::run::reportNoMemoryForThePlatform([](std::string_view report) {
         [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, report.data(), report.size());
     });
+    if (!::isatty(STDOUT_FILENO)) {
+        constexpr std::string_view kLine = "tallyvox: Out of memory\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kLine.data(), kLine.size());
+    }
+    return exitCode;
 }
 
 // A stream the caller closed is not a stream the answer or the report could
@@ -50,15 +55,10 @@ int runTheReport(const tallyvox::run::ReportRequest& request) {
     return exitCode;
 }
 
-bool isLackOfResources(const std::system_error& error) {
-    return error.code() == std::errc::resource_unavailable_try_again || error.code() == std::errc::not_enough_memory;
-}
+// The standard streams the caller left closed, as the start found them.
+tallyvox::platform::posix::ClosedStandardDescriptors closedStreams{};
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-    const auto closedStreams = tallyvox::platform::posix::openClosedStandardDescriptors();
-
+int runTallyvox(int argc, char* argv[]) {
     // Answered before the platform is built: --help, --version and a usage
     // error open no terminal and start no sound, and neither does the report.
     const std::span<const char* const> arguments(argv + 1, std::size_t(argc > 0 ? argc - 1 : 0));
@@ -77,9 +77,20 @@ int main(int argc, char* argv[]) {
         platform.emplace();
     } catch (const std::bad_alloc&) {
         return reportNoMemoryAtStart();
-    } catch (const std::system_error& error) {
-        if (!isLackOfResources(error)) throw;
+    } catch (const std::system_error&) {
+        // A thread the run cannot do without (the tone timer) that the system
+        // would not make, for lack of memory or by its rules (EPERM, EINVAL).
         return reportNoMemoryAtStart();
     }
     return tallyvox::run::runProgram(*platform);
+}
+
+}  // namespace
+
+// A stack limit of a few kilobytes (ulimit -s) would leave the run too little
+// on the main thread: the run then goes on a thread of a usual stack's size.
+int main(int argc, char* argv[]) {
+    closedStreams = tallyvox::platform::posix::openClosedStandardDescriptors();
+    tallyvox::platform::posix::fixThreadStackSize();
+    return tallyvox::platform::posix::runWithEnoughStack(runTallyvox, argc, argv);
 }

@@ -79,7 +79,9 @@ public:
 
 // ------------------------------------------------------- standard streams
 
-enum class InputStatus { Byte, NoneYet, End };
+// Failed: the system refused the read (an I/O error, no memory): no end of
+// the input, and no byte.
+enum class InputStatus { Byte, NoneYet, End, Failed };
 
 struct InputByte {
     InputStatus status = InputStatus::End;
@@ -223,6 +225,13 @@ public:
     // Ends the printing: Ok when what was written is with the printer, else
     // the fault that kept it (a print server that did not take the job's end).
     virtual PrinterStatus close() = 0;
+    // The line for standard error of the failure this printer's last call
+    // met, naming the printer before the message ("printer /dev/usb/lp0: Out
+    // of paper"); nothing when its calls have not failed, or it has no name.
+    virtual std::optional<std::string> failureLine(std::string_view message) {
+        static_cast<void>(message);
+        return std::nullopt;
+    }
 };
 
 // ---------------------------------------------------- tone timer, speaker

@@ -3,6 +3,7 @@
 #include "failures/call_site.hpp"
 #include "failures/message_table.hpp"
 #include "failures/report_text.hpp"
+#include "failures/shown_text.hpp"
 
 namespace tallyvox::run {
 namespace {
@@ -37,7 +38,12 @@ void RunEnding::writeFatalReport(const failures::FatalError& error) {
     state_.errorInForce = error.id();
     const std::optional<std::source_location>& site = error.callSite();
     write(failures::fatalReportText(error.id(), failures::callSiteNumber(site.value_or(std::source_location()))).view());
-    tellStandardError(failures::messageText(error.id()));
+    // A printer that failed names itself on standard error; the screen keeps the message alone.
+    const std::string_view message = failures::messageText(error.id());
+    // Its name comes from outside (TALLYVOX_PRINTER): shown escaped.
+    const std::optional<std::string> printerLine = platform_.printer().failureLine(message);
+    const std::string shownPrinterLine = printerLine ? failures::shownText(*printerLine) : std::string();
+    tellStandardError(printerLine ? std::string_view(shownPrinterLine) : message);
 }
 
 // A report that went into a redirected standard output is told on standard

@@ -45,6 +45,7 @@ public:
           streams_(platform.streams()),
           files_(platform.files()),
           channel_(files_, keyboard_),
+          printerDevice_(platform.printer()),
           printer_(platform.printer()),
           printed_(printer_) {}
 
@@ -58,12 +59,14 @@ private:
     // Closes what is open; a failure while closing after a failure is not told again.
     void closeQuietly();
     int fail(std::string_view what, std::string_view message);
+    int failWith(std::string_view line);
 
     const ReportRequest& request_;
     platform::StandardStreams& streams_;
     NoKeyboard keyboard_;
     UnixLineEnds files_;  // a Unix text file read as the lines it holds
     devices::AnswerFileChannel channel_;
+    platform::Printer& printerDevice_;  // names itself in its failure's line
     devices::PrinterChannel printer_;
     scan::PrintedReport printed_;
     bool printing_ = false;  // a failure now is the printer's, not the answer file's
@@ -74,9 +77,16 @@ int ReportRun::run() {
     try {
         report();
     } catch (const failures::FatalError& error) {
+        const bool printerFailed = printing_;
         closeQuietly();
-        return fail(printing_ ? kPrinterName : failures::shownText(request_.answerFile),
-                    failures::messageText(error.id()));
+        const std::string_view message = failures::messageText(error.id());
+        if (printerFailed) {
+            // The printer's name comes from outside (TALLYVOX_PRINTER): shown escaped.
+            if (const std::optional<std::string> line = printerDevice_.failureLine(message))
+                return failWith(failures::shownText(*line));
+            return fail(kPrinterName, message);
+        }
+        return fail(failures::shownText(request_.answerFile), message);
     } catch (const std::bad_alloc&) {
         closeQuietly();
         return fail(failures::shownText(request_.answerFile), failures::messageText(failures::message::kOutOfStringSpace));
@@ -164,8 +174,14 @@ void ReportRun::closeQuietly() {
 
 int ReportRun::fail(std::string_view what, std::string_view message) {
     std::string line;
-    line.append(kProgramName).append(": ").append(what).append(": ").append(message).append("\n");
-    streams_.writeError(line);
+    line.append(what).append(": ").append(message);
+    return failWith(line);
+}
+
+int ReportRun::failWith(std::string_view line) {
+    std::string whole;
+    whole.append(kProgramName).append(": ").append(line).append("\n");
+    streams_.writeError(whole);
     return kExitFailed;
 }
 

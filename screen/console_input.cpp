@@ -19,6 +19,9 @@ std::optional<std::string> KeyboardInput::pollKey() {
 
 std::optional<std::string> StreamInput::pollKey() {
     const platform::InputByte input = readByte(false);
+    // Only the input's end ends the run as its normal end does; a read the
+    // system refused is a failure.
+    if (input.status == platform::InputStatus::Failed) throw failures::FatalError(failures::message::kDeviceIoError);
     if (input.status == platform::InputStatus::End) throw failures::InputEnded();
     if (input.status == platform::InputStatus::NoneYet) return std::nullopt;
     return std::string(1, char(input.byte));
@@ -35,12 +38,14 @@ platform::InputByte StreamInput::readByte(bool wait) {
 
 std::optional<platform::PcKey> StreamInput::waitEntryKey() {
     const platform::InputByte input = readByte(true);
+    if (input.status == platform::InputStatus::Failed) throw failures::FatalError(failures::message::kDeviceIoError);
     if (input.status != platform::InputStatus::Byte) return std::nullopt;
     if (endsScriptLine(input.byte)) {
         // Only the other half of a pair already there is taken: a slower writer's next byte is not waited for.
         const platform::InputByte next = readByte(false);
         const bool paired = next.status == platform::InputStatus::Byte && pairsWithLineEnd(input.byte, next.byte);
-        if (next.status != platform::InputStatus::NoneYet && !paired) heldInput_ = next;
+        if (next.status != platform::InputStatus::NoneYet && next.status != platform::InputStatus::Failed && !paired)
+            heldInput_ = next;
         return platform::PcKey{kEnterCode, 0, false};
     }
     return platform::PcKey{input.byte, 0, false};

@@ -37,13 +37,14 @@ struct PosixPlatform::Parts {
     PosixToneTimer toneTimer;
 };
 
-// The handlers go in once every part stands (so no library that starts with
-// the parts replaces them), and come out once the terminal is restored. The
-// wake descriptor is made first, while the run's descriptors are all its own.
+// The handlers go in before any part changes a terminal's modes, so that no
+// signal finds the modes changed and no handler to give them back, and come
+// out once the terminal is restored. The wake descriptor is made with them,
+// while the run's descriptors are all its own. The libraries that start with
+// the parts are told to leave signal handlers alone.
 PosixPlatform::PosixPlatform()
     : standardErrorIsATerminal_(::isatty(STDERR_FILENO) == 1),
-      parts_((signals::openWakePipe(), std::make_unique<Parts>())) {
-    signals::install();
+      parts_((signals::install(), std::make_unique<Parts>())) {
     // A standard error that is not a terminal (a log file) gets its lines at once.
     if (standardErrorIsATerminal_) parts_->streams.holdErrorLines();
 }

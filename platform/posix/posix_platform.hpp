@@ -6,8 +6,10 @@
 
 #include "platform/platform.hpp"
 // What the entry point does before it builds the platform: the standard
-// descriptors made sound, and the refusal of a run with no terminal to draw on.
+// descriptors made sound, the threads' stacks fixed, and the refusal of a run
+// with no terminal to draw on.
 #include "platform/posix/process/standard_descriptors.hpp"
+#include "platform/posix/process/thread_stacks.hpp"
 #include "platform/posix/terminal/controlling_terminal.hpp"
 
 namespace tallyvox::platform::posix {

@@ -8,6 +8,7 @@
 
 #include "platform/posix/files/posix_files.hpp"
 #include "platform/posix/printer/posix_printer.hpp"
+#include "platform/posix/process/posix_signals.hpp"
 #include "platform/posix/process/posix_streams.hpp"
 
 namespace tallyvox::platform::posix {
@@ -16,7 +17,11 @@ namespace tallyvox::platform::posix {
 // buffered output is handed on.
 struct PosixReportPlatform::Parts {
     PosixStreams streams;
-    PosixFiles files{{}, PosixFiles::ReadAhead::OnAThreadOfItsOwn};  // read ahead while it is scanned
+    // Read ahead while it is scanned. A terminal given as the file is given
+    // back also when a signal ends the report, and its Ctrl-C ends it.
+    PosixFiles files{{signals::attachOtherTerminal, signals::detachOtherTerminal},
+                     PosixFiles::ReadAhead::OnAThreadOfItsOwn,
+                     PosixFiles::SignalKeys::AsSignals};
     PosixPrinter printer;
 };
 
@@ -27,11 +32,16 @@ PosixReportPlatform::PosixReportPlatform() {
     ignore.sa_handler = SIG_IGN;
     ::sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, &previousBrokenPipe_);
+    // The terminals the report changes (one read as the file, a terminal
+    // printer) are given back, and an open print job cancelled, when a
+    // signal ends it; the handlers stand before any of them is touched.
+    signals::install(signals::BrokenPipe::LeftAsItIs);
     parts_ = std::make_unique<Parts>();
 }
 
 PosixReportPlatform::~PosixReportPlatform() {
     parts_.reset();
+    signals::uninstall();
     ::sigaction(SIGPIPE, &previousBrokenPipe_, nullptr);
 }
 

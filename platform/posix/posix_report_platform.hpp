@@ -1,6 +1,7 @@
 // What the report for scripts runs on: the standard streams, the file system
-// and the first parallel printer. No terminal is opened, no sound device, no
-// signal handler installed: the report changes nothing it would have to undo.
+// and the first parallel printer. No terminal is opened and no sound device;
+// the signal handlers give back what the report changed (a terminal read as
+// the file, a terminal printer) and cancel an open print job.
 #pragma once
 
 #include <signal.h>

@@ -21,99 +21,11 @@
 #include <memory>
 #include <optional>
 
-#include "answer_files.hpp"
-#include "program_process.hpp"
-#include "run_outcome.hpp"
+#include "held_run.hpp"
 #include "support/pty_printer.hpp"
-#include "support/temp_directory.hpp"
 
 namespace tallyvox::testing {
 namespace {
-
-using std::chrono::milliseconds;
-
-const std::string kCallers = std::string(TALLYVOX_FIXTURES_DIR) + "/terminal/CALLERS.TXT";
-constexpr std::string_view kShowCursor = "\x1b[?25h";  // the program waits for a key
-constexpr std::string_view kHideCursor = "\x1b[?25l";  // the program has its terminal in raw mode
-const std::string kPausePrompt = "Hit Enter to Continue";
-
-bool sameModes(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag &&
-           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-std::string describeModes(const termios& modes) {
-    std::string text;
-    text += (modes.c_lflag & ICANON) ? "icanon " : "-icanon ";
-    text += (modes.c_lflag & ECHO) ? "echo " : "-echo ";
-    text += (modes.c_lflag & ISIG) ? "isig " : "-isig ";
-    text += (modes.c_oflag & OPOST) ? "opost" : "-opost";
-    return text;
-}
-
-// How a row must end: by a signal, or by an exit with a code.
-struct Ending {
-    int signal = 0;
-    int exitCode = 0;
-};
-
-std::string describe(const ProgramResult& run) {
-    if (!run.finished) return "still running at the timeout";
-    if (WIFSIGNALED(run.status)) return "killed by signal " + std::to_string(WTERMSIG(run.status));
-    return "exit " + std::to_string(WEXITSTATUS(run.status));
-}
-
-bool endedAs(const ProgramResult& run, const Ending& ending) {
-    if (!run.finished) return false;
-    if (ending.signal != 0) return WIFSIGNALED(run.status) && WTERMSIG(run.status) == ending.signal;
-    return WIFEXITED(run.status) && WEXITSTATUS(run.status) == ending.exitCode;
-}
-
-// A folder with the answer files of the rows: CALLERS.TXT (four entries since
-// 08-01-90), MANY.TXT (20,000 entries of 12-15-99), PAGE.TXT (fourteen since
-// 08-01-90) and whatever a row adds.
-class Folder {
-public:
-    Folder() {
-        std::filesystem::copy_file(kCallers, folder_.path() / "CALLERS.TXT");
-        std::ofstream many(folder_.path() / "MANY.TXT", std::ios::binary);
-        for (unsigned i = 0; i < 20000; ++i) many << entry32(i, "12-15-99");
-        // Fourteen entries: more than a page, so a View or Both run pauses.
-        std::ofstream page(folder_.path() / "PAGE.TXT", std::ios::binary);
-        for (unsigned i = 0; i < 14; ++i) page << entry32(i, "08-15-90");
-    }
-    std::string path() const { return folder_.path().string(); }
-    std::string file(const std::string& name) const { return (folder_.path() / name).string(); }
-
-private:
-    TempDirectory folder_;
-};
-
-struct Row {
-    std::string fault{};
-    // Sets the run up; may keep what the run needs alive in `keep`.
-    std::function<void(ProgramOptions&, const Folder&, std::shared_ptr<void>& keep)> setUp{};
-    // Acts while the program runs: types, signals, hangs up.
-    std::function<TerminalScript(const std::shared_ptr<void>& keep)> script{};
-    milliseconds bound{};  // from the start of the run to its end
-    Ending ending{};
-    std::string says{};  // a text the output, the terminal or standard error holds ("" for none)
-    std::string neverSays{};  // a text none of them may hold
-    // Checks of what the run left, beyond the program's own terminal.
-    std::function<void(const ProgramResult&, const std::shared_ptr<void>& keep)> check{};
-};
-
-// Once the run has been going for `after`, sends the signal once.
-TerminalScript signalAfter(int signal, milliseconds after) {
-    auto sent = std::make_shared<bool>(false);
-    return [=](const RunningProgram& running) -> std::string {
-        if (!*sent && running.elapsed >= after) {
-            *sent = true;
-            ::kill(running.pid, signal);
-        }
-        return "";
-    };
-}
 
 // Types the keys once the program waits for a key, then sends the signal once
 // the text has appeared, or once the program has held the file open for a moment.
@@ -138,13 +50,6 @@ TerminalScript typeThenSignalWhen(std::string keys, SignalWhen when, int signal)
         }
         return "";
     };
-}
-
-ProgramOptions onTerminal() {
-    ProgramOptions options;
-    options.terminal = true;
-    options.output = StandardOutput::Terminal;
-    return options;
 }
 
 // A date after every entry: nothing is listed, so there is no pause; every
@@ -329,33 +234,160 @@ Row slowAnswerFileRow() {
                .says = kClosingMessage};
 }
 
-void runRow(const Row& row) {
-    SCOPED_TRACE(row.fault);
-    Folder folder;
-    ProgramOptions options;
-    std::shared_ptr<void> keep;
-    row.setUp(options, folder, keep);
-    options.directory = folder.path();
-    options.environment.emplace_back("SDL_AUDIODRIVER", "dummy");
-    // Past the bound by a little: a run that is held is not waited for long.
-    if (options.timeout == ProgramOptions{}.timeout) options.timeout = row.bound + milliseconds(4000);
-    const ProgramResult run = runWholeProgram(options, row.script ? row.script(keep) : TerminalScript{});
 
-    EXPECT_TRUE(endedAs(run, row.ending)) << describe(run) << " after " << run.elapsed.count() << " ms";
-    EXPECT_LE(run.elapsed, row.bound) << "ended after " << run.elapsed.count() << " ms";
-    if (!row.says.empty()) {
-        EXPECT_TRUE(run.says(row.says) || run.errors.find(row.says) != std::string::npos)
-            << "no \"" << row.says << "\"; standard error: " << run.errors;
+// GROW.TXT: twelve entries since 08-01-90, then lines of 78 Q up to `size`
+// bytes. The run lists the twelve and pauses; meanwhile the file gains one
+// more entry, as a board's answer file does while callers answer, and the
+// count takes it in, as reading the file without a thread ahead of it does.
+std::vector<Row> grownFileRows() {
+    std::vector<Row> rows;
+    // Both sides of each read-ahead buffer's end (256 KB each, four of them).
+    for (const std::size_t size : {199932u, 262143u, 262144u, 262145u, 500000u, 786432u, 786433u, 1048575u,
+                                   1048576u, 1048577u, 2000000u}) {
+        rows.push_back(Row{
+            .fault = "an answer file of " + std::to_string(size) + " bytes that grows while it is read",
+            .setUp = [size](ProgramOptions& options, const Folder& folder, std::shared_ptr<void>& keep) {
+                std::string bytes;
+                for (unsigned i = 0; i < 12; ++i) bytes += "From: U" + std::to_string(10 + i) + "\r\n08-01-90\r\n";
+                const std::string line = std::string(78, 'Q') + "\r\n";
+                while (bytes.size() + line.size() + 80 <= size) bytes += line;
+                bytes += std::string(size - bytes.size() - 2, 'Q') + "\r\n";
+                std::ofstream(folder.file("GROW.TXT"), std::ios::binary) << bytes;
+                keep = std::make_shared<std::string>(folder.file("GROW.TXT"));
+                options = onTerminal();
+            },
+            .script = [](const std::shared_ptr<void>& keep) {
+                auto step = std::make_shared<int>(0);
+                return TerminalScript([step, keep](const RunningProgram& running) -> std::string {
+                    if (*step == 0 && running.terminalBytes.find(kShowCursor) != std::string::npos) {
+                        *step = 1;
+                        return "GROW.TXT\r08-01-90\rV\r";
+                    }
+                    if (*step == 1 && running.terminalBytes.find(kPausePrompt) != std::string::npos) {
+                        *step = 2;
+                        std::ofstream(*std::static_pointer_cast<std::string>(keep), std::ios::binary | std::ios::app)
+                            << "From: APPENDED\r\n08-01-90\r\n";
+                        return "k";
+                    }
+                    return "";
+                });
+            },
+            .bound = milliseconds(10000),
+            .ending = Ending{0, kExitNormal},
+            .says = countLine(13, "08-01-90")});
     }
-    if (!row.neverSays.empty()) {
-        EXPECT_FALSE(run.says(row.neverSays) || run.errors.find(row.neverSays) != std::string::npos);
+    return rows;
+}
+
+// A report that reads its own terminal as the file (and prints to it), ended
+// once the terminal is in the report's modes: by Ctrl-C typed there, or a signal.
+std::vector<Row> reportTerminalRows() {
+    struct Case {
+        std::string fault;
+        std::vector<std::string> arguments;
+        bool printsToTheTerminal;
+        int signal;  // 0: Ctrl-C typed
+    };
+    const std::vector<Case> cases{
+        {"a report reading its terminal, Ctrl-C typed", {"--since=08-01-90", "/dev/tty"}, false, 0},
+        {"a report reading its terminal, SIGTERM", {"--since=08-01-90", "/dev/tty"}, false, SIGTERM},
+        {"a report reading its terminal, SIGHUP", {"--since=08-01-90", "/dev/tty"}, false, SIGHUP},
+        {"a report reading and printing to its terminal, SIGTERM", {"--since=08-01-90", "--print", "/dev/tty"}, true,
+         SIGTERM},
+        {"a report reading and printing to its terminal, Ctrl-C typed", {"--since=08-01-90", "--print", "/dev/tty"},
+         true, 0},
+    };
+    std::vector<Row> rows;
+    for (const Case& c : cases) {
+        rows.push_back(Row{
+            .fault = c.fault,
+            .setUp = [c](ProgramOptions& options, const Folder&, std::shared_ptr<void>&) {
+                options = onTerminal();
+                options.arguments = c.arguments;
+                if (c.printsToTheTerminal) options.environment.emplace_back("TALLYVOX_PRINTER", "/dev/tty");
+            },
+            .script = [c](const std::shared_ptr<void>&) {
+                auto done = std::make_shared<bool>(false);
+                return TerminalScript([c, done](const RunningProgram& running) -> std::string {
+                    if (*done || !terminalIs(running, ICANON | ECHO, c.printsToTheTerminal ? OPOST : 0)) return "";
+                    *done = true;
+                    if (c.signal == 0) return "\x03";
+                    ::kill(running.pid, c.signal);
+                    return "";
+                });
+            },
+            .bound = milliseconds(5000),
+            .ending = Ending{c.signal == 0 ? SIGINT : c.signal, 0}});
     }
-    if (options.terminal && run.modesAfterKnown) {
-        EXPECT_TRUE(sameModes(run.modesBefore, run.modesAfter))
-            << "the program's terminal: before " << describeModes(run.modesBefore) << ", after "
-            << describeModes(run.modesAfter);
+    return rows;
+}
+
+// A report reading its terminal, stopped (SIGTSTP) and continued: the terminal
+// is the shell's while it is stopped, the report's again once continued, and
+// Ctrl-C then ends it with the terminal as found.
+[[maybe_unused]] Row reportStoppedAndContinuedRow() {
+    return Row{.fault = "a report reading its terminal, stopped, continued, then Ctrl-C",
+               .setUp = [](ProgramOptions& options, const Folder&, std::shared_ptr<void>&) {
+                   options = onTerminal();
+                   options.arguments = {"--since=08-01-90", "/dev/tty"};
+               },
+               .script = [](const std::shared_ptr<void>&) {
+                   auto step = std::make_shared<int>(0);
+                   return TerminalScript([step](const RunningProgram& running) -> std::string {
+                       const bool raw = terminalIs(running, ICANON | ECHO, 0);
+                       if (*step == 0 && raw) {
+                           *step = 1;
+                           ::kill(running.pid, SIGTSTP);
+                       } else if (*step == 1 && !raw) {
+                           *step = 2;  // stopped, the terminal given back
+                           ::kill(running.pid, SIGCONT);
+                       } else if (*step == 2 && raw) {
+                           *step = 3;
+                           return "\x03";
+                       }
+                       return "";
+                   });
+               },
+               .bound = milliseconds(5000),
+               .ending = Ending{SIGINT, 0}};
+}
+
+// A SIGINT in the first moments of the form's run, while it makes its
+// terminal raw: whenever it comes, the terminal is left as it was found.
+std::vector<Row> earlySignalRows() {
+    std::vector<Row> rows;
+    for (const int afterMs : {0, 1, 2, 3, 5, 8, 12, 20, 30, 50}) {
+        rows.push_back(Row{
+            .fault = "SIGINT " + std::to_string(afterMs) + " ms after the start",
+            .setUp = [](ProgramOptions& options, const Folder&, std::shared_ptr<void>&) { options = onTerminal(); },
+            .script = [afterMs](const std::shared_ptr<void>&) { return signalAfter(SIGINT, milliseconds(afterMs)); },
+            .bound = milliseconds(4000),
+            .ending = Ending{SIGINT, 0}});
     }
-    if (row.check) row.check(run, keep);
+    return rows;
+}
+
+// A read of standard input that the system refuses at the pause is a
+// failure, not the end of the input (which ends the run as its normal end).
+std::vector<Row> refusedReadAtThePauseRows() {
+    std::vector<Row> rows;
+    for (const std::string error : {"EIO", "ENOSPC", "ENOMEM"}) {
+        rows.push_back(Row{
+            .fault = "standard input's read refused with " + error + " at the pause",
+            .setUp = [error](ProgramOptions& options, const Folder& folder, std::shared_ptr<void>&) {
+                const std::string keys = folder.file("KEYS");
+                std::ofstream(keys, std::ios::binary) << "PAGE.TXT\r08-01-90\rV\r";
+                // The 21st read of the keys is the look past the last Enter; from there on every read fails.
+                options.wrapper = {"sh", "-c",
+                                   "exec strace -f -o /dev/null -P '" + keys + "' -e trace=read -e inject=read:error=" +
+                                       error + ":when=21+ \"$0\" < '" + keys + "'"};
+                withoutLeakCheckUnderTrace(options);
+            },
+            .bound = milliseconds(8000),
+            .ending = Ending{0, kExitAfterFailure},
+            .says = "Device I/O error"});
+    }
+    return rows;
 }
 
 TEST(HeldRuns, ASignalEndsTheRunWhileStandardOutputIsHeld) {
@@ -370,6 +402,27 @@ TEST(HeldRuns, APrinterThatStopsTakingBytesIsADeviceTimeout) { runRow(stalledPri
 
 TEST(HeldRuns, EveryTerminalTheRunTouchedIsGivenBackAfterASignal) {
     for (const Row& row : terminalsGivenBackRows()) runRow(row);
+}
+
+TEST(HeldRuns, AFileThatGrowsWhileItIsReadCountsWhatReadingItPlainlyCounts) {
+    for (const Row& row : grownFileRows()) runRow(row);
+}
+
+TEST(HeldRuns, AReportGivesBackTheTerminalsItTouchedAtEverySignal) {
+    for (const Row& row : reportTerminalRows()) runRow(row);
+#if !defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer delivers signals itself, at points of its own: under it
+    // the Ctrl-C typed just after the continue was seen never to end the run.
+    runRow(reportStoppedAndContinuedRow());
+#endif
+}
+
+TEST(HeldRuns, ASignalAtTheVeryStartLeavesTheTerminalAsFound) {
+    for (const Row& row : earlySignalRows()) runRow(row);
+}
+
+TEST(HeldRuns, ARefusedReadAtThePauseIsAFailure) {
+    for (const Row& row : refusedReadAtThePauseRows()) runRow(row);
 }
 
 TEST(HeldRuns, AHangUpAtThePauseEndsTheRun) { runRow(hangUpAtThePauseRow()); }
@@ -400,6 +453,10 @@ TEST(HeldRuns, TooLittleMemoryAtTheStartIsTheOutOfMemoryReport) {
         if (run.exitedWith(127)) continue;
         const bool outOfMemory = run.exitedWith(kExitAfterFailure) && run.says("Out of memory");
         sawOutOfMemory = sawOutOfMemory || outOfMemory;
+        // Standard output is a file: the refusal is told on standard error as well.
+        if (outOfMemory) {
+            EXPECT_NE(run.errors.find("tallyvox: Out of memory\n"), std::string::npos) << "standard error: " << run.errors;
+        }
         EXPECT_TRUE(run.exitedWith(kExitNormal) || outOfMemory)
             << describe(run) << "; output ends " << run.output.substr(run.output.size() - std::min<std::size_t>(80, run.output.size()))
             << "; standard error: " << run.errors;

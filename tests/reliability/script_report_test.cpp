@@ -140,7 +140,7 @@ TEST(ScriptReport, WholeRunsOfTheRealBinary) {
         {.name = "two files", .arguments = {kSince, "ANSWERS.TXT", "ANSWERS.TXT"}, .exitCode = kExitUsage,
          .errors = "tallyvox: extra operand *"},
         {.name = "no printer", .arguments = {kSince, "--print", "ANSWERS.TXT"}, .exitCode = kExitAfterFailure,
-         .errors = "tallyvox: printer: Device unavailable\n", .environment = {{"TALLYVOX_PRINTER", "/nonexistent/lp0"}}},
+         .errors = "tallyvox: printer /nonexistent/lp0: Device unavailable\n", .environment = {{"TALLYVOX_PRINTER", "/nonexistent/lp0"}}},
         {.name = "a closed pipe ends the report as it ends a filter", .arguments = {kSince, "ANSWERS.TXT"},
          .errors = "", .stream = StandardOutput::ClosedPipe, .signal = SIGPIPE},
         {.name = "a closed pipe, SIGPIPE ignored by the caller", .arguments = {kSince, "ANSWERS.TXT"},

@@ -14,6 +14,7 @@
 #include "platform/posix/files/case_insensitive_path.hpp"
 #include "platform/posix/files/file_errors.hpp"
 #include "platform/posix/files/read_ahead_thread.hpp"
+#include "platform/posix/process/outside_signals.hpp"
 #include "platform/code_page_437.hpp"
 
 namespace tallyvox::platform::posix {
@@ -99,23 +100,24 @@ struct PosixFiles::OpenFile {
     // whole, so a file that fits in one piece costs no thread, and neither
     // does one opened and never read.
     ReadResult refill(int fd) {
-        if (firstPieceRead) return reader ? refillFromThread() : refillHere(fd);
+        if (firstPieceRead) return reader ? refillFromThread(fd) : refillHere(fd);
         firstPieceRead = true;
         const ReadResult first = refillHere(fd);
         if (reader && !(aheadFill == kReadAheadBytes && reader->startAfterFirstBuffer())) reader.reset();
         return first;
     }
 
-    ReadResult refillFromThread() {
+    ReadResult refillFromThread(int fd) {
         const ReadAheadThread::Piece piece = reader->next();
         if (piece.endsTheReading()) {
-            // The thread has stopped reading. What comes after is read here, as
-            // when the file was never read ahead: a read after the end asks the
-            // system again, and finds what was added to the file since.
+            // The thread has stopped reading. Its end may be old: the file can
+            // have grown since the thread met it. So the end is asked of the
+            // system again now, where the caller meets it, and what follows is
+            // read here, as when the file was never read ahead.
             reader.reset();
             aheadFill = aheadPosition = 0;
             if (piece.error != 0) return readFailureOf(piece.error);
-            return std::size_t{0};
+            return refillHere(fd);
         }
         ahead = piece.bytes;
         aheadFill = piece.size;
@@ -144,7 +146,8 @@ struct PosixFiles::OpenFile {
     }
 };
 
-PosixFiles::PosixFiles(TerminalModesWatch watch, ReadAhead readAhead) : watch_(watch), readAhead_(readAhead) {}
+PosixFiles::PosixFiles(TerminalModesWatch watch, ReadAhead readAhead, SignalKeys signalKeys)
+    : watch_(watch), readAhead_(readAhead), signalKeys_(signalKeys) {}
 
 PosixFiles::~PosixFiles() {
     for (auto& [fd, file] : open_) {
@@ -241,14 +244,16 @@ bool PosixFiles::readsMayWait(FileHandle handle) {
     return ::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode);
 }
 
-// A terminal's input side is made raw: no line editing, no echo, no signals,
-// no translation of carriage returns, no end-of-file character. Other character
-// devices pass their bytes unchanged already.
+// A terminal's input side is made raw: no line editing, no echo, no signals
+// (unless they are kept), no translation of carriage returns, no end-of-file
+// character. Other character devices pass their bytes unchanged already.
 bool PosixFiles::setRawTransfer(FileHandle handle) {
     if (!::isatty(handle)) return true;
     termios settings{};
     if (::tcgetattr(handle, &settings) != 0) return false;
-    // Saved, and known to the signal path, before they change.
+    // Saved, and known to the signal path, before they change; no signal
+    // comes between the two.
+    const signals::OutsideSignalsHeld held;
     const auto found = open_.find(handle);
     if (found != open_.end() && !found->second->terminalSaved) {
         found->second->savedTerminal = settings;
@@ -256,7 +261,8 @@ bool PosixFiles::setRawTransfer(FileHandle handle) {
         if (watch_.changing != nullptr) watch_.changing(handle, settings);
     }
     settings.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    settings.c_lflag &= ~tcflag_t(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    settings.c_lflag &= ~tcflag_t(ICANON | ECHO | ECHONL | IEXTEN);
+    if (signalKeys_ == SignalKeys::AsBytes) settings.c_lflag &= ~tcflag_t(ISIG);
     settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
     return ::tcsetattr(handle, TCSANOW, &settings) == 0;

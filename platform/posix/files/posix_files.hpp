@@ -34,7 +34,13 @@ public:
     // what is read from them is gone for others.
     enum class ReadAhead { OnTheCallersThread, OnAThreadOfItsOwn };
 
-    explicit PosixFiles(TerminalModesWatch watch = {}, ReadAhead readAhead = ReadAhead::OnTheCallersThread);
+    // What a terminal read as a file does with its signal keys (Ctrl-C, Ctrl-\\,
+    // Ctrl-Z): passes them on as bytes, as the form reads them, or keeps them
+    // as signals, so that a report reading a terminal can be ended from it.
+    enum class SignalKeys { AsBytes, AsSignals };
+
+    explicit PosixFiles(TerminalModesWatch watch = {}, ReadAhead readAhead = ReadAhead::OnTheCallersThread,
+                        SignalKeys signalKeys = SignalKeys::AsBytes);
     // Closes whatever is still open, restoring any terminal's settings; a
     // thread reading ahead is stopped first.
     ~PosixFiles() override;
@@ -60,6 +66,7 @@ private:
 
     TerminalModesWatch watch_;
     ReadAhead readAhead_;
+    SignalKeys signalKeys_;
     std::map<FileHandle, std::unique_ptr<OpenFile>> open_;
     struct LastRead {
         FileHandle handle = -1;

@@ -5,14 +5,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <system_error>
 
 #include "platform/posix/process/signal_free_thread.hpp"
 
 namespace tallyvox::platform::posix {
 
-AnswerDeadline::AnswerDeadline(std::chrono::milliseconds bound)
-    : deadline_(std::chrono::steady_clock::now() + bound),
-      watcher_(startSignalFreeThread([this] { watchUntilDeadline(); })) {}
+AnswerDeadline::AnswerDeadline(std::chrono::milliseconds bound) : deadline_(std::chrono::steady_clock::now() + bound) {
+    try {
+        watcher_ = startSignalFreeThread([this] { watchUntilDeadline(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: each wait keeps the bound of its own, and the
+        // whole answer is not cut off at the deadline.
+    }
+}
 
 AnswerDeadline::~AnswerDeadline() {
     {
@@ -20,7 +26,7 @@ AnswerDeadline::~AnswerDeadline() {
         ending_ = true;
     }
     ended_.notify_one();
-    watcher_.join();
+    if (watcher_.joinable()) watcher_.join();
     if (watched_ >= 0) ::close(watched_);
 }
 

@@ -13,7 +13,8 @@ namespace tallyvox::platform::posix {
 
 class AnswerDeadline {
 public:
-    // The deadline is `bound` from now.
+    // The deadline is `bound` from now. Without a thread for the watch (the
+    // system refused one), nothing is cut off: the waits' own bounds hold.
     explicit AnswerDeadline(std::chrono::milliseconds bound);
     // Ends the watch; the connection is left as it is if the deadline has not passed.
     ~AnswerDeadline();

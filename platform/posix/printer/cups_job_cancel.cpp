@@ -71,21 +71,27 @@ bool sendWithin(int fd, long long deadline) {
 
 // The server answers once it has cancelled the job: the first bytes of the
 // answer are enough, and the connection may close before the rest is read.
-void awaitAnswerWithin(int fd, long long deadline) {
+bool awaitAnswerWithin(int fd, long long deadline) {
     std::array<char, 256> answer{};
     while (waitFor(fd, POLLIN, deadline)) {
         const ssize_t got = ::recv(fd, answer.data(), answer.size(), 0);
-        if (got >= 0 || errno != EINTR) return;
+        if (got >= 0 || errno != EINTR) return got > 0;
     }
+    return false;
 }
 
 // The ending signals' action: async-signal-safe calls only.
 void sendPreparedCancel() {
     const long long deadline = monotonicMs() + kSignalCancelBound.count();
     const int fd = ::socket(gCancel.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
-    if (connectWithin(fd, deadline) && sendWithin(fd, deadline)) awaitAnswerWithin(fd, deadline);
-    ::close(fd);
+    const bool answered = fd >= 0 && connectWithin(fd, deadline) && sendWithin(fd, deadline) &&
+                          awaitAnswerWithin(fd, deadline);
+    if (fd >= 0) ::close(fd);
+    // The terminals are given back by now: the line stands on a line of its own.
+    if (!answered) {
+        static constexpr char kNotCancelled[] = "tallyvox: the print job could not be cancelled\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kNotCancelled, sizeof kNotCancelled - 1);
+    }
 }
 
 bool appendPrepared(std::string_view text) {

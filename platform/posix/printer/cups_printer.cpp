@@ -3,13 +3,16 @@
 #include <cups/cups.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string_view>
 
 #include "platform/posix/printer/answer_deadline.hpp"
 #include "platform/posix/printer/cups_functions.hpp"
 #include "platform/posix/printer/cups_job_cancel.hpp"
+#include "platform/posix/printer/cups_job_watch.hpp"
 #include "platform/posix/printer/cups_queue_state.hpp"
 #include "platform/posix/printer/cups_text_layout.hpp"
 #include "platform/posix/printer/printed_text.hpp"
@@ -128,6 +131,9 @@ struct CupsPrinter::Session {
     }
 
     bool connect(const char* host, int port, http_encryption_t encryption) {
+        serverHost = host ? host : "";
+        serverPort = port;
+        serverEncryption = encryption;
         http = cups.httpConnect2(host, port, nullptr, AF_UNSPEC, encryption, 1, remainingMs(), nullptr);
         if (!http) return false;
         boundWaits(kAnswerBoundSeconds);
@@ -196,7 +202,12 @@ struct CupsPrinter::Session {
         if (cups.ippGetStatusCode(response.ipp) > IPP_STATUS_OK_EVENTS_COMPLETE) {
             return statusOfRefusal(cups.ippGetStatusCode(response.ipp));
         }
-        return statusOfQueueState(queueStateOf(cups, response.ipp));
+        const CupsQueueState state = queueStateOf(cups, response.ipp);
+        const PrinterStatus status = statusOfQueueState(state);
+        // A queue that is merely stopped or refuses jobs is not ready, with no time run out: said so.
+        if (status == PrinterStatus::NotReady && state.stopped) faultDetail = "the queue is stopped";
+        else if (status == PrinterStatus::NotReady && !state.acceptingJobs) faultDetail = "the queue does not accept jobs";
+        return status;
     }
 
     // A refused request: the queue's state says why when it can, else the refusal does.
@@ -213,6 +224,9 @@ struct CupsPrinter::Session {
         }
         stage = Stage::Streaming;
         boundWaits(stallBoundSeconds);
+        watch.emplace(cups,
+                      WatchedJob{serverHost, serverPort, serverEncryption, printerUri, resource, jobId},
+                      cups.httpGetFd(http), CupsPrinter::kJobLookInterval);
         return PrinterStatus::Ok;
     }
 
@@ -263,6 +277,7 @@ struct CupsPrinter::Session {
 
     PrinterStatus send(std::string_view bytes) {
         if (cups.cupsWriteRequestData(http, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) return streamBroken();
+        bytesSent += bytes.size();
         return PrinterStatus::Ok;
     }
 
@@ -279,6 +294,8 @@ struct CupsPrinter::Session {
     // it can; a server that no longer answers has lost the connection.
     PrinterStatus streamBroken() {
         stage = Stage::Broken;
+        // The watch cut the document off: the job was cancelled or aborted at the server.
+        if (watch && watch->jobStopped()) return PrinterStatus::Other;
         if (timedOut) return PrinterStatus::NotReady;
         return withinAnswerBound([this] {
             if (!reconnect()) return PrinterStatus::Other;
@@ -291,18 +308,29 @@ struct CupsPrinter::Session {
     // server that refuses it, goes away or gives no answer within the bound
     // has not taken the job.
     PrinterStatus finish() {
-        keepJobAtEndingSignal();
+        // Until the server confirms the job, a signal that ends the run still cancels it.
         if (stage == Stage::Broken) {
             // Its fault was reported when the stream broke.
             stage = Stage::Ended;
+            watch.reset();
             cancelJob();
             return PrinterStatus::Ok;
         }
-        if (stage != Stage::Streaming) return PrinterStatus::Ok;
+        if (stage != Stage::Streaming) {
+            keepJobAtEndingSignal();
+            return PrinterStatus::Ok;
+        }
         stage = Stage::Ended;
         const std::string_view rest = text.end();
-        if (!rest.empty()) cups.cupsWriteRequestData(http, rest.data(), rest.size());
-        return withinAnswerBound([this] { return endDocument(); });
+        if (!rest.empty() && cups.cupsWriteRequestData(http, rest.data(), rest.size()) == HTTP_STATUS_CONTINUE)
+            bytesSent += rest.size();
+        const PrinterStatus ended = withinAnswerBound([this] { return endDocument(); });
+        watch.reset();
+        // A job the server did not confirm would print what it got, or wait
+        // for the rest for ever: it is cancelled, on a connection of its own.
+        if (ended != PrinterStatus::Ok) cancelJob();
+        keepJobAtEndingSignal();
+        return ended;
     }
 
     PrinterStatus endDocument() {
@@ -314,32 +342,37 @@ struct CupsPrinter::Session {
         if (!answered && late()) return PrinterStatus::NotReady;
         if (finished > IPP_STATUS_OK_EVENTS_COMPLETE) return statusOfRefusal(finished);
         if (!answered) return PrinterStatus::Other;
-        // The server takes the data of a job cancelled while the run was open,
-        // and says nothing of it: the job's state tells.
-        return jobStoppedAtServer() ? PrinterStatus::Other : PrinterStatus::Ok;
+        return confirmJob();
     }
 
-    // True when the server has cancelled or aborted the job, which then never
-    // prints. A job pending, held or printing will print; a server that does
-    // not say leaves the job as its confirmed document left it.
-    bool jobStoppedAtServer() {
-        ipp_t* request = cups.ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-        cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.c_str());
-        cups.ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
-        cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups.cupsUser());
-        cups.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
-        const IppResponse response(cups, cups.cupsDoRequest(http, request, resource.c_str()));
-        ipp_attribute_t* state = cups.ippFindAttribute(response.ipp, "job-state", IPP_TAG_ENUM);
-        if (!state) return false;
-        const int value = cups.ippGetInteger(state, 0);
-        return value == IPP_JSTATE_CANCELED || value == IPP_JSTATE_ABORTED;
+    // The job prints only when the server says so: the server takes the data
+    // of a job cancelled while the run was open and says nothing of it, and a
+    // server that lost the document's end on the way may still answer its
+    // end. A job completed, or pending, held or printing with every byte sent
+    // counted in it, is printed; a job cancelled or aborted, one short of
+    // bytes, or a server that does not say, is not.
+    PrinterStatus confirmJob() {
+        const CupsJobState job = askCupsJobState(
+            cups, http, WatchedJob{serverHost, serverPort, serverEncryption, printerUri, resource, jobId});
+        if (!job.answered) return late() ? PrinterStatus::NotReady : PrinterStatus::Other;
+        if (job.stopped()) return PrinterStatus::Other;
+        if (job.state == IPP_JSTATE_COMPLETED) return PrinterStatus::Ok;
+        if (job.kilobytes >= 0 && static_cast<std::size_t>(job.kilobytes) < bytesSent / 1024)
+            return PrinterStatus::Other;
+        return PrinterStatus::Ok;
     }
 
     // A job without its whole document would be held on the server for
     // nothing: what was sent of it never prints.
+    // A cancel the server did not take is said with the failure.
     void cancelJob() {
         keepJobAtEndingSignal();
-        withinAnswerBound([this] { return reconnect() && cups.cupsCancelDestJob(http, dest, jobId) == IPP_STATUS_OK; });
+        const bool cancelled = withinAnswerBound(
+            [this] { return reconnect() && cups.cupsCancelDestJob(http, dest, jobId) == IPP_STATUS_OK; });
+        if (!cancelled) {
+            if (!faultDetail.empty()) faultDetail += "; ";
+            faultDetail += "its job " + std::to_string(jobId) + " could not be cancelled";
+        }
     }
 
     const CupsFunctions& cups;
@@ -350,6 +383,12 @@ struct CupsPrinter::Session {
     std::string resource;
     std::string jobName;
     int jobId = 0;
+    std::string faultDetail;  // why the queue is not ready, when its state says
+    std::string serverHost;
+    int serverPort = 0;
+    http_encryption_t serverEncryption = HTTP_ENCRYPTION_IF_REQUESTED;
+    std::size_t bytesSent = 0;  // of the document, as sent on the connection
+    std::optional<CupsJobWatch> watch;  // while the document streams
     Stage stage = Stage::Found;
     TextDocumentBytes text;
     double stallBoundSeconds = 0;
@@ -403,10 +442,13 @@ PrinterStatus CupsPrinter::writeByte(std::uint8_t byte) {
 PrinterStatus CupsPrinter::close() {
     if (!session_) return PrinterStatus::Ok;
     const PrinterStatus finished = session_->finish();
+    lastFaultDetail_ = session_->faultDetail;
     session_.reset();
     return finished;
 }
 
 int CupsPrinter::jobId() const { return session_ ? session_->jobId : 0; }
+
+std::string CupsPrinter::faultDetail() const { return session_ ? session_->faultDetail : lastFaultDetail_; }
 
 }  // namespace tallyvox::platform::posix

@@ -20,6 +20,9 @@ public:
     // The longest the server may leave sent data untaken before the printer
     // is taken as not ready. A printer's own server may take data as it prints.
     static constexpr std::chrono::milliseconds kStallBound{30000};
+    // How often the job's state is asked while its document streams, so that
+    // a job cancelled at the server ends the run soon.
+    static constexpr std::chrono::milliseconds kJobLookInterval{2000};
 
     // A queue name (an instance after a slash, as lpoptions names them), an
     // ipp:// or ipps:// printer URI, or empty for the default destination.
@@ -38,17 +41,22 @@ public:
     PrinterStatus writeByte(std::uint8_t byte) override;
     // Ends the document, so that the job prints what was sent, even when the
     // run failed after the job started; then lets the destination go. The
-    // fault when the server did not take the document's end.
+    // fault when the server did not take the document's end or does not
+    // confirm the job whole; such a job is cancelled.
     PrinterStatus close() override;
 
     // The job the first byte created, 0 before.
     int jobId() const;
+    // What the queue's state said of a fault it caused ("the queue is
+    // stopped"), and a cancel the server did not take; empty when neither.
+    std::string faultDetail() const;
 
 private:
     struct Session;
     std::string destination_;
     std::chrono::milliseconds stallBound_;
     std::unique_ptr<Session> session_;
+    std::string lastFaultDetail_;  // the closed session's
 };
 
 }  // namespace tallyvox::platform::posix

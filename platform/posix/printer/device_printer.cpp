@@ -45,6 +45,7 @@ PrinterStatus DevicePrinter::open(std::string_view) {
         termios raw = terminalModes_;
         raw.c_oflag &= ~tcflag_t(OPOST);
         // Known to the signal path before they change, and given back also when a signal ends the run.
+        const signals::OutsideSignalsHeld held;
         terminalModesSaved_ = true;
         signals::attachOtherTerminal(fd_, terminalModes_);
         if (::tcsetattr(fd_, TCSANOW, &raw) != 0) {

@@ -15,10 +15,20 @@ public:
     PrinterStatus open(std::string_view jobTitle) override;
     PrinterStatus writeByte(std::uint8_t byte) override;
     PrinterStatus close() override;
+    // `printer /dev/usb/lp0: ...`, `printer "office" (CUPS): ...`,
+    // `printer (the CUPS default destination): ...`, or why there is none.
+    std::optional<std::string> failureLine(std::string_view message) override;
 
 private:
+    PrinterStatus noted(PrinterStatus status);
+
     KernelLinePrinterControl lineControl_;
     std::unique_ptr<Printer> chosen_;
+    class CupsPrinter* cups_ = nullptr;     // chosen_, when it is a print server's
+    std::optional<PrinterChoice> choice_;  // the printer last opened
+    bool failed_ = false;                  // its last call failed
+    std::string faultDetail_;              // what the printer said of the failure
+
 };
 
 }  // namespace tallyvox::platform::posix

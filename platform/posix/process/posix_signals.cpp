@@ -23,15 +23,15 @@ struct TerminalState {
     std::size_t restoreLength = 0;
 };
 
-// The signals that come from outside; each handler runs with all of them
-// blocked, so no handler is entered inside another.
-constexpr std::array kOutsideSignals{SIGTERM, SIGHUP,  SIGQUIT, SIGINT,  SIGUSR1, SIGUSR2,
-                                     SIGALRM, SIGWINCH, SIGTSTP, SIGCONT};
+// Each handler runs with all the outside signals blocked, so no handler is
+// entered inside another.
 
 struct OtherTerminal {
     std::atomic<int> fd{-1};
     termios found{};
     dev_t device = 0;
+    termios during{};         // its modes in the run, kept while the process is stopped
+    bool duringKept = false;  // the handlers block one another: only they touch these two
 };
 
 TerminalState gTerminal;
@@ -166,14 +166,36 @@ void onResize(int) {
     errno = savedErrno;
 }
 
+// Before a stop, the other terminals' modes in the run are kept (before the
+// console's are given back, which may be the same device's), so that they
+// are the run's again once it is continued.
+void keepOtherTerminalsModes() {
+    for (OtherTerminal& terminal : gOtherTerminals) {
+        const int fd = terminal.fd.load();
+        terminal.duringKept = fd >= 0 && tcgetattr(fd, &terminal.during) == 0;
+    }
+}
+
+void takeBackOtherTerminalsModes() {
+    for (OtherTerminal& terminal : gOtherTerminals) {
+        const int fd = terminal.fd.load();
+        if (fd >= 0 && terminal.duringKept) tcsetattr(fd, TCSANOW, &terminal.during);
+        terminal.duringKept = false;
+    }
+}
+
+// Every terminal the run touched is the shell's while the process is stopped.
 void onStop(int) {
     const int savedErrno = errno;
     handOnOutput();
+    keepOtherTerminalsModes();
     restoreTerminalForSignal();
+    restoreOtherTerminalsForSignal();
     raise(SIGSTOP);
     // Continued: the shell may have changed the modes, and drawn on the screen.
     const int fd = gTerminal.fd.load();
     if (fd >= 0) tcsetattr(fd, TCSANOW, &gTerminal.raw);
+    takeBackOtherTerminalsModes();
     gContinued = true;
     wake();
     errno = savedErrno;
@@ -208,7 +230,7 @@ void openWakePipe() {
     if (pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) gWakePipe[0] = gWakePipe[1] = -1;
 }
 
-void install() {
+void install(BrokenPipe brokenPipe) {
     if (gInstalled) return;
     gInstalled = true;
     openWakePipe();
@@ -216,7 +238,7 @@ void install() {
     installOne(SIGWINCH, onResize, SA_RESTART);
     installOne(SIGTSTP, onStop, SA_RESTART);
     installOne(SIGCONT, onContinue, SA_RESTART);
-    installOne(SIGPIPE, SIG_IGN, 0);  // a write to a closed pipe fails instead of ending the run
+    if (brokenPipe == BrokenPipe::Ignored) installOne(SIGPIPE, SIG_IGN, 0);
 }
 
 void uninstall() {

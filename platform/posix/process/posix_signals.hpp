@@ -13,16 +13,22 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/posix/process/outside_signals.hpp"
+
 namespace tallyvox::platform::posix::signals {
 
 // Makes the wake descriptor; before any thread of the run starts, so that the
 // descriptors a library's thread holds for a moment never take its place.
 void openWakePipe();
-// Installs the handlers (and ignores SIGPIPE), and makes the wake descriptor
-// if it is not made yet. Signals ignored when the program started (nohup) stay ignored.
-void install();
+// What install() does with SIGPIPE: ignored, so that a write to a closed pipe
+// fails instead of ending the run, or left as the caller has it.
+enum class BrokenPipe { Ignored, LeftAsItIs };
+// Installs the handlers, and makes the wake descriptor if it is not made yet.
+// Signals ignored when the program started (nohup) stay ignored.
+void install(BrokenPipe brokenPipe = BrokenPipe::Ignored);
 // Puts back the handlers found at install().
 void uninstall();
+
 
 // The terminal to restore: its descriptor, its modes as found and in the run,
 // and the bytes that put its screen modes back. Pre: the strings outlive detach.

@@ -64,6 +64,7 @@ InputByte PosixStreams::readInputByte(bool wait) {
             ::poll(&ready, 1, -1);
             continue;
         }
+        if (got < 0) return {InputStatus::Failed, 0};
         inputEnded_ = true;
         return {InputStatus::End, 0};
     }

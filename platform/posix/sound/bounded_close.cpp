@@ -19,32 +19,50 @@ struct CloseDone {
 
 }  // namespace
 
-bool closeWithin(std::unique_ptr<AudioOutput> output, std::chrono::milliseconds bound) {
-    if (!output) return true;
+namespace {
+
+// Runs the step on a thread of its own and waits for it a bound at most;
+// false when it did not end in time (the thread is left to it) or no thread
+// could be made (the step was not run).
+template <typename Step>
+bool runWithin(Step step, std::chrono::milliseconds bound) {
     auto done = std::make_shared<CloseDone>();
-    // Held raw, so that a thread that cannot be made does not close the
-    // device here, on the waiter's thread, after all.
-    AudioOutput* const device = output.release();
-    std::thread closer;
+    std::thread runner;
     try {
-        closer = startSignalFreeThread([device, done] {
-            delete device;
+        runner = startSignalFreeThread([step, done] {
+            step();
             std::lock_guard guard(done->mutex);
             done->done = true;
             done->closed.notify_all();
         });
     } catch (const std::system_error&) {
-        return false;  // no thread to be had: the device is left as it is, stopped
+        return false;
     }
     std::unique_lock held(done->mutex);
     const bool inTime = done->closed.wait_for(held, bound, [&] { return done->done; });
     held.unlock();
     if (inTime) {
-        closer.join();
+        runner.join();
     } else {
-        closer.detach();
+        runner.detach();
     }
     return inTime;
+}
+
+}  // namespace
+
+bool closeWithin(std::unique_ptr<AudioOutput> output, std::chrono::milliseconds bound) {
+    if (!output) return true;
+    // Held raw, so that a thread that cannot be made does not close the
+    // device here, on the waiter's thread, after all: it is left as it is, stopped.
+    AudioOutput* const device = output.release();
+    const bool closed = runWithin([device] { delete device; }, bound);
+    return closed;
+}
+
+bool stopWithin(AudioOutput& output, std::chrono::milliseconds bound) {
+    AudioOutput* const device = &output;
+    return runWithin([device] { device->stop(); }, bound);
 }
 
 void leaveOpen(std::unique_ptr<AudioOutput> output) {

@@ -16,6 +16,12 @@ namespace tallyvox::platform::posix {
 // True when the device was given back within the bound.
 bool closeWithin(std::unique_ptr<AudioOutput> output, std::chrono::milliseconds bound);
 
+// Stops the output (pausing a device takes the sound library's lock, which a
+// call blocked on the server may hold) on a thread of its own, waited for a
+// bound at most. False when it did not stop in time: the output must then be
+// left open (leaveOpen), since the stopping thread may still use it.
+bool stopWithin(AudioOutput& output, std::chrono::milliseconds bound);
+
 // A stream the server has stopped taking from would hold the close for as long
 // as it stalls: the output, stopped, stays open until the process ends, and
 // the kernel gives the device back. Pre: the output is stopped.

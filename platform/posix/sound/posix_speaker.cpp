@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 
 #include "platform/posix/process/signal_free_thread.hpp"
 #include "platform/posix/sound/bounded_close.hpp"
@@ -73,29 +74,48 @@ PosixSpeaker::PosixSpeaker() : PosixSpeaker(sdlOpenerOfExistingServers()) {}
 
 PosixSpeaker::PosixSpeaker(AudioOutputOpener openOutput, std::chrono::milliseconds openingLimit)
     : shared_(std::make_shared<Shared>(monotonicNowNs() + toNs(openingLimit))) {
-    opener_ = startSignalFreeThread([shared = shared_, open = std::move(openOutput)] {
-        {
-            std::lock_guard guard(shared->mutex);
-            shared->quietWhileOpening();
-        }
-        std::unique_ptr<AudioOutput> output = open(shared->renderer);
-        {
-            std::lock_guard guard(shared->mutex);
-            const bool inTime = monotonicNowNs() <= shared->openByNs;
-            if (output && inTime && shared->state.load(std::memory_order_acquire) == AudioState::Opening) {
-                output->start();
-                shared->output = std::move(output);
-                shared->state.store(AudioState::Running, std::memory_order_release);
-            } else {
-                shared->state.store(AudioState::Unavailable, std::memory_order_release);
+    try {
+        opener_ = startSignalFreeThread([shared = shared_, open = std::move(openOutput)] {
+            {
+                std::lock_guard guard(shared->mutex);
+                shared->quietWhileOpening();
             }
-            shared->quiet.reset();
-            shared->openerDone = true;
-        }
-        shared->openingEnded.notify_all();
-        // A device that came too late goes back without ever having pulled.
-        closeWithin(std::move(output), kAudioCloseLimit);
-    });
+            std::unique_ptr<AudioOutput> output = open(shared->renderer);
+            bool keep = false;
+            {
+                std::lock_guard guard(shared->mutex);
+                keep = output && monotonicNowNs() <= shared->openByNs &&
+                       shared->state.load(std::memory_order_acquire) == AudioState::Opening;
+            }
+            // Started outside the lock that the give-up waits on: a start
+            // that blocks in the sound library holds no one else up.
+            if (keep) output->start();
+            {
+                std::lock_guard guard(shared->mutex);
+                if (keep && shared->state.load(std::memory_order_acquire) == AudioState::Opening) {
+                    shared->output = std::move(output);
+                    shared->state.store(AudioState::Running, std::memory_order_release);
+                } else {
+                    shared->state.store(AudioState::Unavailable, std::memory_order_release);
+                }
+                shared->quiet.reset();
+                shared->openerDone = true;
+            }
+            shared->openingEnded.notify_all();
+            // A device that came too late goes back, stopped first if it was started.
+            if (output && keep && !stopWithin(*output, kAudioStopLimit)) {
+                leaveOpen(std::move(output));
+                return;
+            }
+            closeWithin(std::move(output), kAudioCloseLimit);
+        });
+    } catch (const std::system_error&) {
+        // No thread to open the device on: silence, as with no sound card.
+        std::lock_guard guard(shared_->mutex);
+        shared_->state.store(AudioState::Unavailable, std::memory_order_release);
+        shared_->openerDone = true;
+        return;
+    }
     // At the limit the opening is given up, and the standard error is the
     // program's again, whether or not the sound library ever returns.
     try {
@@ -104,25 +124,24 @@ PosixSpeaker::PosixSpeaker(AudioOutputOpener openOutput, std::chrono::millisecon
             shared->openingEnded.wait_until(held, toTimePoint(shared->openByNs), [&] { return shared->openerDone; });
             shared->giveUpOpening();
         });
-    } catch (...) {
-        // No thread for the limit (no memory for its stack): the opening is
-        // given up now, the opener, which keeps its own reference, is left to
-        // end on its own, and the platform reports the lack of memory.
+    } catch (const std::system_error&) {
+        // No thread for the limit: the opening is given up now, as with no
+        // sound card, and the opener, which keeps its own reference, is left
+        // to end on its own.
         {
             std::lock_guard guard(shared_->mutex);
             shared_->giveUpOpening();
         }
         opener_.detach();
-        throw;
     }
 }
 
 // The terminal is restored before this runs. The opening is waited for no
-// longer than its limit, the last change no longer than the drain limit and
-// the close no longer than its own; whatever is still inside the sound
-// library then is left there, and the process ends without it.
+// longer than its limit, the last change no longer than the drain limit, the
+// pause and the close no longer than their own; whatever is still inside the
+// sound library then is left there, and the process ends without it.
 PosixSpeaker::~PosixSpeaker() {
-    givingUp_.join();  // by the opening limit at the latest
+    if (givingUp_.joinable()) givingUp_.join();  // by the opening limit at the latest
     std::unique_ptr<AudioOutput> output;
     bool openerDone = false;
     {
@@ -130,15 +149,16 @@ PosixSpeaker::~PosixSpeaker() {
         openerDone = shared_->openerDone;
         output = std::move(shared_->output);
     }
-    if (openerDone) {
-        opener_.join();  // it is past the sound library but for a bounded close
-    } else {
-        opener_.detach();
+    if (opener_.joinable()) {
+        if (openerDone) {
+            opener_.join();  // it is past the sound library but for a bounded pause and close
+        } else {
+            opener_.detach();
+        }
     }
     if (!output) return;
     const bool flowing = waitForLastChangeToPlay();
-    output->stop();
-    if (!flowing) {
+    if (!stopWithin(*output, kAudioStopLimit) || !flowing) {
         leaveOpen(std::move(output));
         return;
     }

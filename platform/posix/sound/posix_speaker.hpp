@@ -42,6 +42,8 @@ inline constexpr std::chrono::milliseconds kAudioStallLimit{100};
 // Closing joins the sound library's audio thread, which has a buffer period
 // or two to notice; past this it is left to finish on its own.
 inline constexpr std::chrono::milliseconds kAudioCloseLimit{150};
+// The longest the end of the run waits for the device to pause.
+inline constexpr std::chrono::milliseconds kAudioStopLimit{150};
 
 class PosixSpeaker : public Speaker {
 public:

@@ -47,6 +47,10 @@ void setSdlAudioHints() {
     ::setenv(SDL_HINT_NO_SIGNAL_HANDLERS, "1", 0);
     ::setenv(SDL_HINT_AUDIO_DEVICE_APP_NAME, "TALLYVOX", 0);
     ::setenv(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "PC speaker", 0);
+    // The sound server's client library logs to standard error, at any time
+    // of the run (an mmap() refused under a memory limit): sent to the
+    // system log instead, as a daemon's are; the screen is the renderer's.
+    ::setenv("PULSE_LOG_SYSLOG", "1", 0);
 }
 
 std::unique_ptr<AudioOutput> openSdlAudioOutput(SquareWaveRenderer& renderer) {

@@ -52,9 +52,12 @@ PosixTerminal::PosixTerminal() {
     cfmakeraw(&raw_);
     raw_.c_cc[VMIN] = 1;
     raw_.c_cc[VTIME] = 0;
-    signals::attachTerminal(fd_, found_, raw_, signalRestoreBytes_);
-    // TCSANOW keeps keys typed before the run in the buffer.
-    rawMode_ = tcsetattr(fd_, TCSANOW, &raw_) == 0;
+    {
+        const signals::OutsideSignalsHeld held;
+        signals::attachTerminal(fd_, found_, raw_, signalRestoreBytes_);
+        // TCSANOW keeps keys typed before the run in the buffer.
+        rawMode_ = tcsetattr(fd_, TCSANOW, &raw_) == 0;
+    }
     // Asked while the cursor is still as found.
     if (!asksNothing(termName())) ask(firstQuestions(cursorShapesTaken_));
     enterRunModes();

@@ -187,7 +187,8 @@ TEST_F(CupsPrinterTest, AServerGoneOrHungAtTheJobsEndFailsTheClose) {
         server.pause();
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(printer.close(), PrinterStatus::NotReady) << "a server that gives no answer";
-        EXPECT_LT(std::chrono::steady_clock::now() - start, CupsPrinter::kAnswerBound * 2 + std::chrono::seconds(1));
+        // The document's end and then the cancel of the unconfirmed job, each within its bound.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, CupsPrinter::kAnswerBound * 3 + std::chrono::seconds(1));
         server.resume();
     }
     {

@@ -7,6 +7,7 @@
 
 #include <termios.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 
@@ -108,6 +109,7 @@ TEST_F(PrinterLpt1Run, APortThatFailsIsAFaultWithinTheBoundAndAFileIsNeverWritte
         EXPECT_TRUE(std::regex_match(printed.output, match, std::regex(std::string(fault.outcome)))) << printed.output;
         if (fault.device == FaultCase::Device::Stalled && match.size() > 1) {
             const int afterMs = std::stoi(match[1]);
+            std::printf("a printer that stopped: the write given up after %d ms (bound %d ms)\n", afterMs, kTakeBoundMs);
             EXPECT_GE(afterMs, kTakeBoundMs) << "given up before the bound";
             EXPECT_LT(afterMs, kTakeBoundMs + 5000) << "held long past the bound";
         }
