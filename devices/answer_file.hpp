@@ -206,8 +206,9 @@ private:
     platform::Keyboard& keyboard_;
 };
 
-// A refused read or close: 57 on a character device, else 70 for a sharing or
-// lock violation and 75 for any other reason.
+// A refused read or close: 57 "Device I/O error" on a character device, else
+// 70 "Permission denied" for a sharing or lock violation and 75 "Path/File
+// access error" for any other reason.
 [[noreturn]] void raiseTransferRefusal(const AnswerFile& file, platform::TransferRefusal reason);
 
 }  // namespace tallyvox::devices

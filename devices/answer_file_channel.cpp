@@ -20,9 +20,9 @@ struct OpenRefusalRow {
     failures::MessageId number;
 };
 
-// A refused open, by the platform's reason. A lack of free handles is 67: the
-// file may well be there, and "File not found" would send the operator looking
-// for it. A name the file system cannot take is a bad name.
+// A refused open, by the platform's reason. A lack of free handles is 67 "Too
+// many files": the file may well be there, and "File not found" would send the
+// operator looking for it. A name the file system cannot take is a bad name.
 constexpr std::array kOpenRefusals = {
     OpenRefusalRow{OpenRefusal::PathNotFound, failures::message::kPathNotFound},
     OpenRefusalRow{OpenRefusal::FileNotFound, failures::message::kFileNotFound},

@@ -112,7 +112,8 @@ private:
     // A file the platform opened (or the refusal), entered as the number; a
     // character device is switched to raw transfer when rawDevices holds.
     void enterOpened(const platform::OpenResult& result, int number, bool rawDevices);
-    // The channel's memory, entered in the table; 7 when it cannot be had.
+    // The channel's memory, entered in the table; 7 "Out of memory" when it
+    // cannot be had.
     AnswerFile& enterChannel(int number, ChannelKind kind, platform::FileHandle handle);
 
     platform::Files& files_;

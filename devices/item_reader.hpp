@@ -17,12 +17,13 @@ namespace tallyvox::devices {
 inline constexpr std::size_t kItemLimitCharacters = 32767;
 
 // The next item, consumed together with its terminator, into value (whose memory
-// is reused). Throws FatalError 62 when the end is met before a character that is
-// not a blank, 5 beyond the item limit, 14 when the memory for texts runs out.
+// is reused). Throws FatalError 62 "Input past end of file" when the end is met
+// before a character that is not a blank, 5 "Illegal function call" beyond the
+// item limit, 14 "Out of string space" when the memory for texts runs out.
 void readItemFrom(CharacterReader& reader, std::string& value);
 
-// A copy of an item in a text the caller keeps; 14, marked with the caller's
-// site, when the memory for texts runs out.
+// A copy of an item in a text the caller keeps; 14 "Out of string space",
+// marked with the caller's site, when the memory for texts runs out.
 inline void keepItem(std::string_view item, std::string& into,
                      std::source_location site = std::source_location::current()) {
     try {

@@ -12,8 +12,9 @@ struct MessageEntry {
 };
 
 // Searched from the front; at most one entry an id. The entries of statements
-// this system does not have (3, 4, 19, 20, 39, 50, 56 and 0x9006) are worded
-// by us: nothing raises them.
+// this system does not have (the ordinary errors 3, 4, 19, 20, 39, 50 and 56,
+// each in the row 0x1000 plus its number, and 0x9006) are worded by us:
+// nothing raises them.
 constexpr std::array kErrorMessageTable = {
     // Ordinary errors: 0x1000 plus the number.
     MessageEntry{0x1002, "Syntax error"},

@@ -32,12 +32,12 @@ public:
 
     // The next byte as the key poll's text, or nothing when none is there yet;
     // throws failures::InputEnded at the end of the input, and FatalError 57
-    // when the system refuses the read.
+    // "Device I/O error" when the system refuses the read.
     std::optional<std::string> pollKey();
     // Nothing is shown while a byte is waited for.
     static constexpr bool showsEntryCursor = false;
-    // Nothing when the input has no byte left; FatalError 57 when the system
-    // refuses the read. A line feed is Enter as a
+    // Nothing when the input has no byte left; FatalError 57 "Device I/O
+    // error" when the system refuses the read. A line feed is Enter as a
     // carriage return is, and CR LF or LF CR is one Enter: scripts end their
     // lines either way.
     std::optional<platform::PcKey> waitEntryKey();

@@ -182,7 +182,7 @@ TEST(WritingRules, ColourByteOfEachPair) {
     }
 }
 
-// Every refused argument raises error 5 before anything changes.
+// Every refused argument raises 5 "Illegal function call" before anything changes.
 TEST(WritingRules, BadArgumentsRaiseIllegalFunctionCallAndChangeNothing) {
     struct Case {
         const char* name;
