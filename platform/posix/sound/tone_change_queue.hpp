@@ -8,21 +8,17 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/sound/tone_change.hpp"
+
 namespace tallyvox::platform::posix {
 
-// The speaker switched on with a divisor, or off, at a moment of the monotonic clock.
-struct ToneChange {
-    std::int64_t timeNs = 0;
-    std::uint16_t divisor = 0;
-    bool on = false;
-    friend bool operator==(const ToneChange&, const ToneChange&) = default;
-};
+using sound::ToneChange;
 
 // Single consumer (the audio callback), any number of producers (serialized
 // here by a mutex the consumer never takes). When the consumer falls so far
 // behind that the ring is full, the newest state is kept aside instead of
 // being lost, so a tone can never be left sounding.
-class ToneChangeQueue {
+class ToneChangeQueue final : public sound::ToneChangeSource {
 public:
     static constexpr std::size_t kCapacity = 1024;  // 1.7 s of changes at one a tick
     static_assert((kCapacity & (kCapacity - 1)) == 0, "the ring indexes by masking");
@@ -46,17 +42,17 @@ public:
     }
 
     // Consumer side: the oldest change, or nullptr.
-    const ToneChange* front() const {
+    const ToneChange* front() const override {
         const std::size_t head = head_.load(std::memory_order_relaxed);
         if (head == tail_.load(std::memory_order_acquire)) return nullptr;
         return &ring_[head & (kCapacity - 1)];
     }
     // Pre: front() gave a change.
-    void pop() { head_.store(head_.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+    void pop() override { head_.store(head_.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
 
     // Consumer side, once the ring is empty: the newest state kept aside while
     // the ring was full (its time is lost; it applies at once), if any.
-    bool takeSpill(ToneChange& change) {
+    bool takeSpill(ToneChange& change) override {
         const std::uint32_t packed = spill_.exchange(kNoSpill, std::memory_order_acq_rel);
         if (packed == kNoSpill) return false;
         change = ToneChange{0, std::uint16_t(packed & 0xFFFF), (packed & kOnBit) != 0};

@@ -1,20 +1,19 @@
-#include "platform/posix/sound/square_wave_renderer.hpp"
+#include "platform/sound/square_wave_renderer.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/platform.hpp"
 
-namespace tallyvox::platform::posix {
+namespace tallyvox::platform::sound {
 namespace {
 
 constexpr double kNsPerSecond = 1e9;
 constexpr int kPitCountOfZero = 65536;        // a divisor of 0 counts 65536 clocks
-constexpr double kMappingHoldSeconds = 0.05;  // how long the wave must have been off before the mapping may move
 
 }  // namespace
 
-SquareWaveRenderer::SquareWaveRenderer(ToneChangeQueue& changes, RendererSettings settings)
+SquareWaveRenderer::SquareWaveRenderer(ToneChangeSource& changes, WaveSettings settings)
     : changes_(changes),
       settings_(settings),
       nsPerSample_(kNsPerSecond / settings.sampleRateHz),
@@ -99,7 +98,7 @@ double SquareWaveRenderer::positionOf(std::int64_t timeNs) const {
 }
 
 bool SquareWaveRenderer::quietLongEnoughToMove() const {
-    const double holdSamples = kMappingHoldSeconds * settings_.sampleRateHz;
+    const double holdSamples = double(settings_.quietBeforeRefitNs) * settings_.sampleRateHz / kNsPerSecond;
     return !on_ && double(nextSample_) - lastChangeAt_ > holdSamples;
 }
 
@@ -136,4 +135,4 @@ void SquareWaveRenderer::addStep(double position, double height) {
     thisFull_ += height;
 }
 
-}  // namespace tallyvox::platform::posix
+}  // namespace tallyvox::platform::sound
