@@ -1,45 +1,17 @@
-// The tone timer: a thread that ticks at 1193182/2048 Hz against absolute
-// deadlines on the monotonic clock while tones are queued, and sleeps
-// without waking while none are (from its making to the first tone too).
+// The tone timer on POSIX: the ticking timer both platforms run
+// (platform/sound/ticking_tone_timer.hpp) on CLOCK_MONOTONIC, its thread
+// made to take no asynchronous signals.
 #pragma once
 
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
-#include <thread>
-
-#include "platform/platform.hpp"
+#include "platform/sound/ticking_tone_timer.hpp"
 
 namespace tallyvox::platform::posix {
 
-// The time from the start of ticking to the n-th tick, exact to the nanosecond
-// below: n x 2048 / 1193182 seconds.
-std::int64_t tickOffsetNs(std::int64_t tick);
+using sound::tickOffsetNs;
 
-class PosixToneTimer : public ToneTimer {
+class PosixToneTimer final : public sound::TickingToneTimer {
 public:
     PosixToneTimer();
-    ~PosixToneTimer() override;
-    PosixToneTimer(const PosixToneTimer&) = delete;
-    PosixToneTimer& operator=(const PosixToneTimer&) = delete;
-
-    void lock() override { mutex_.lock(); }
-    void unlock() override { mutex_.unlock(); }
-    void start(TimerClient& client) override;
-    void stop() override;
-    void waitUntil(const std::function<bool()>& ready) override;
-
-private:
-    void run();
-
-    std::mutex mutex_;
-    std::condition_variable ticked_;  // the program thread waits on it
-    std::condition_variable wake_;    // the timer thread waits on it
-    TimerClient* client_ = nullptr;   // set while ticking
-    std::int64_t startedNs_ = 0;      // the n-th tick is due at startedNs_ + tickOffsetNs(n)
-    std::uint64_t runNumber_ = 0;     // raised by every start and stop
-    bool quit_ = false;
-    std::thread thread_;              // declared last: started once the rest stands
 };
 
 }  // namespace tallyvox::platform::posix

@@ -1,26 +1,18 @@
-// The moment a change of the speaker stands for. A change made in a tick of
-// the tone timer belongs to that tick's deadline, not to the moment the timer
-// thread happened to wake up, so the sound card can place it to the sample.
+// The moment a change of the speaker stands for: the deadline of the tone
+// timer's tick it is made in (platform/sound/tick_time.hpp), or now on the
+// monotonic clock outside a tick.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/sound/tick_time.hpp"
 
 namespace tallyvox::platform::posix {
 
 // The monotonic clock (CLOCK_MONOTONIC), in nanoseconds.
 std::int64_t monotonicNowNs();
 
-// While it lives, changes made on this thread belong to the tick due at deadlineNs.
-class TickTimeScope {
-public:
-    explicit TickTimeScope(std::int64_t deadlineNs);
-    ~TickTimeScope();
-    TickTimeScope(const TickTimeScope&) = delete;
-    TickTimeScope& operator=(const TickTimeScope&) = delete;
-
-private:
-    std::int64_t outerNs_;
-};
+using sound::TickTimeScope;
 
 // The deadline of the tick this thread is in, or now outside a tick.
 std::int64_t toneChangeTimeNs();

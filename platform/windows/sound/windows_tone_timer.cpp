@@ -3,108 +3,29 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include <chrono>
+#include <functional>
+#include <thread>
+#include <utility>
 
 #include "platform/windows/sound/tone_change_time.hpp"
 
 namespace tallyvox::platform::windows {
 namespace {
 
-constexpr std::int64_t kNsPerSecond = 1'000'000'000;
-constexpr std::int64_t kNsPerPeriodNumerator = std::int64_t(kTimerPeriodDivisor) * kNsPerSecond;
 constexpr UINT kTimerResolutionMs = 1;
 
-// steady_clock is the clock of the deadlines and the stamps.
-std::chrono::steady_clock::time_point toTimePoint(std::int64_t monotonicNs) {
-    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(monotonicNs));
-}
+std::thread startTimerThread(std::function<void()> body) { return std::thread(std::move(body)); }
 
 // The system timer at 1 ms while tones sound, as it was otherwise.
-class FineTimerResolution {
-public:
-    FineTimerResolution() : raised_(::timeBeginPeriod(kTimerResolutionMs) == TIMERR_NOERROR) {}
-    ~FineTimerResolution() {
-        if (raised_) ::timeEndPeriod(kTimerResolutionMs);
-    }
-    FineTimerResolution(const FineTimerResolution&) = delete;
-    FineTimerResolution& operator=(const FineTimerResolution&) = delete;
-
-private:
-    bool raised_;
-};
+bool raiseTimerResolution() { return ::timeBeginPeriod(kTimerResolutionMs) == TIMERR_NOERROR; }
+void restoreTimerResolution() { ::timeEndPeriod(kTimerResolutionMs); }
 
 }  // namespace
 
-std::int64_t tickOffsetNs(std::int64_t tick) {
-    // Split so that the product stays inside 64 bits for any run length.
-    const std::int64_t wholeClocks = tick / kTimerClockHz;
-    const std::int64_t restClocks = tick % kTimerClockHz;
-    return wholeClocks * kNsPerPeriodNumerator + restClocks * kNsPerPeriodNumerator / kTimerClockHz;
-}
-
-// The thread is made with the platform, so that a lack of memory for it is
-// found at the start, and sleeps until the first tone.
-WindowsToneTimer::WindowsToneTimer() : thread_([this] { run(); }) {}
-
-WindowsToneTimer::~WindowsToneTimer() {
-    {
-        std::lock_guard guard(mutex_);
-        quit_ = true;
-        client_ = nullptr;
-    }
-    wake_.notify_all();
-    ticked_.notify_all();
-    if (thread_.joinable()) thread_.join();
-}
-
-void WindowsToneTimer::start(TimerClient& client) {
-    if (client_ != nullptr) return;
-    client_ = &client;
-    startedNs_ = monotonicNowNs();
-    ++runNumber_;
-    wake_.notify_all();
-}
-
-void WindowsToneTimer::stop() {
-    if (client_ == nullptr) return;
-    client_ = nullptr;
-    ++runNumber_;
-    wake_.notify_all();
-    ticked_.notify_all();
-}
-
-void WindowsToneTimer::waitUntil(const std::function<bool()>& ready) {
-    std::unique_lock held(mutex_, std::adopt_lock);
-    ticked_.wait(held, [&] { return ready(); });
-    held.release();  // the caller keeps the lock it came with
-}
-
-void WindowsToneTimer::run() {
-    std::unique_lock held(mutex_);
-    while (true) {
-        wake_.wait(held, [&] { return quit_ || client_ != nullptr; });
-        if (quit_) return;
-        const FineTimerResolution fine;
-        const std::uint64_t runNumber = runNumber_;
-        const auto ended = [&] { return quit_ || runNumber_ != runNumber; };
-        // The n-th tick is due at the start + n periods, whatever the lateness of
-        // earlier ticks: a late tick is followed at once by the ticks it held up.
-        for (std::int64_t tick = 1; !ended(); ++tick) {
-            const std::int64_t dueNs = startedNs_ + tickOffsetNs(tick);
-            wake_.wait_until(held, toTimePoint(dueNs), ended);
-            if (ended()) break;
-            bool more = false;
-            {
-                TickTimeScope changesBelongToTheTick(dueNs);
-                more = client_->onTimerTick();
-            }
-            if (!more && !ended()) {
-                client_ = nullptr;
-                ++runNumber_;
-            }
-            ticked_.notify_all();
-        }
-    }
-}
+WindowsToneTimer::WindowsToneTimer()
+    : TickingToneTimer(sound::TimerSystemParts{.nowNs = monotonicNowNs,
+                                               .startThread = startTimerThread,
+                                               .beginTicking = raiseTimerResolution,
+                                               .endTicking = restoreTimerResolution}) {}
 
 }  // namespace tallyvox::platform::windows
