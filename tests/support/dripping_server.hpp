@@ -4,8 +4,6 @@
 // bound, and when the object goes.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/loopback_listener.hpp"
+
 namespace tallyvox::testing {
 
 class DrippingServer {
@@ -25,28 +25,17 @@ public:
     explicit DrippingServer(std::chrono::milliseconds interval,
                             std::chrono::seconds runBound = std::chrono::seconds(60))
         : interval_(interval), runBound_(runBound) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
-            ::listen(listener_, 16) == 0) {
-            port_ = ntohs(address.sin_port);
-            thread_ = std::thread([this] { serve(); });
-        }
+        if (listener_.listening()) thread_ = std::thread([this] { serve(); });
     }
     ~DrippingServer() {
         stopping_ = true;
         if (thread_.joinable()) thread_.join();
-        if (listener_ >= 0) ::close(listener_);
     }
     DrippingServer(const DrippingServer&) = delete;
     DrippingServer& operator=(const DrippingServer&) = delete;
 
-    bool ready() const { return port_ != 0; }
-    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+    bool ready() const { return listener_.listening(); }
+    std::string address() const { return listener_.address(); }
     // Connections taken so far.
     int connections() const { return connections_; }
 
@@ -63,9 +52,9 @@ private:
         const auto end = std::chrono::steady_clock::now() + runBound_;
         auto nextByte = std::chrono::steady_clock::now() + interval_;
         while (!stopping_ && std::chrono::steady_clock::now() < end) {
-            pollfd listening{listener_, POLLIN, 0};
+            pollfd listening{listener_.fd(), POLLIN, 0};
             if (::poll(&listening, 1, 10) > 0) {
-                const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                const int client = ::accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
                 if (client >= 0) {
                     clients.push_back({client, 0});
                     ++connections_;
@@ -89,8 +78,7 @@ private:
 
     std::chrono::milliseconds interval_;
     std::chrono::seconds runBound_;
-    int listener_ = -1;
-    int port_ = 0;
+    LoopbackListener listener_;
     std::atomic<bool> stopping_{false};
     std::atomic<int> connections_{0};
     std::thread thread_;

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/loopback_listener.hpp"
+
 namespace tallyvox::testing {
 
 class FaultyProxy {
@@ -42,26 +44,17 @@ public:
 
     FaultyProxy(int serverPort, Fault fault, std::size_t afterBytes)
         : serverPort_(serverPort), fault_(fault), afterBytes_(afterBytes) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = loopback(0);
-        socklen_t length = sizeof address;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
-            ::listen(listener_, 16) == 0) {
-            port_ = ntohs(address.sin_port);
-            thread_ = std::thread([this] { serve(); });
-        }
+        if (listener_.listening()) thread_ = std::thread([this] { serve(); });
     }
     ~FaultyProxy() {
         stopping_ = true;
         if (thread_.joinable()) thread_.join();
-        if (listener_ >= 0) ::close(listener_);
     }
     FaultyProxy(const FaultyProxy&) = delete;
     FaultyProxy& operator=(const FaultyProxy&) = delete;
 
-    bool ready() const { return port_ != 0; }
-    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+    bool ready() const { return listener_.listening(); }
+    std::string address() const { return listener_.address(); }
     // Connections that met their fault so far.
     int faulted() const { return faulted_; }
 
@@ -96,7 +89,7 @@ private:
     }
 
     void accept() {
-        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int client = ::accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) return;
         const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const sockaddr_in address = loopback(serverPort_);
@@ -163,7 +156,7 @@ private:
 
     void serve() {
         while (!stopping_) {
-            std::vector<pollfd> watched{{listener_, POLLIN, 0}};
+            std::vector<pollfd> watched{{listener_.fd(), POLLIN, 0}};
             const auto now = std::chrono::steady_clock::now();
             for (const auto& pair : pairs_) {
                 const bool resting = pair->faulted && fault_ == Fault::Drip && now < pair->nextDrip;
@@ -200,8 +193,7 @@ private:
     int serverPort_;
     Fault fault_;
     std::size_t afterBytes_;
-    int listener_ = -1;
-    int port_ = 0;
+    LoopbackListener listener_;
     std::atomic<bool> stopping_{false};
     std::atomic<int> faulted_{0};
     std::vector<std::unique_ptr<Pair>> pairs_;
