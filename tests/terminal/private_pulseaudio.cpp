@@ -6,6 +6,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -143,6 +145,24 @@ std::vector<std::int16_t> SinkRecording::samplesFrom(std::size_t first) const {
     in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size() * sizeof(std::int16_t)));
     samples.resize(std::size_t(in.gcount()) / sizeof(std::int16_t));
     return samples;
+}
+
+bool waitForSoundThenSilence(const SinkRecording& recording, std::size_t first, std::size_t silentSamples,
+                             std::chrono::milliseconds timeout) {
+    const auto giveUp = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        const std::vector<std::int16_t> samples = recording.samplesFrom(first);
+        const auto lastSound = std::find_if(samples.rbegin(), samples.rend(), [](std::int16_t s) { return s != 0; });
+        if (lastSound != samples.rend() && std::size_t(lastSound - samples.rbegin()) >= silentSamples) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+double peakOf(std::span<const std::int16_t> wave) {
+    int peak = 0;
+    for (const std::int16_t sample : wave) peak = std::max(peak, std::abs(int(sample)));
+    return peak;
 }
 
 }  // namespace tallyvox::testing

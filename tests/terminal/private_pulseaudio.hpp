@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,5 +62,13 @@ private:
     std::string path_;
     std::optional<ChildProcess> parec_;
 };
+
+// Waits, at most the timeout, until the recording from the first sample on
+// holds sound followed by the given silence.
+bool waitForSoundThenSilence(const SinkRecording& recording, std::size_t first, std::size_t silentSamples,
+                             std::chrono::milliseconds timeout);
+
+// The largest magnitude among the samples: the loudness a burst was heard at.
+double peakOf(std::span<const std::int16_t> wave);
 
 }  // namespace tallyvox::testing

@@ -45,20 +45,6 @@ std::string contentsOf(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Waits, at most the timeout, until the recording from the first sample on
-// holds sound followed by the given silence.
-bool waitForSoundThenSilence(const SinkRecording& recording, std::size_t first, std::size_t silentSamples,
-                             std::chrono::milliseconds timeout) {
-    const auto giveUp = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < giveUp) {
-        const std::vector<std::int16_t> samples = recording.samplesFrom(first);
-        const auto lastSound = std::find_if(samples.rbegin(), samples.rend(), [](std::int16_t s) { return s != 0; });
-        if (lastSound != samples.rend() && std::size_t(lastSound - samples.rbegin()) >= silentSamples) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 // One whole run with its entries typed on a pipe once the start tones have
 // been heard (or once it is plain that none come), and what the sink played
 // from just before the start until the end had reached the recording.
@@ -91,12 +77,6 @@ ProgramRun runAgainst(const PrivatePulseAudio& server, const SinkRecording& reco
     run.output = contentsOf(options.outputPath);
     run.errors = contentsOf(options.errorsPath);
     return run;
-}
-
-double peakOf(std::span<const std::int16_t> wave) {
-    int peak = 0;
-    for (const std::int16_t sample : wave) peak = std::max(peak, std::abs(int(sample)));
-    return peak;
 }
 
 TEST(SoundServerRun, TheTwelveStartTonesAreHeardWholeAndJoinedThroughPulseAudio) {

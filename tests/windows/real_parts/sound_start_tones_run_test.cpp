@@ -52,12 +52,6 @@ ProbeAccount accountOf(const std::string& output) {
     return account;
 }
 
-double peakOf(std::span<const std::int16_t> wave) {
-    int peak = 0;
-    for (const std::int16_t sample : wave) peak = std::max(peak, std::abs(int(sample)));
-    return peak;
-}
-
 // Wine's own start in a prefix plays nothing: the recording is read from the
 // run of the program on.
 TEST(SoundStartTonesRun, TheTwelveStartTonesAreHeardWholeAndJoinedThroughWaveOut) {

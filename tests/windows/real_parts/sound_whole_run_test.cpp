@@ -26,26 +26,6 @@ constexpr std::string_view kNormalRun = "CALLERS.TXT\r08-01-90\rV\r";
 // whose timing came out wrong is made again, this many times at most.
 constexpr int kAttempts = 6;
 
-// Waits, at most the timeout, until the recording from the first sample on
-// holds sound followed by the given silence.
-bool waitForSoundThenSilence(const SinkRecording& recording, std::size_t first, std::size_t silentSamples,
-                             std::chrono::milliseconds timeout) {
-    const auto giveUp = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < giveUp) {
-        const std::vector<std::int16_t> samples = recording.samplesFrom(first);
-        const auto lastSound = std::find_if(samples.rbegin(), samples.rend(), [](std::int16_t s) { return s != 0; });
-        if (lastSound != samples.rend() && std::size_t(lastSound - samples.rbegin()) >= silentSamples) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-double peakOf(std::span<const std::int16_t> wave) {
-    int peak = 0;
-    for (const std::int16_t sample : wave) peak = std::max(peak, std::abs(int(sample)));
-    return peak;
-}
-
 TEST(SoundWholeRun, TallyvoxExeSoundsTheTwelveStartTonesWholeAndJoined) {
     WinePrefix prefix;
     ASSERT_TRUE(prefix.ready()) << "the Wine prefix was not made (scripts/install-deps --windows)";
