@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "answer_file_fixture.hpp"
 #include "devices/answer_file_channel.hpp"
 #include "failures/fatal_error.hpp"
 #include "platform/posix/files/posix_files.hpp"
@@ -21,20 +22,12 @@
 
 namespace {
 
-class NoKeyboard : public tallyvox::platform::Keyboard {
-public:
-    std::optional<tallyvox::platform::PcKey> takeKey() override { return std::nullopt; }
-    tallyvox::platform::PcKey waitKey() override { std::abort(); }
-    bool keyWaiting() override { return false; }
-    void flush() override {}
-};
+using tallyvox::fuzzing::NoKeyboard;
 
+// One fixture file for the whole run, removed when the fuzzer ends.
 const std::string& fixturePath() {
-    static const struct Fixture {
-        std::string path = "/tmp/tallyvox-fuzz-passing-" + std::to_string(::getpid()) + ".TXT";
-        ~Fixture() { std::remove(path.c_str()); }
-    } fixture;
-    return fixture.path;
+    static const tallyvox::fuzzing::FixtureFile fixture("passing-");
+    return fixture.path();
 }
 
 struct Selection {

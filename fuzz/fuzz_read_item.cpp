@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "answer_file_fixture.hpp"
 #include "devices/answer_file_channel.hpp"
 #include "failures/fatal_error.hpp"
 #include "platform/posix/files/posix_files.hpp"
@@ -18,22 +19,12 @@
 
 namespace {
 
-// The answer file has no keyboard to read.
-class NoKeyboard : public tallyvox::platform::Keyboard {
-public:
-    std::optional<tallyvox::platform::PcKey> takeKey() override { return std::nullopt; }
-    tallyvox::platform::PcKey waitKey() override { std::abort(); }
-    bool keyWaiting() override { return false; }
-    void flush() override {}
-};
+using tallyvox::fuzzing::NoKeyboard;
 
 // One fixture file for the whole run, removed when the fuzzer ends.
 const std::string& fixturePath() {
-    static const struct Fixture {
-        std::string path = "/tmp/tallyvox-fuzz-" + std::to_string(::getpid()) + ".TXT";
-        ~Fixture() { std::remove(path.c_str()); }
-    } fixture;
-    return fixture.path;
+    static const tallyvox::fuzzing::FixtureFile fixture("");
+    return fixture.path();
 }
 
 // As a view, or kept in a text of its own, as the selection keeps a from line.
