@@ -21,6 +21,7 @@
 
 #include "private_pulseaudio.hpp"
 #include "pty_session.hpp"
+#include "silent_server.hpp"
 
 namespace tallyvox::testing {
 namespace {
@@ -33,32 +34,6 @@ constexpr std::string_view kNormalRun = "CALLERS.TXT\r08-01-90\rV\r";
 // The run's end after its last tone, whatever the sound server does. The
 // same run with no sound ends with its last tone: it is the measure.
 constexpr milliseconds kEndBound{1000};
-
-// A Unix socket that takes every connection and never says a word: the
-// kernel completes each connect into the listening queue, and nobody reads.
-class SilentServer {
-public:
-    explicit SilentServer(const std::filesystem::path& path) : path_(path.string()) {
-        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-        listening_ = fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                     listen(fd_, 64) == 0;
-    }
-    ~SilentServer() {
-        if (fd_ >= 0) close(fd_);
-    }
-    SilentServer(const SilentServer&) = delete;
-    SilentServer& operator=(const SilentServer&) = delete;
-    bool listening() const { return listening_; }
-    std::string address() const { return "unix:" + path_; }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-    bool listening_ = false;
-};
 
 // The processes, other than this test's, whose environment holds the variable.
 std::vector<pid_t> processesWith(const std::string& variable) {

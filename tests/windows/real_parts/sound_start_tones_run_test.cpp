@@ -17,6 +17,7 @@
 #include <regex>
 
 #include "terminal/private_pulseaudio.hpp"
+#include "terminal/silent_server.hpp"
 #include "unit/posix/start_tones_check.hpp"
 #include "wine_prefix.hpp"
 
@@ -87,32 +88,6 @@ TEST(SoundStartTonesRun, TheTwelveStartTonesAreHeardWholeAndJoinedThroughWaveOut
         }
     }
 }
-
-// A Unix socket that takes every connection and never says a word: the
-// kernel completes each connect into the listening queue, and nobody reads.
-class SilentServer {
-public:
-    explicit SilentServer(const std::filesystem::path& path) : path_(path.string()) {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-        listening_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                     ::listen(fd_, 64) == 0;
-    }
-    ~SilentServer() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    SilentServer(const SilentServer&) = delete;
-    SilentServer& operator=(const SilentServer&) = delete;
-    bool listening() const { return listening_; }
-    std::string address() const { return "unix:" + path_; }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-    bool listening_ = false;
-};
 
 // No sound server to be had, or one that never answers: the speaker is
 // silent, the tones take their time all the same, and neither the speaker's
