@@ -10,13 +10,20 @@
 namespace tallyvox::testing {
 
 std::string differencesFromFrame(const PtySession& terminal, const platform::Frame& frame) {
+    return differencesFromFrame(terminal, frame, [](const VTermScreenCell& shown, platform::Cell wanted) {
+        return cellShows(shown, wanted, true);
+    });
+}
+
+std::string differencesFromFrame(const PtySession& terminal, const platform::Frame& frame,
+                                 bool (*shows)(const VTermScreenCell& shown, platform::Cell wanted)) {
     std::string differences;
     int count = 0;
     for (int row = 1; row <= platform::kScreenRows; ++row) {
         for (int column = 1; column <= platform::kScreenColumns; ++column) {
             const platform::Cell wanted = frame.cells[row - 1][column - 1];
             const VTermScreenCell shown = terminal.cell(row, column);
-            if (cellShows(shown, wanted, true)) continue;
+            if (shows(shown, wanted)) continue;
             if (++count > 5) continue;
             for (const std::string& part : {std::string("("), std::to_string(row), std::string(","),
                                             std::to_string(column), std::string(") shows "), describeCell(shown),

@@ -12,6 +12,9 @@ namespace tallyvox::testing {
 // (glyph, colours, blink), at most a few, or "" when they agree. Digits may
 // differ where both show a digit in the same colours: the clock stamp.
 std::string differencesFromFrame(const PtySession& terminal, const platform::Frame& frame);
+// The same, with the test of whether a terminal cell shows the console's cell given.
+std::string differencesFromFrame(const PtySession& terminal, const platform::Frame& frame,
+                                 bool (*shows)(const VTermScreenCell& shown, platform::Cell wanted));
 
 // The frame the console presents when the program, fed these keys in this
 // directory on the simulated platform, waits for a key it has not got, or ends.

@@ -1,6 +1,7 @@
 #include "wine_run.hpp"
 
 #include "platform/code_page_437.hpp"
+#include "screen_match.hpp"
 #include "vterm_frame.hpp"
 
 namespace tallyvox::testing {
@@ -25,26 +26,7 @@ bool windowsCellShows(const VTermScreenCell& shown, platform::Cell wanted) {
 }  // namespace
 
 std::string differencesFromWindowsFrame(const PtySession& terminal, const platform::Frame& frame) {
-    std::string differences;
-    int count = 0;
-    for (int row = 1; row <= platform::kScreenRows; ++row)
-        for (int column = 1; column <= platform::kScreenColumns; ++column) {
-            const platform::Cell wanted = frame.cells[std::size_t(row - 1)][std::size_t(column - 1)];
-            const VTermScreenCell shown = terminal.cell(row, column);
-            if (windowsCellShows(shown, wanted)) continue;
-            if (++count > 5) continue;
-            // Appended part by part: GCC 12 warns falsely of a chain of + on strings.
-            for (const std::string& part : {std::string("("), std::to_string(row), std::string(","),
-                                            std::to_string(column), std::string(") shows "), describeCell(shown),
-                                            std::string(", wanted code "), std::to_string(wanted.code),
-                                            std::string(" colour "), std::to_string(wanted.colour), std::string("\n")})
-                differences += part;
-        }
-    if (count > 5) {
-        differences += std::to_string(count);
-        differences += " cells differ in all\n";
-    }
-    return differences;
+    return differencesFromFrame(terminal, frame, windowsCellShows);
 }
 
 }  // namespace tallyvox::testing
