@@ -1,16 +1,10 @@
 #include "platform/posix/sound/sdl_functions.hpp"
 
-#include "platform/posix/process/run_time_library.hpp"
-
 namespace tallyvox::platform::posix {
 namespace {
 
 bool resolveSdlFunctions(const RunTimeLibrary& library, SdlFunctions& table) {
-    return library.resolve("SDL_InitSubSystem", table.SDL_InitSubSystem) &&
-           library.resolve("SDL_QuitSubSystem", table.SDL_QuitSubSystem) &&
-           library.resolve("SDL_OpenAudioDevice", table.SDL_OpenAudioDevice) &&
-           library.resolve("SDL_PauseAudioDevice", table.SDL_PauseAudioDevice) &&
-           library.resolve("SDL_CloseAudioDevice", table.SDL_CloseAudioDevice);
+    return true TALLYVOX_SDL_FUNCTIONS(TALLYVOX_RESOLVE_RUN_TIME_FUNCTION);
 }
 
 }  // namespace
