@@ -1,5 +1,7 @@
 #include "platform/posix/printer/cups_functions.hpp"
 
+#include "run_time_sonames.hpp"
+
 namespace tallyvox::platform::posix {
 namespace {
 
@@ -10,7 +12,7 @@ bool resolveCupsFunctions(const RunTimeLibrary& library, CupsFunctions& table) {
 }  // namespace
 
 const CupsFunctions* cupsFunctions() {
-    return functionsOnce<CupsFunctions>("libcups.so.2", resolveCupsFunctions);
+    return functionsOnce<CupsFunctions>(kCupsSoname, resolveCupsFunctions);
 }
 
 }  // namespace tallyvox::platform::posix

@@ -1,5 +1,7 @@
 #include "platform/posix/sound/sdl_functions.hpp"
 
+#include "run_time_sonames.hpp"
+
 namespace tallyvox::platform::posix {
 namespace {
 
@@ -10,7 +12,7 @@ bool resolveSdlFunctions(const RunTimeLibrary& library, SdlFunctions& table) {
 }  // namespace
 
 const SdlFunctions* sdlFunctions() {
-    return functionsOnce<SdlFunctions>("libSDL2-2.0.so.0", resolveSdlFunctions);
+    return functionsOnce<SdlFunctions>(kSdl2Soname, resolveSdlFunctions);
 }
 
 }  // namespace tallyvox::platform::posix
