@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/answer_file_generator.hpp"
+#include "support/launch.hpp"
 
 namespace {
 
@@ -112,98 +113,81 @@ double cpuSecondsOf(const rusage& usage) {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-// Standard input from the entries; standard output to /dev/null unless the
-// screen takes it. Pre: in the child, the answer file's directory is current.
-[[noreturn]] void becomeTheProgram(Display display) {
-    const int input = ::open((scratch.directory / "entries").c_str(), O_RDONLY);
-    ::dup2(input, STDIN_FILENO);
-    if (display != Display::PtyScreen) {
-        const int nothing = ::open("/dev/null", O_WRONLY);
-        ::dup2(nothing, STDOUT_FILENO);
-        ::dup2(nothing, STDERR_FILENO);
-    }
-    ::setenv("TERM", "xterm-256color", 1);
-    ::execl(TALLYVOX_BINARY, TALLYVOX_BINARY, static_cast<char*>(nullptr));
-    ::_exit(127);
-}
-
-Run runProgram(Display display, const std::filesystem::path& directory) {
+// The run's end: its time, CPU and peak memory from the kernel's account.
+Run waitFor(pid_t child, Clock::time_point start) {
     Run run;
-    const auto start = Clock::now();
-    pid_t child = -1;
-    int terminal = -1;
-    if (display == Display::Headless) {
-        child = ::fork();
-        if (child == 0) {
-            ::setsid();  // a new session with no controlling terminal
-            std::filesystem::current_path(directory);
-            becomeTheProgram(display);
-        }
-    } else {
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        child = ::forkpty(&terminal, nullptr, nullptr, &size);
-        if (child == 0) {
-            std::filesystem::current_path(directory);
-            becomeTheProgram(display);
-        }
-        // The terminal's side: read whatever is drawn until the program has gone.
-        char drawn[65536];
-        while (::read(terminal, drawn, sizeof drawn) > 0) {
-        }
-    }
     rusage usage{};
     ::wait4(child, &run.status, 0, &usage);
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     run.peakKb = usage.ru_maxrss;
     run.cpuSeconds = cpuSecondsOf(usage);
-    if (terminal >= 0) ::close(terminal);
+    return run;
+}
+
+// Standard input from the entries, in the answer file's directory; standard
+// output to /dev/null unless the screen takes it. In a pseudo-terminal the
+// program has its slave side as controlling terminal; the terminal's side
+// reads whatever is drawn until the program has gone.
+Run runProgram(Display display, const std::filesystem::path& directory) {
+    const auto start = Clock::now();
+    tallyvox::testing::LaunchPlan plan;
+    plan.command = {TALLYVOX_BINARY};
+    plan.environment = {{"TERM", "xterm-256color"}};
+    plan.directory = directory.string();
+    const int entries = ::open((scratch.directory / "entries").c_str(), O_RDONLY | O_CLOEXEC);
+    plan.input = entries;
+    if (display == Display::Headless) {
+        const pid_t child = tallyvox::testing::launch(plan);
+        ::close(entries);
+        return waitFor(child, start);
+    }
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    int terminal = -1, slave = -1;
+    if (::openpty(&terminal, &slave, nullptr, nullptr, &size) != 0) {
+        ::close(entries);
+        std::fprintf(stderr, "no pseudo-terminal\n");
+        return Run{};
+    }
+    // Neither side stays open in the program beyond its standard streams.
+    ::fcntl(terminal, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    plan.controllingTerminal = slave;
+    if (display == Display::PtyScreen) plan.output = plan.errors = slave;
+    const pid_t child = tallyvox::testing::launch(plan);
+    ::close(entries);
+    ::close(slave);
+    char drawn[65536];
+    while (::read(terminal, drawn, sizeof drawn) > 0) {
+    }
+    Run run = waitFor(child, start);
+    ::close(terminal);
     return run;
 }
 
 // The report for scripts on the file, nothing selected, its output to /dev/null.
 Run runReport(const AnswerFile& file) {
-    Run run;
     const auto start = Clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int nothing = ::open("/dev/null", O_WRONLY);
-        ::dup2(nothing, STDOUT_FILENO);
-        ::dup2(nothing, STDERR_FILENO);
-        ::execl(TALLYVOX_BINARY, TALLYVOX_BINARY, "--since=12-31-99", file.path.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    rusage usage{};
-    ::wait4(child, &run.status, 0, &usage);
-    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    run.cpuSeconds = cpuSecondsOf(usage);
-    run.peakKb = usage.ru_maxrss;
-    return run;
+    tallyvox::testing::LaunchPlan plan;
+    plan.command = {TALLYVOX_BINARY, "--since=12-31-99", file.path.string()};
+    return waitFor(tallyvox::testing::launch(plan), start);
 }
 
 // grep with its output to a pipe (to /dev/null it would stop at the first match).
 Run timeGrep(const AnswerFile& file) {
-    Run run;
     int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return run;
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return Run{};
     const auto start = Clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(pipeEnds[1], STDOUT_FILENO);
-        ::close(pipeEnds[0]);
-        ::execlp("grep", "grep", "-c", "^From:", file.path.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    tallyvox::testing::LaunchPlan plan;
+    plan.command = {"grep", "-c", "^From:", file.path.string()};
+    plan.output = pipeEnds[1];
+    const pid_t child = tallyvox::testing::launch(plan);
     ::close(pipeEnds[1]);
     char count[64] = {};
     const ssize_t got = ::read(pipeEnds[0], count, sizeof count - 1);
     ::close(pipeEnds[0]);
-    rusage usage{};
-    ::wait4(child, &run.status, 0, &usage);
-    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    run.cpuSeconds = cpuSecondsOf(usage);
-    run.peakKb = usage.ru_maxrss;
+    Run run = waitFor(child, start);
     if (got <= 0 || std::strtoul(count, nullptr, 10) != file.entries) std::fprintf(stderr, "grep miscounted\n");
     return run;
 }

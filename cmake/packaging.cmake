@@ -54,11 +54,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The runtime dependencies are those dpkg-shlibdeps finds in the binary, and
 # the two libraries it loads only when a run needs them, which dpkg-shlibdeps
-# cannot see. Their floors are those the libraries' symbols files give for the
-# functions the program calls (platform/posix/sound/sdl_functions.hpp,
-# platform/posix/printer/cups_functions.hpp): SDL 2.0.12 and libcups 2.0.2
-# for the newest of them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.12), libcups2 (>= 2.0.2)")
+# cannot see; their packages and floors stand beside their sonames in
+# cmake/run_time_libraries.cmake.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${TALLYVOX_SDL2_PACKAGE}, ${TALLYVOX_CUPS_PACKAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)

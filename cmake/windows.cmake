@@ -16,7 +16,7 @@ add_library(tallyvox_windows_files STATIC ${WINDOWS_FILES_SOURCES})
 target_include_directories(tallyvox_windows_files PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_options(tallyvox_windows_files PRIVATE ${TALLYVOX_WARNINGS})
 target_compile_definitions(tallyvox_windows_files PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
-target_link_libraries(tallyvox_windows_files PUBLIC tallyvox_core)
+target_link_libraries(tallyvox_windows_files PUBLIC tallyvox_platform_data)
 
 # The console, the keys, the process, the sound (waveOut: winmm) and the
 # printer (its pages drawn with gdi32; the spooler, winspool.drv, is loaded

@@ -2,26 +2,26 @@
 
 #include <string>
 
-#include "screen/text_console.hpp"
-
 namespace tallyvox::scan {
 namespace {
 
-constexpr int kTitleIndent = 32;
-constexpr int kSinceIndent = 30;
+// The header's indents are fixed widths, well inside what a row of blanks
+// may hold, so they need no check of the console's blank text.
+constexpr std::size_t kTitleIndent = 32;
+constexpr std::size_t kSinceIndent = 30;
 
 }  // namespace
 
 void PrintedReport::printHeader(std::string_view scanFromText) {
     printer_.setReportTitle("TALLYVOX callers since " + std::string(scanFromText));
-    const std::string titleBlanks = screen::TextConsole::blankText(kTitleIndent);
+    const std::string titleBlanks(kTitleIndent, ' ');
     printer_.printItem(titleBlanks);
     printer_.printItem(kReportTitle);
     printer_.printLineEnd();
     printer_.printItem(titleBlanks);
     printer_.printItem(kReportRule);
     printer_.printLineEnd();
-    const std::string sinceBlanks = screen::TextConsole::blankText(kSinceIndent);  // a line of its own: its own address
+    const std::string sinceBlanks(kSinceIndent, ' ');
     printer_.printItem(sinceBlanks);
     printer_.printItem(kReportSince);
     printer_.printItem(scanFromText);  // from column 44: more than 36 characters go to the next line

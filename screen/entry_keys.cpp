@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/pc_scan_codes.hpp"
 #include "screen/key_translation.hpp"
 
 namespace tallyvox::screen {
@@ -47,20 +48,21 @@ constexpr std::array<EntryAction, 32> kControlCodeActions{
 
 // Keys without a character code, by scan code.
 EntryAction actionOfScanCode(std::uint8_t scanCode) {
+    namespace pc_scan = platform::pc_scan;
     switch (scanCode) {
-        case 71: return A::Home;
-        case 75: return A::Left;
-        case 77: return A::Right;
-        case 79: return A::End;
-        case 82: return A::ToggleInsert;
-        case 83: return A::DeleteHere;
-        case 115: return A::WordLeft;     // Ctrl-Left
-        case 116: return A::WordRight;    // Ctrl-Right
-        case 117: return A::DeleteToEnd;  // Ctrl-End
+        case pc_scan::kHome: return A::Home;
+        case pc_scan::kLeft: return A::Left;
+        case pc_scan::kRight: return A::Right;
+        case pc_scan::kEnd: return A::End;
+        case pc_scan::kIns: return A::ToggleInsert;
+        case pc_scan::kDel: return A::DeleteHere;
+        case pc_scan::kCtrlLeft: return A::WordLeft;
+        case pc_scan::kCtrlRight: return A::WordRight;
+        case pc_scan::kCtrlEnd: return A::DeleteToEnd;
         default: break;
     }
-    if (scanCode >= 59 && scanCode <= 68) return A::Silent;    // F1 to F10
-    if (scanCode == 133 || scanCode == 134) return A::Silent;  // F11, F12
+    if (scanCode >= pc_scan::kF1 && scanCode <= pc_scan::kF10) return A::Silent;
+    if (scanCode == pc_scan::kF11 || scanCode == pc_scan::kF12) return A::Silent;
     // Every other key the console knows beeps: Up, Down, PgUp, PgDn, Ctrl-Home,
     // Ctrl-PgUp, Ctrl-PgDn, Ctrl-PrtSc, Ctrl-2, Shift-Tab, the Alt keys and the
     // function keys with Shift, Ctrl or Alt.

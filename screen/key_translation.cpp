@@ -3,27 +3,29 @@
 namespace tallyvox::screen {
 
 bool isKnownExtendedKey(std::uint8_t scanCode) {
+    namespace pc_scan = platform::pc_scan;
     switch (scanCode) {
-        case 3:                           // Ctrl-2
-        case 15:                          // Shift-Tab
-        case 71: case 72: case 73:        // Home, Up, PgUp
-        case 75: case 77:                 // Left, Right
-        case 79: case 80: case 81:        // End, Down, PgDn
-        case 82: case 83:                 // Ins, Del
-        case 114:                         // Ctrl-PrtSc
-        case 115: case 116: case 117:     // Ctrl-Left, Ctrl-Right, Ctrl-End
-        case 118: case 119:               // Ctrl-PgDn, Ctrl-Home
-        case 132:                         // Ctrl-PgUp
+        case pc_scan::k2:  // Ctrl-2
+        case pc_scan::kTab:  // Shift-Tab
+        case pc_scan::kHome: case pc_scan::kUp: case pc_scan::kPgUp:
+        case pc_scan::kLeft: case pc_scan::kRight:
+        case pc_scan::kEnd: case pc_scan::kDown: case pc_scan::kPgDn:
+        case pc_scan::kIns: case pc_scan::kDel:
+        case pc_scan::kCtrlPrtSc:
+        case pc_scan::kCtrlLeft: case pc_scan::kCtrlRight: case pc_scan::kCtrlEnd:
+        case pc_scan::kCtrlPgDn: case pc_scan::kCtrlHome:
+        case pc_scan::kCtrlPgUp:
             return true;
         default: break;
     }
-    if (scanCode >= 16 && scanCode <= 25) return true;    // Alt-Q to Alt-P
-    if (scanCode >= 30 && scanCode <= 38) return true;    // Alt-A to Alt-L
-    if (scanCode >= 44 && scanCode <= 50) return true;    // Alt-Z to Alt-M
-    if (scanCode >= 59 && scanCode <= 68) return true;    // F1 to F10
-    if (scanCode >= 84 && scanCode <= 113) return true;   // Shift-, Ctrl-, Alt-F1 to F10
-    if (scanCode >= 120 && scanCode <= 131) return true;  // Alt-1 to Alt-0, Alt-minus, Alt-equals
-    if (scanCode >= 133 && scanCode <= 140) return true;  // F11, F12 alone and with Shift, Ctrl, Alt
+    // The Alt letters by their keys' rows.
+    if (scanCode >= pc_scan::kQ && scanCode <= pc_scan::kP) return true;
+    if (scanCode >= pc_scan::kA && scanCode <= pc_scan::kL) return true;
+    if (scanCode >= pc_scan::kZ && scanCode <= pc_scan::kM) return true;
+    if (scanCode >= pc_scan::kF1 && scanCode <= pc_scan::kF10) return true;
+    if (scanCode >= pc_scan::kShiftF1 && scanCode <= pc_scan::kAltF10) return true;
+    if (scanCode >= pc_scan::kAlt1 && scanCode <= pc_scan::kAltEquals) return true;
+    if (scanCode >= pc_scan::kF11 && scanCode <= pc_scan::kAltF12) return true;
     return false;
 }
 

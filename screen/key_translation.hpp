@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/pc_scan_codes.hpp"
 #include "platform/platform.hpp"
 
 namespace tallyvox::screen {
@@ -20,7 +21,8 @@ constexpr bool isCtrlBreak(const platform::PcKey& key) {
 // A key with a character: not code 0, and not 224 with a scan code (a grey key of
 // the enhanced keyboard). Code 224 with scan code 0 is the typed character 224.
 constexpr bool hasCharacterCode(const platform::PcKey& key) {
-    return !isCtrlBreak(key) && key.charCode != 0 && !(key.charCode == 224 && key.scanCode != 0);
+    return !isCtrlBreak(key) && key.charCode != 0 &&
+           !(key.charCode == platform::kGreyKeyCharCode && key.scanCode != 0);
 }
 
 // True for the extended keys the console knows (by their scan codes).

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/pc_scan_codes.hpp"
+
 namespace tallyvox::platform::sim {
 
 // ------------------------------------------------------------ virtual time
@@ -96,7 +98,7 @@ bool SimKeyboard::lost() {
 PcKey SimKeyboard::waitKey() {
     ++waitCount;
     gatherArrived();
-    if (buffer_.empty() && lost()) return PcKey{3, 46, false};  // Ctrl-C, as a lost terminal gives
+    if (buffer_.empty() && lost()) return PcKey{3, pc_scan::kC, false};  // Ctrl-C, as a lost terminal gives
     if (buffer_.empty()) {
         if (pending_.empty()) throw SimStuck("the program waits for a key and the script has none left");
         time_.advanceTo(pending_.front().atNs);

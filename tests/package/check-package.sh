@@ -26,7 +26,7 @@ echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 
 # The control fields: the project's version, and dependencies: those that
 # dpkg-shlibdeps found in the binary, and the two libraries the program loads
-# while it runs, which cmake/packaging.cmake names.
+# while it runs, which cmake/run_time_libraries.cmake names.
 [[ "$(dpkg-deb -f "$deb" Package)" == tallyvox ]] || fail "package name"
 [[ "$(dpkg-deb -f "$deb" Version)" == "$version-1" ]] || fail "version $(dpkg-deb -f "$deb" Version), expected $version-1"
 depends=$(dpkg-deb -f "$deb" Depends)

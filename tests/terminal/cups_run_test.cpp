@@ -15,6 +15,7 @@
 #include "broken_library.hpp"
 #include "printing_run.hpp"
 #include "pty_session.hpp"
+#include "run_time_sonames.hpp"
 #include "platform/posix/printer/cups_job_cancel.hpp"
 #include "support/dripping_server.hpp"
 #include "support/private_cups_server.hpp"
@@ -181,7 +182,7 @@ TEST_F(CupsRun, AQueueThatCannotPrintEndsTheRunWithItsMessage) {
 TEST_F(CupsRun, WithoutAUsableLibcupsThePrintServerIsDeviceUnavailable) {
     for (const BrokenLibraryCase& library : brokenLibraryCases()) {
         SCOPED_TRACE(library.name);
-        const BrokenLibrary cups("libcups.so.2", library.fault);
+        const BrokenLibrary cups(tallyvox::platform::posix::kCupsSoname, library.fault);
         PtyOptions options = printingThrough(server, "report");
         for (const auto& variable : cups.environment()) options.environment.push_back(variable);
         const int jobsBefore = server.jobCount();

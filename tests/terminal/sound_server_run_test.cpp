@@ -16,6 +16,7 @@
 #include "support/child_process.hpp"
 #include "platform/posix/sound/square_wave_renderer.hpp"
 #include "private_pulseaudio.hpp"
+#include "run_time_sonames.hpp"
 
 namespace tallyvox::testing {
 namespace {
@@ -130,7 +131,7 @@ TEST(SoundServerRun, WithoutAUsableSdlTheRunGoesOnSilent) {
     std::string soundingOutput;
     for (const BrokenLibraryCase& library : brokenLibraryCases()) {
         SCOPED_TRACE(library.name);
-        const BrokenLibrary sdl("libSDL2-2.0.so.0", library.fault);
+        const BrokenLibrary sdl(tallyvox::platform::posix::kSdl2Soname, library.fault);
         const ProgramRun run = runAgainst(server, recording, sdl.environment());
         ASSERT_TRUE(run.status) << "the run did not end";
         EXPECT_EQ(describeStatus(*run.status), "exit 0");

@@ -13,46 +13,10 @@
 #include <string_view>
 
 #include "platform/platform.hpp"
-#include "platform/posix/terminal/colour_depth.hpp"
-#include "platform/posix/terminal/term_names.hpp"
+#include "platform/posix/terminal/key_family.hpp"
+#include "platform/posix/terminal/terminal_answers.hpp"
 
 namespace tallyvox::platform::posix {
-
-// The terminals disagree on CSI 25~ to 34~: Shift-F1 and on for xterm,
-// Shift-F3 and on for rxvt and the Linux console. Both of these send Shift-F1
-// to Shift-F10 as F11 to F20 (the console's default keymap shifts F1 to F11),
-// so their Shift-F1 and Shift-F2 cannot be told from F11 and F12.
-// PuTTY tells Ctrl with an arrow by the other form of the arrow: with the
-// cursor keys in application mode (as the run keeps them) SS3 A to D are the
-// arrows and CSI A to D Ctrl with them. Only a TERM of "putty..." tells that
-// it is PuTTY (it calls itself "xterm" unless told otherwise), and from any
-// other terminal CSI A to D are the arrows.
-enum class KeyFamily { Xterm, Rxvt, Putty };
-
-constexpr KeyFamily keyFamilyForTerm(std::string_view term) {
-    if (isPutty(term)) return KeyFamily::Putty;
-    const bool shiftsToF11 = term.starts_with("rxvt") || isLinuxConsole(term);
-    return shiftsToF11 ? KeyFamily::Rxvt : KeyFamily::Xterm;
-}
-
-// The terminal's answer to DA2 (CSI > Pp ; Pv ; Pc c): its kind and version.
-struct SecondaryAttributes {
-    int kind = 0;
-    int version = 0;
-    friend bool operator==(const SecondaryAttributes&, const SecondaryAttributes&) = default;
-};
-
-// What the terminal answered to the program's questions, met among the keys
-// and kept out of them.
-struct TerminalAnswers {
-    std::optional<int> cursorStyle;  // DECRQSS for DECSCUSR: the Ps of CSI Ps SP q in force
-    std::optional<int> synchronizedOutput;  // DECRQM for mode 2026: 0 unknown to it, 1 or 2 set or reset, 3 and 4 fixed
-    std::optional<int> cursorVisible;       // DECRQM for mode 25 (DECTCEM), the same values
-    std::optional<ColourDepth> sgrReadBack;  // DECRQSS for SGR after a 24-bit background: the depth it kept
-    std::optional<SecondaryAttributes> secondary;  // DA2
-    int statusReports = 0;  // answers to DSR 5 ("CSI 0 n"), which every terminal gives after any other answer
-    friend bool operator==(const TerminalAnswers&, const TerminalAnswers&) = default;
-};
 
 // How long an Esc waits for the rest of a sequence before it counts as the Esc key.
 inline constexpr int kLoneEscTimeoutMs = 40;

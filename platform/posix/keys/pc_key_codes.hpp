@@ -1,20 +1,18 @@
-// The PC keyboard as the BIOS reports it: the scan code of every key the
-// terminal can send, alone and with Shift, Ctrl or Alt. No operating system here.
+// The PC keys of what the terminal can send: a named key with its modifiers,
+// a character, Alt with a character. No operating system here.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
+#include "platform/pc_scan_codes.hpp"
 #include "platform/platform.hpp"
 
 namespace tallyvox::platform::posix {
 
-// The keys without a character, in the order of the table below.
-enum class NamedKey {
-    Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-};
+// The keys without a character.
+using NamedKey = PcNamedKey;
 
 struct Modifiers {
     bool shift = false;
@@ -38,8 +36,8 @@ PcKey characterPcKey(std::uint8_t code);
 // Alt with a letter, digit, minus or equals; nothing for a key the PC has no Alt code for.
 std::optional<PcKey> altPcKey(std::uint8_t character);
 
-inline constexpr PcKey kEscKey{27, 1, false};
-inline constexpr PcKey kBackspaceKey{8, 14, false};
-inline constexpr PcKey kShiftTabKey{0, 15, false};
+inline constexpr PcKey kEscKey{27, pc_scan::kEsc, false};
+inline constexpr PcKey kBackspaceKey{8, pc_scan::kBackspace, false};
+inline constexpr PcKey kShiftTabKey{0, pc_scan::kTab, false};
 
 }  // namespace tallyvox::platform::posix

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/pc_scan_codes.hpp"
 #include "platform/posix/process/posix_signals.hpp"
 
 namespace tallyvox::platform::posix {
@@ -15,7 +16,7 @@ namespace {
 // With the terminal gone, or once Ctrl-C was typed over the too-small notice,
 // every wait for a key gets Ctrl-C, so an entry ends the run through its
 // break and the closing wait does not hang.
-constexpr PcKey kCtrlCKey{3, 46, false};
+constexpr PcKey kCtrlCKey{3, pc_scan::kC, false};
 
 std::int64_t msOf(std::chrono::steady_clock::time_point when) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();

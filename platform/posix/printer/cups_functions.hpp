@@ -5,59 +5,66 @@
 
 #include <cups/cups.h>
 
+#include "platform/posix/process/run_time_library.hpp"
+
 namespace tallyvox::platform::posix {
 
+// Every libcups function the printer calls, once: X(name) for each. The table
+// below and its loading are made from this list.
+#define TALLYVOX_CUPS_FUNCTIONS(X) \
+    X(cupsAddOption) \
+    X(cupsCancelDestJob) \
+    X(cupsCopyDestInfo) \
+    X(cupsCreateDestJob) \
+    X(cupsDoRequest) \
+    X(cupsEncryption) \
+    X(cupsFinishDestDocument) \
+    X(cupsFreeDestInfo) \
+    X(cupsFreeDests) \
+    X(cupsFreeOptions) \
+    X(cupsGetDestWithURI) \
+    X(cupsGetNamedDest) \
+    X(cupsGetOption) \
+    X(cupsLastError) \
+    X(cupsServer) \
+    X(cupsSetPasswordCB2) \
+    X(cupsStartDestDocument) \
+    X(cupsUser) \
+    X(cupsWriteRequestData) \
+    X(httpAddrLength) \
+    X(httpAddrPort) \
+    X(httpClose) \
+    X(httpConnect2) \
+    X(httpFlushWrite) \
+    X(httpGetAddress) \
+    X(httpGetAuthString) \
+    X(httpGetFd) \
+    X(httpGetHostname) \
+    X(httpGetStatus) \
+    X(httpIsEncrypted) \
+    X(httpReconnect2) \
+    X(httpSeparateURI) \
+    X(httpSetTimeout) \
+    X(httpUpdate) \
+    X(httpWait) \
+    X(ippAddInteger) \
+    X(ippAddString) \
+    X(ippAddStrings) \
+    X(ippDelete) \
+    X(ippFindAttribute) \
+    X(ippGetBoolean) \
+    X(ippGetCollection) \
+    X(ippGetCount) \
+    X(ippGetInteger) \
+    X(ippGetStatusCode) \
+    X(ippGetString) \
+    X(ippNewRequest) \
+    X(ippPort) \
+    X(ippSetState) \
+    X(ippWriteIO)
+
 struct CupsFunctions {
-    decltype(&::cupsAddOption) cupsAddOption = nullptr;
-    decltype(&::cupsCancelDestJob) cupsCancelDestJob = nullptr;
-    decltype(&::cupsCopyDestInfo) cupsCopyDestInfo = nullptr;
-    decltype(&::cupsCreateDestJob) cupsCreateDestJob = nullptr;
-    decltype(&::cupsDoRequest) cupsDoRequest = nullptr;
-    decltype(&::cupsEncryption) cupsEncryption = nullptr;
-    decltype(&::cupsFinishDestDocument) cupsFinishDestDocument = nullptr;
-    decltype(&::cupsFreeDestInfo) cupsFreeDestInfo = nullptr;
-    decltype(&::cupsFreeDests) cupsFreeDests = nullptr;
-    decltype(&::cupsFreeOptions) cupsFreeOptions = nullptr;
-    decltype(&::cupsGetDestWithURI) cupsGetDestWithURI = nullptr;
-    decltype(&::cupsGetNamedDest) cupsGetNamedDest = nullptr;
-    decltype(&::cupsGetOption) cupsGetOption = nullptr;
-    decltype(&::cupsLastError) cupsLastError = nullptr;
-    decltype(&::cupsServer) cupsServer = nullptr;
-    decltype(&::cupsSetPasswordCB2) cupsSetPasswordCB2 = nullptr;
-    decltype(&::cupsStartDestDocument) cupsStartDestDocument = nullptr;
-    decltype(&::cupsUser) cupsUser = nullptr;
-    decltype(&::cupsWriteRequestData) cupsWriteRequestData = nullptr;
-    decltype(&::httpAddrLength) httpAddrLength = nullptr;
-    decltype(&::httpAddrPort) httpAddrPort = nullptr;
-    decltype(&::httpClose) httpClose = nullptr;
-    decltype(&::httpConnect2) httpConnect2 = nullptr;
-    decltype(&::httpFlushWrite) httpFlushWrite = nullptr;
-    decltype(&::httpGetAddress) httpGetAddress = nullptr;
-    decltype(&::httpGetAuthString) httpGetAuthString = nullptr;
-    decltype(&::httpGetFd) httpGetFd = nullptr;
-    decltype(&::httpGetHostname) httpGetHostname = nullptr;
-    decltype(&::httpGetStatus) httpGetStatus = nullptr;
-    decltype(&::httpIsEncrypted) httpIsEncrypted = nullptr;
-    decltype(&::httpReconnect2) httpReconnect2 = nullptr;
-    decltype(&::httpSeparateURI) httpSeparateURI = nullptr;
-    decltype(&::httpSetTimeout) httpSetTimeout = nullptr;
-    decltype(&::httpUpdate) httpUpdate = nullptr;
-    decltype(&::httpWait) httpWait = nullptr;
-    decltype(&::ippAddInteger) ippAddInteger = nullptr;
-    decltype(&::ippAddString) ippAddString = nullptr;
-    decltype(&::ippAddStrings) ippAddStrings = nullptr;
-    decltype(&::ippDelete) ippDelete = nullptr;
-    decltype(&::ippFindAttribute) ippFindAttribute = nullptr;
-    decltype(&::ippGetBoolean) ippGetBoolean = nullptr;
-    decltype(&::ippGetCollection) ippGetCollection = nullptr;
-    decltype(&::ippGetCount) ippGetCount = nullptr;
-    decltype(&::ippGetInteger) ippGetInteger = nullptr;
-    decltype(&::ippGetStatusCode) ippGetStatusCode = nullptr;
-    decltype(&::ippGetString) ippGetString = nullptr;
-    decltype(&::ippNewRequest) ippNewRequest = nullptr;
-    decltype(&::ippPort) ippPort = nullptr;
-    decltype(&::ippSetState) ippSetState = nullptr;
-    decltype(&::ippWriteIO) ippWriteIO = nullptr;
+    TALLYVOX_CUPS_FUNCTIONS(TALLYVOX_RUN_TIME_FUNCTION)
 };
 
 // The table, loaded once; nothing when libcups cannot be loaded or lacks one

@@ -46,3 +46,11 @@ const Table* functionsOnce(const char* soname, bool (*fill)(const RunTimeLibrary
 }
 
 }  // namespace tallyvox::platform::posix
+
+// A library's functions are listed once, as LIST(X) naming X(function) for each,
+// and the list gives the rest. Inside a table's struct, LIST(TALLYVOX_RUN_TIME_FUNCTION)
+// declares a pointer of each, of the type the library's header gives the function.
+#define TALLYVOX_RUN_TIME_FUNCTION(name) decltype(&::name) name = nullptr;
+// In a fill function with a RunTimeLibrary named library and the table named table,
+// true LIST(TALLYVOX_RESOLVE_RUN_TIME_FUNCTION) resolves each in turn, false at the first missing.
+#define TALLYVOX_RESOLVE_RUN_TIME_FUNCTION(name) &&library.resolve(#name, table.name)

@@ -4,14 +4,21 @@
 
 #include <SDL.h>
 
+#include "platform/posix/process/run_time_library.hpp"
+
 namespace tallyvox::platform::posix {
 
+// Every libSDL2 function the audio output calls, once: X(name) for each. The
+// table below and its loading are made from this list.
+#define TALLYVOX_SDL_FUNCTIONS(X) \
+    X(SDL_InitSubSystem) \
+    X(SDL_QuitSubSystem) \
+    X(SDL_OpenAudioDevice) \
+    X(SDL_PauseAudioDevice) \
+    X(SDL_CloseAudioDevice)
+
 struct SdlFunctions {
-    decltype(&::SDL_InitSubSystem) SDL_InitSubSystem = nullptr;
-    decltype(&::SDL_QuitSubSystem) SDL_QuitSubSystem = nullptr;
-    decltype(&::SDL_OpenAudioDevice) SDL_OpenAudioDevice = nullptr;
-    decltype(&::SDL_PauseAudioDevice) SDL_PauseAudioDevice = nullptr;
-    decltype(&::SDL_CloseAudioDevice) SDL_CloseAudioDevice = nullptr;
+    TALLYVOX_SDL_FUNCTIONS(TALLYVOX_RUN_TIME_FUNCTION)
 };
 
 // The table, loaded once; nothing when libSDL2 cannot be loaded or lacks one

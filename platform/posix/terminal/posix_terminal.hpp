@@ -11,8 +11,9 @@
 
 #include "platform/posix/terminal/colour_depth.hpp"
 #include "platform/posix/terminal/escape_sequences.hpp"
-#include "platform/posix/keys/key_decoder.hpp"
+#include "platform/posix/terminal/key_family.hpp"
 #include "platform/posix/terminal/screen_renderer.hpp"
+#include "platform/posix/terminal/terminal_answers.hpp"
 
 namespace tallyvox::platform::posix {
 

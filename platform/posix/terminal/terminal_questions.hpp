@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/keys/key_decoder.hpp"
 #include "platform/posix/terminal/colour_depth.hpp"
 #include "platform/posix/terminal/escape_sequences.hpp"
 #include "platform/posix/terminal/term_names.hpp"
+#include "platform/posix/terminal/terminal_answers.hpp"
 
 namespace tallyvox::platform::posix {
 

@@ -2,13 +2,14 @@
 
 #include <array>
 
+#include "platform/pc_scan_codes.hpp"
 #include "platform/windows/keys/key_record_translation.hpp"
 
 namespace tallyvox::platform::windows {
 namespace {
 
 constexpr std::uint8_t kCtrlC = 3;
-constexpr std::uint8_t kCScanCode = 46;
+constexpr std::uint8_t kCScanCode = pc_scan::kC;
 // Marks the Ctrl-Break records this keyboard writes itself: the console's own
 // VK_CANCEL records (where it makes them) come with the control event too.
 constexpr DWORD kSignalledMark = 0x80000000;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "support/table_cases.hpp"
+
 namespace tallyvox::platform::posix {
 namespace {
 
@@ -35,10 +39,15 @@ TEST(ColourDepth, IsChosenByTheFirstSignThatTells) {
         {"xterm-256color", "truecolor", "", k256, k24},
         {"tmux-256color", "", "", std::nullopt, k256},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(colourDepthFor(ColourSigns{c.term, c.colorterm, c.override, c.answered}), c.depth)
-            << c.term << " / " << c.colorterm << " / " << c.override << " / "
-            << (c.answered ? int(*c.answered) : -1);
+    testing::forEachCase(
+        cases,
+        [](std::ostream& input, const Case& c) {
+            input << "TERM=" << c.term << " COLORTERM=" << c.colorterm << " override=" << c.override
+                  << " answered=" << (c.answered ? std::to_string(int(*c.answered)) : "nothing");
+        },
+        [](const Case& c) {
+            EXPECT_EQ(colourDepthFor(ColourSigns{c.term, c.colorterm, c.override, c.answered}), c.depth);
+        });
 }
 
 TEST(ColourDepth, ReadsTheDepthFromTheSgrATerminalReadBack) {
@@ -55,7 +64,9 @@ TEST(ColourDepth, ReadsTheDepthFromTheSgrATerminalReadBack) {
         {"0;48;2;1;2;30m", std::nullopt},              // another colour
         {"", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(depthOfSgrReadBack(c.readBack), c.depth) << c.readBack;
+    testing::forEachCase(
+        cases, [](std::ostream& input, const Case& c) { input << "read back \"" << c.readBack << '"'; },
+        [](const Case& c) { EXPECT_EQ(depthOfSgrReadBack(c.readBack), c.depth); });
 }
 
 TEST(ColourDepth, SendsABlanksForegroundThatStandsOutOnItsBackground) {

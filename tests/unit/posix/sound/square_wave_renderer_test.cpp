@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/posix/sound/posix_tone_timer.hpp"
-#include "start_tones_check.hpp"
-#include "wave_analysis.hpp"
+#include "unit/posix/start_tones_check.hpp"
+#include "unit/posix/wave_analysis.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {

@@ -19,11 +19,11 @@
 #include "platform/posix/sound/posix_tone_timer.hpp"
 #include "platform/posix/sound/sdl_audio_output.hpp"
 #include "platform/posix/sound/tone_change_time.hpp"
-#include "real_clock.hpp"
+#include "unit/posix/real_clock.hpp"
 #include "screen/tone_engine.hpp"
-#include "start_tones_check.hpp"
+#include "unit/posix/start_tones_check.hpp"
 #include "support/temp_directory.hpp"
-#include "wave_analysis.hpp"
+#include "unit/posix/wave_analysis.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/table_cases.hpp"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,19 +23,6 @@ std::string describe(const std::deque<PcKey>& keys) {
         text += ')';
     }
     return text.empty() ? "nothing" : text;
-}
-
-std::string printable(std::string_view bytes) {
-    std::string text;
-    for (const char c : bytes) {
-        if (c == '\x1b') text += "ESC";
-        else if (std::uint8_t(c) < 32 || std::uint8_t(c) >= 127) {
-            text += "\\x";
-            text += std::to_string(std::uint8_t(c));
-        }
-        else text += c;
-    }
-    return text;
 }
 
 // All the bytes at once, then the lone-Esc wait.
@@ -152,7 +141,7 @@ TEST(KeyDecoder, DecodesEachSequenceOfTheTable) {
     for (const SequenceCase& c : kSequences) {
         const auto keys = decodeAll(c.bytes, keyFamilyForTerm(c.terminal));
         const std::deque<PcKey> expected{c.key};
-        EXPECT_EQ(describe(keys), describe(expected)) << c.terminal << " " << printable(c.bytes);
+        EXPECT_EQ(describe(keys), describe(expected)) << c.terminal << " " << testing::visibleBytes(c.bytes);
     }
 }
 
@@ -169,8 +158,8 @@ TEST(KeyDecoder, ReadsTheShiftedFunctionKeysOfEachFamily) {
     };
     for (const FamilyCase& c : cases) {
         const auto keys = decodeAll(c.bytes, c.family);
-        ASSERT_EQ(keys.size(), 1u) << printable(c.bytes);
-        EXPECT_EQ(keys[0].scanCode, c.scanCode) << printable(c.bytes);
+        ASSERT_EQ(keys.size(), 1u) << testing::visibleBytes(c.bytes);
+        EXPECT_EQ(keys[0].scanCode, c.scanCode) << testing::visibleBytes(c.bytes);
     }
 }
 
@@ -190,7 +179,7 @@ TEST(KeyDecoder, DropsUnknownSequencesWholeAndNeverTypesThem) {
         followed += 'x';
         const auto keys = decodeAll(followed);
         const std::deque<PcKey> expected{PcKey{'x', 45}};
-        EXPECT_EQ(describe(keys), describe(expected)) << printable(bytes);
+        EXPECT_EQ(describe(keys), describe(expected)) << testing::visibleBytes(bytes);
     }
 }
 
@@ -217,22 +206,24 @@ TEST(KeyDecoder, ReadsWhoTheTerminalIsItsColoursAndItsCursorsVisibility) {
         {"\x1b[?25;1$y\x1bP1$r0;48;2;1;2;3m\x1b\\\x1b[>1;4000;26c", 1, ColourDepth::TrueColour,
          SecondaryAttributes{1, 4000}},
     };
-    for (const Case& c : cases) {
-        std::string bytes(1, 'a');
-        bytes += c.bytes;
-        bytes += 'b';
-        for (std::size_t split = 1; split < bytes.size(); ++split) {
-            KeyDecoder decoder;
-            std::deque<PcKey> keys;
-            decoder.feed(std::string_view(bytes).substr(0, split), keys);
-            decoder.feed(std::string_view(bytes).substr(split), keys);
-            decoder.timeOut(keys);
-            EXPECT_EQ(describe(keys), describe({PcKey{'a', 30}, PcKey{'b', 48}})) << printable(bytes) << " at " << split;
-            EXPECT_EQ(decoder.answers().cursorVisible, c.cursorVisible) << printable(bytes);
-            EXPECT_EQ(decoder.answers().sgrReadBack, c.sgrReadBack) << printable(bytes);
-            EXPECT_EQ(decoder.answers().secondary, c.secondary) << printable(bytes);
-        }
-    }
+    testing::forEachCase(
+        cases, [](std::ostream& input, const Case& c) { input << "a" << testing::visibleBytes(c.bytes) << "b"; },
+        [](const Case& c) {
+            std::string bytes(1, 'a');
+            bytes += c.bytes;
+            bytes += 'b';
+            for (std::size_t split = 1; split < bytes.size(); ++split) {
+                KeyDecoder decoder;
+                std::deque<PcKey> keys;
+                decoder.feed(std::string_view(bytes).substr(0, split), keys);
+                decoder.feed(std::string_view(bytes).substr(split), keys);
+                decoder.timeOut(keys);
+                EXPECT_EQ(describe(keys), describe({PcKey{'a', 30}, PcKey{'b', 48}})) << "read split at " << split;
+                EXPECT_EQ(decoder.answers().cursorVisible, c.cursorVisible) << "read split at " << split;
+                EXPECT_EQ(decoder.answers().sgrReadBack, c.sgrReadBack) << "read split at " << split;
+                EXPECT_EQ(decoder.answers().secondary, c.secondary) << "read split at " << split;
+            }
+        });
 }
 
 TEST(KeyDecoder, TellsWhenWhatWaitsCouldBeginAnAnswer) {
@@ -246,7 +237,7 @@ TEST(KeyDecoder, TellsWhenWhatWaitsCouldBeginAnAnswer) {
         KeyDecoder decoder;
         std::deque<PcKey> keys;
         decoder.feed(c.bytes, keys);
-        EXPECT_EQ(decoder.waitsOnPossibleAnswer(), c.couldBe) << printable(c.bytes);
+        EXPECT_EQ(decoder.waitsOnPossibleAnswer(), c.couldBe) << testing::visibleBytes(c.bytes);
     }
 }
 
@@ -268,7 +259,7 @@ TEST(KeyDecoder, TellsWhetherTheNextBytesCouldGoOnWithAnAnswer) {
         decoder.feed(c.waiting, keys);
         const auto* next = reinterpret_cast<const std::uint8_t*>(c.next.data());
         EXPECT_EQ(decoder.answerCouldGoOnWith({next, c.next.size()}), c.couldGoOn)
-            << printable(c.waiting) << " then " << printable(c.next);
+            << testing::visibleBytes(c.waiting) << " then " << testing::visibleBytes(c.next);
     }
 }
 
@@ -303,10 +294,10 @@ TEST(KeyDecoder, KeepsTheTerminalsAnswersOutOfTheKeys) {
             decoder.feed(std::string_view(bytes).substr(0, split), keys);
             decoder.feed(std::string_view(bytes).substr(split), keys);
             decoder.timeOut(keys);
-            EXPECT_EQ(describe(keys), describe({PcKey{'a', 30}, PcKey{'b', 48}})) << printable(bytes) << " at " << split;
-            EXPECT_EQ(decoder.answers().cursorStyle, c.cursorStyle) << printable(bytes);
-            EXPECT_EQ(decoder.answers().statusReports, c.statusReported ? 1 : 0) << printable(bytes);
-            EXPECT_EQ(decoder.answers().synchronizedOutput, c.synchronizedOutput) << printable(bytes);
+            EXPECT_EQ(describe(keys), describe({PcKey{'a', 30}, PcKey{'b', 48}})) << testing::visibleBytes(bytes) << " at " << split;
+            EXPECT_EQ(decoder.answers().cursorStyle, c.cursorStyle) << testing::visibleBytes(bytes);
+            EXPECT_EQ(decoder.answers().statusReports, c.statusReported ? 1 : 0) << testing::visibleBytes(bytes);
+            EXPECT_EQ(decoder.answers().synchronizedOutput, c.synchronizedOutput) << testing::visibleBytes(bytes);
         }
     }
     // An answer longer than any the program asks for reads alike however it is split.
@@ -330,10 +321,10 @@ TEST(KeyDecoder, KeepsASequenceSplitAcrossReads) {
             KeyDecoder decoder;
             std::deque<PcKey> keys;
             decoder.feed(bytes.substr(0, split), keys);
-            EXPECT_TRUE(keys.empty()) << printable(bytes) << " split at " << split;
+            EXPECT_TRUE(keys.empty()) << testing::visibleBytes(bytes) << " split at " << split;
             EXPECT_TRUE(decoder.waiting());
             decoder.feed(bytes.substr(split), keys);
-            EXPECT_EQ(describe(keys), describe(whole)) << printable(bytes) << " split at " << split;
+            EXPECT_EQ(describe(keys), describe(whole)) << testing::visibleBytes(bytes) << " split at " << split;
             EXPECT_FALSE(decoder.waiting());
         }
     }
@@ -350,12 +341,12 @@ TEST(KeyDecoder, PassesOverASequenceTooLongForAnyKeyHoweverItIsSplit) {
     const std::deque<PcKey> expected{PcKey{'x', 45}};
     for (const std::string& sequence : sequences) {
         const std::string bytes = sequence + "x";
-        EXPECT_EQ(describe(decodeAll(bytes)), describe(expected)) << printable(bytes) << " whole";
+        EXPECT_EQ(describe(decodeAll(bytes)), describe(expected)) << testing::visibleBytes(bytes) << " whole";
         KeyDecoder decoder;
         std::deque<PcKey> keys;
         for (const char byte : bytes) decoder.feed(std::string_view(&byte, 1), keys);
         decoder.timeOut(keys);
-        EXPECT_EQ(describe(keys), describe(expected)) << printable(bytes) << " byte by byte";
+        EXPECT_EQ(describe(keys), describe(expected)) << testing::visibleBytes(bytes) << " byte by byte";
     }
     // The wait ends the passing over: what comes after it is read afresh.
     KeyDecoder decoder;

@@ -8,7 +8,7 @@
 #include "platform/posix/sound/posix_tone_timer.hpp"
 #include "platform/posix/sound/tone_change_time.hpp"
 #include "platform/sim/sim_platform.hpp"
-#include "real_clock.hpp"
+#include "unit/posix/real_clock.hpp"
 #include "screen/text_console.hpp"
 #include "screen/tone_engine.hpp"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/posix/sound/tone_change_time.hpp"
-#include "real_clock.hpp"
+#include "unit/posix/real_clock.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <variant>
@@ -17,6 +18,7 @@
 
 #include "platform/posix/files/case_insensitive_path.hpp"
 #include "platform/posix/files/file_errors.hpp"
+#include "support/table_cases.hpp"
 #include "support/temp_directory.hpp"
 
 namespace tallyvox::platform::posix {
@@ -69,10 +71,13 @@ TEST(PosixFileErrors, ReadAndCloseErrnoTables) {
         {EBADF, TransferRefusal::Other, TransferRefusal::Other},
         {EISDIR, TransferRefusal::Other, TransferRefusal::Other},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(transferOutcomeOf(readFailureOf(c.error)), c.read) << "errno " << c.error;
-        EXPECT_EQ(transferOutcomeOf(closeFailureOf(c.error)), c.close) << "errno " << c.error;
-    }
+    testing::forEachCase(
+        cases,
+        [](std::ostream& input, const Case& c) { input << "errno " << c.error << " (" << std::strerror(c.error) << ")"; },
+        [](const Case& c) {
+            EXPECT_EQ(transferOutcomeOf(readFailureOf(c.error)), c.read) << "on a read";
+            EXPECT_EQ(transferOutcomeOf(closeFailureOf(c.error)), c.close) << "on a close";
+        });
 }
 
 // Reads the whole file through 512-byte blocks.
@@ -157,7 +162,9 @@ TEST_F(PosixFilesTest, ANameOfCodePage437TextIsFoundUnderItsUtf8Spelling) {
         {"/\x8E" "RGER/NONE.TXT", Outcome{OpenRefusal::FileNotFound}},
         {"/\x81" "/X.TXT", Outcome{OpenRefusal::PathNotFound}},
     };
-    for (const auto& c : cases) EXPECT_EQ(contentsOf(root + c.name), c.result) << c.name;
+    testing::forEachCase(
+        cases, [](std::ostream& input, const Case& c) { input << "name " << testing::visibleBytes(c.name); },
+        [&](const Case& c) { EXPECT_EQ(contentsOf(root + c.name), c.result); });
 }
 
 TEST_F(PosixFilesTest, WithNoHandleFreeAFileThatIsThereIsNotCalledMissing) {
