@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,6 +40,24 @@ struct Outcome {
     std::string output;
     std::optional<int> status;
 };
+
+// The form shows the time of day (HH:MM) and the date (MM/DD/YY). The two runs
+// may stand either side of a minute's end, so every clock text of the minutes
+// from the first run's start to the second's end is blanked in both outputs
+// alike; an entry's own time that happens to match is blanked in both too.
+std::string withoutTheClock(std::string output, std::time_t from, std::time_t to) {
+    for (std::time_t minute = from - from % 60; minute <= to; minute += 60) {
+        std::tm local{};
+        ::localtime_r(&minute, &local);
+        char time[16], date[16];
+        std::strftime(time, sizeof time, "%H:%M", &local);
+        std::strftime(date, sizeof date, "%m/%d/%y", &local);
+        for (const std::string text : {std::string(time), std::string(date)})
+            for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at))
+                output.replace(at, text.size(), std::string(text.size(), '#'));
+    }
+    return output;
+}
 
 std::string contentsOf(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -77,15 +96,17 @@ TEST(RedirectedStreamsRun, TheWindowsBuildWritesWhatTheLinuxBuildWrites) {
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         const TempDirectory scratch;
+        const std::time_t started = std::time(nullptr);
         const Outcome onLinux = runOnce(row, false, scratch);
         const Outcome onWindows = runOnce(row, true, scratch);
+        const std::time_t ended = std::time(nullptr);
         ASSERT_TRUE(onLinux.status && onWindows.status) << "a run did not end";
         EXPECT_TRUE(WIFEXITED(*onLinux.status)) << describeStatus(*onLinux.status);
         EXPECT_EQ(describeStatus(*onWindows.status), describeStatus(*onLinux.status));
         if (row.outputRedirected) {
             EXPECT_FALSE(onLinux.output.empty());
         }
-        EXPECT_EQ(onWindows.output, onLinux.output);
+        EXPECT_EQ(withoutTheClock(onWindows.output, started, ended), withoutTheClock(onLinux.output, started, ended));
     }
 }
 
