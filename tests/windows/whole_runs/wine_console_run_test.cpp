@@ -35,9 +35,15 @@ bool waitsForTheFileName(PtySession& terminal) {
 }
 
 // Wine's console writes its last bytes from a process of its own, which may
-// still be writing when the program has ended: what it sends is read first.
+// still be writing when the program has ended: what it sends is read until the
+// terminal stands as found, within a generous bound, and then checked.
 void expectTerminalAsFound(PtySession& terminal) {
-    terminal.settle(std::chrono::milliseconds(300));
+    terminal.waitUntil(
+        [&] {
+            return modesDifference(terminal.modesBefore(), terminal.modesNow()).empty() && terminal.cursorVisible() &&
+                   terminal.penIsDefault();
+        },
+        std::chrono::milliseconds(10000));
     EXPECT_EQ(modesDifference(terminal.modesBefore(), terminal.modesNow()), "");
     EXPECT_TRUE(terminal.cursorVisible());
     EXPECT_TRUE(terminal.penIsDefault());
