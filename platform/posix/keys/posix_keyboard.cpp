@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "platform/pc_scan_codes.hpp"
+#include "platform/posix/process/monotonic_clock.hpp"
 #include "platform/posix/process/posix_signals.hpp"
 
 namespace tallyvox::platform::posix {
@@ -18,10 +19,7 @@ namespace {
 // break and the closing wait does not hang.
 constexpr PcKey kCtrlCKey{3, pc_scan::kC, false};
 
-std::int64_t msOf(std::chrono::steady_clock::time_point when) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
-}
-std::int64_t nowMs() { return msOf(std::chrono::steady_clock::now()); }
+std::int64_t nowMs() { return monotonicNowMs(); }
 
 constexpr bool isCtrlC(const PcKey& key) { return key.charCode == 3 && !key.isBreak; }
 

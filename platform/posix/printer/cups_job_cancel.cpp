@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/posix/process/monotonic_clock.hpp"
 #include "platform/posix/process/posix_signals.hpp"
 
 namespace tallyvox::platform::posix {
@@ -26,11 +27,7 @@ struct PreparedCancel {
 // Written only while no ending signal can send it (the action detached).
 PreparedCancel gCancel;
 
-long long monotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+long long monotonicMs() { return static_cast<long long>(monotonicNowMs()); }
 
 // Waits until the socket has one of the events (or an error or hang-up, which
 // the next call then meets); false once the deadline has passed.

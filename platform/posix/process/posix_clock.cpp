@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/posix/process/monotonic_clock.hpp"
+
 namespace tallyvox::platform::posix {
 
 LocalTime PosixClock::localTime() {
@@ -14,11 +16,7 @@ LocalTime PosixClock::localTime() {
                      local.tm_min,         local.tm_sec,     int(now.tv_nsec / 10'000'000)};
 }
 
-std::int64_t PosixClock::monotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
+std::int64_t PosixClock::monotonicNs() { return monotonicNowNs(); }
 
 void PosixClock::sleepUntilNs(std::int64_t deadlineNs) {
     timespec deadline{time_t(deadlineNs / 1'000'000'000), long(deadlineNs % 1'000'000'000)};

@@ -5,12 +5,10 @@
 
 #include <cstdint>
 
+#include "platform/posix/process/monotonic_clock.hpp"
 #include "platform/sound/tick_time.hpp"
 
 namespace tallyvox::platform::posix {
-
-// The monotonic clock (CLOCK_MONOTONIC), in nanoseconds.
-std::int64_t monotonicNowNs();
 
 using sound::TickTimeScope;
 
