@@ -52,7 +52,7 @@ std::string withoutTheClock(std::string output, std::time_t from, std::time_t to
         char time[16], date[16];
         std::strftime(time, sizeof time, "%H:%M", &local);
         std::strftime(date, sizeof date, "%m/%d/%y", &local);
-        for (const std::string text : {std::string(time), std::string(date)})
+        for (const std::string& text : {std::string(time), std::string(date)})
             for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at))
                 output.replace(at, text.size(), std::string(text.size(), '#'));
     }
