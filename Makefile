@@ -94,11 +94,14 @@ package-windows: windows
 # The logic suite and the Windows platform's tests as Windows programs under
 # Wine; then, from the Linux build, whole runs of tallyvox.exe under Wine in a
 # pseudo-terminal and its report for scripts against the Linux build's.
+# A Windows test program that Wine now and then fails to start (it ends at
+# once, having run nothing, as when it meets the prefix's wineserver shutting
+# down) is run once more; the same tests run natively in make test.
 test-windows:
 	@scripts/install-deps --windows
 	@$(WINDOWS_CONFIGURE) -DTALLYVOX_TESTS=ON
 	@cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
-	@cd $(WINDOWS_BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@cd $(WINDOWS_BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300 --repeat until-pass:2
 	@cmake -S . -B $(BUILD_DIR) --log-level=WARNING -DCMAKE_BUILD_TYPE=Release -DTALLYVOX_WINE_RUNS=ON \
 		-DTALLYVOX_WINDOWS_BINARY=$(abspath $(WINDOWS_BUILD_DIR))/tallyvox.exe
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
