@@ -25,7 +25,7 @@ extern "C" {
 int SDL_InitSubSystem(std::uint32_t) { return 0; }
 void SDL_QuitSubSystem(std::uint32_t) {}
 
-// The spec structures are passed through untouched: only their addresses cross.
+// The audio format structures (SDL_AudioSpec) are passed through untouched: only their addresses cross.
 std::uint32_t SDL_OpenAudioDevice(const char*, int, const void*, void*, int) { return 1; }
 
 void SDL_PauseAudioDevice(std::uint32_t, int pauseOn) {

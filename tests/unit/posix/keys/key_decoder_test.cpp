@@ -25,6 +25,15 @@ std::string describe(const std::deque<PcKey>& keys) {
     return text.empty() ? "nothing" : text;
 }
 
+// The bytes in two reads, split before bytes[split], then the lone-Esc wait.
+std::deque<PcKey> feedInTwoReads(KeyDecoder& decoder, std::string_view bytes, std::size_t split) {
+    std::deque<PcKey> keys;
+    decoder.feed(bytes.substr(0, split), keys);
+    decoder.feed(bytes.substr(split), keys);
+    decoder.timeOut(keys);
+    return keys;
+}
+
 // All the bytes at once, then the lone-Esc wait.
 std::deque<PcKey> decodeAll(std::string_view bytes, KeyFamily family = KeyFamily::Xterm) {
     KeyDecoder decoder(family);
@@ -214,10 +223,7 @@ TEST(KeyDecoder, ReadsWhoTheTerminalIsItsColoursAndItsCursorsVisibility) {
             bytes += 'b';
             for (std::size_t split = 1; split < bytes.size(); ++split) {
                 KeyDecoder decoder;
-                std::deque<PcKey> keys;
-                decoder.feed(std::string_view(bytes).substr(0, split), keys);
-                decoder.feed(std::string_view(bytes).substr(split), keys);
-                decoder.timeOut(keys);
+                const std::deque<PcKey> keys = feedInTwoReads(decoder, bytes, split);
                 EXPECT_EQ(describe(keys), describe({PcKey{'a', 30}, PcKey{'b', 48}})) << "read split at " << split;
                 EXPECT_EQ(decoder.answers().cursorVisible, c.cursorVisible) << "read split at " << split;
                 EXPECT_EQ(decoder.answers().sgrReadBack, c.sgrReadBack) << "read split at " << split;
@@ -290,10 +296,7 @@ TEST(KeyDecoder, KeepsTheTerminalsAnswersOutOfTheKeys) {
         bytes += 'b';
         for (std::size_t split = 1; split < bytes.size(); ++split) {
             KeyDecoder decoder;
-            std::deque<PcKey> keys;
-            decoder.feed(std::string_view(bytes).substr(0, split), keys);
-            decoder.feed(std::string_view(bytes).substr(split), keys);
-            decoder.timeOut(keys);
+            const std::deque<PcKey> keys = feedInTwoReads(decoder, bytes, split);
             EXPECT_EQ(describe(keys), describe({PcKey{'a', 30}, PcKey{'b', 48}})) << testing::visibleBytes(bytes) << " at " << split;
             EXPECT_EQ(decoder.answers().cursorStyle, c.cursorStyle) << testing::visibleBytes(bytes);
             EXPECT_EQ(decoder.answers().statusReports, c.statusReported ? 1 : 0) << testing::visibleBytes(bytes);
