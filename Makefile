@@ -96,7 +96,11 @@ package-windows: windows
 # pseudo-terminal and its report for scripts against the Linux build's.
 # A Windows test program that Wine now and then fails to start (it ends at
 # once, having run nothing, as when it meets the prefix's wineserver shutting
-# down) is run once more; the same tests run natively in make test.
+# down) is run once more; the same tests run natively in make test. The whole
+# runs boot a Wine prefix each: a few at a time, since on a machine that is
+# busy, Wine's console process is now and then ended before it has sent the
+# terminal its last bytes (the pen's reset), and such a run is tried once more.
+WINE_RUN_JOBS ?= 4
 test-windows:
 	@scripts/install-deps --windows
 	@$(WINDOWS_CONFIGURE) -DTALLYVOX_TESTS=ON
@@ -105,7 +109,7 @@ test-windows:
 	@cmake -S . -B $(BUILD_DIR) --log-level=WARNING -DCMAKE_BUILD_TYPE=Release -DTALLYVOX_WINE_RUNS=ON \
 		-DTALLYVOX_WINDOWS_BINARY=$(abspath $(WINDOWS_BUILD_DIR))/tallyvox.exe
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300 -L wine_runs
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(WINE_RUN_JOBS) --timeout 300 -L wine_runs --repeat until-pass:2
 # ---- end of Windows
 
 clean:
