@@ -61,6 +61,11 @@ TEST(TonesOnTheRealClock, TwelveStartTonesTake120PeriodsAndEachWaitEndsWithOnePe
         // tone end into silence, a change more: on a busy machine that run is played again.
         if (changes.size() != kStartToneHz.size() + 1) return false;
         const std::int64_t firstNs = changes[0].stampNs;
+        // The first tone is stamped on the program thread just before the timer
+        // reads its start: a thread held up between the two reads (a busy
+        // machine, a sanitizer) shifts every later tick alike; that run is played again.
+        const double firstGapMs = double(changes[1].stampNs - firstNs) / kMsNs - periodsToMs(10);
+        if (firstGapMs > 0.05) return false;
         bool onTime = true;
         for (std::size_t i = 0; i < changes.size(); ++i) {
             const bool last = i == kStartToneHz.size();
