@@ -210,14 +210,17 @@ OpenResult PosixFiles::enter(int fd) {
     return FileHandle{fd};
 }
 
-ReadResult PosixFiles::read(FileHandle handle, std::span<std::uint8_t> buffer) {
+PosixFiles::OpenFile* PosixFiles::openFileOf(FileHandle handle) {
     // The same file is read block after block: the last one read is looked up first.
-    OpenFile* file = handle == lastRead_.handle ? lastRead_.file : nullptr;
-    if (file == nullptr) {
-        const auto found = open_.find(handle);
-        file = found == open_.end() ? nullptr : found->second.get();
-        lastRead_ = {handle, file};
-    }
+    if (handle == lastRead_.handle) return lastRead_.file;
+    const auto found = open_.find(handle);
+    OpenFile* file = found == open_.end() ? nullptr : found->second.get();
+    lastRead_ = {handle, file};
+    return file;
+}
+
+ReadResult PosixFiles::read(FileHandle handle, std::span<std::uint8_t> buffer) {
+    OpenFile* file = openFileOf(handle);
     if (file == nullptr || !file->buffers) {
         const ssize_t got = readRetrying(handle, buffer.data(), buffer.size());
         if (got < 0) return readFailureOf(errno);
@@ -232,6 +235,23 @@ ReadResult PosixFiles::read(FileHandle handle, std::span<std::uint8_t> buffer) {
     std::memcpy(buffer.data(), file->ahead + file->aheadPosition, bytes);
     file->aheadPosition += bytes;
     return bytes;
+}
+
+// A regular file's piece is lent whole, or what is left of it after the
+// blocks read out of it: the same bytes, the end and a failed read met at
+// the same point of the file as when they are read.
+LendResult PosixFiles::lendNextBytes(FileHandle handle, std::span<std::uint8_t> room) {
+    OpenFile* file = openFileOf(handle);
+    if (file == nullptr || !file->buffers) return Files::lendNextBytes(handle, room);
+    if (file->aheadPosition == file->aheadFill) {
+        const ReadResult refilled = file->refill(handle);
+        if (const auto* refused = std::get_if<TransferRefused>(&refilled)) return *refused;
+        if (const auto* fault = std::get_if<HardwareFault>(&refilled)) return *fault;
+        if (std::get<std::size_t>(refilled) == 0) return std::span<const std::uint8_t>{};
+    }
+    const std::span<const std::uint8_t> lent(file->ahead + file->aheadPosition, file->aheadFill - file->aheadPosition);
+    file->aheadPosition = file->aheadFill;
+    return lent;
 }
 
 bool PosixFiles::isCharacterDevice(FileHandle handle) {

@@ -50,6 +50,9 @@ public:
     OpenResult openForReading(const std::string& path) override;
     OpenResult openStandardInput() override;
     ReadResult read(FileHandle handle, std::span<std::uint8_t> buffer) override;
+    // A regular file's bytes are lent out of the piece they were read into;
+    // a pipe's, a terminal's and a device's are read into room.
+    LendResult lendNextBytes(FileHandle handle, std::span<std::uint8_t> room) override;
     bool isCharacterDevice(FileHandle handle) override;
     bool readsMayWait(FileHandle handle) override;
     bool setRawTransfer(FileHandle handle) override;
@@ -63,6 +66,8 @@ private:
     OpenResult openExisting(const std::string& path);
     // Takes an open descriptor into the table; a directory is refused and closed.
     OpenResult enter(int fd);
+    // The table's entry of the handle, or nullptr.
+    OpenFile* openFileOf(FileHandle handle);
 
     TerminalModesWatch watch_;
     ReadAhead readAhead_;
