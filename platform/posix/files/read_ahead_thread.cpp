@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <system_error>
 
 #include "platform/posix/process/signal_free_thread.hpp"
@@ -34,11 +35,36 @@ bool ReadAheadThread::startAfterFirstBuffer() {
     return true;
 }
 
+namespace {
+
+// How long a caller that finds no piece ready waits for one before it
+// sleeps: about the time the system takes to copy a piece. A caller that
+// keeps up with the thread would otherwise sleep and be woken for most
+// pieces, and waking it costs the thread more than the wait costs the caller.
+constexpr auto kWaitBeforeSleeping = std::chrono::microseconds(50);
+
+void pauseAMoment() {
+#if defined(__x86_64__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+}  // namespace
+
 ReadAheadThread::Piece ReadAheadThread::next() {
     std::unique_lock lock(mutex_);
     if (holding_) {
         holding_ = false;
         if (threadWaits_ && freeBuffers() >= refillBatch()) buffersFree_.notify_one();
+    }
+    if (ready_ == 0 && !finished_) {
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + kWaitBeforeSleeping;
+        while (!pieceOrEnd_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+            for (int i = 0; i < 16; ++i) pauseAMoment();
+        lock.lock();
     }
     while (ready_ == 0 && !finished_) {
         callerWaits_ = true;
@@ -48,6 +74,7 @@ ReadAheadThread::Piece ReadAheadThread::next() {
     if (ready_ == 0) return {};  // taken to the end already
     --ready_;
     holding_ = true;
+    if (ready_ == 0 && !finished_) pieceOrEnd_.store(false, std::memory_order_relaxed);
     lock.unlock();
     const std::size_t index = nextToTake_;
     nextToTake_ = (nextToTake_ + 1) % buffers_.size();
@@ -79,6 +106,7 @@ void ReadAheadThread::readPieces() {
             const std::lock_guard lock(mutex_);
             ++ready_;
             finished_ = got <= 0;
+            pieceOrEnd_.store(true, std::memory_order_release);
             if (callerWaits_) piecesReady_.notify_one();
         }
         if (got <= 0) return;

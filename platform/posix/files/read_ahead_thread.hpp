@@ -3,6 +3,7 @@
 // caller's work on the ones before.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +72,10 @@ private:
     bool finished_ = false;      // the end or a failure was read: nothing more comes
     bool stopping_ = false;
     bool callerWaits_ = false;
+    // Set with ready_ or finished_, cleared when the caller took the last
+    // piece: read without the mutex by a caller that waits a moment for the
+    // next piece before it sleeps.
+    std::atomic<bool> pieceOrEnd_ = false;
     bool threadWaits_ = false;
     std::thread thread_;
 };
