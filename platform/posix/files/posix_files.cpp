@@ -20,12 +20,14 @@
 namespace tallyvox::platform::posix {
 namespace {
 
-// Buffers a file read on a thread of its own goes round: one the caller takes
-// its blocks out of and three for the thread to fill meanwhile. A thread that
-// found them all full waits until two are free, so the two threads wake each
-// other once every two pieces at most (waking costs as much as a piece's
-// copy); a megabyte in all, whatever the file's size.
-constexpr std::size_t kThreadedBuffers = 4;
+// Buffers a file read on threads of its own goes round: one the caller takes
+// its blocks out of and five for the threads to fill meanwhile, so that both
+// threads find a free one while the caller works on the one before. A thread
+// that found none free waits until each can have one, so that the caller
+// wakes them seldom (waking costs as much as a piece's copy); a megabyte and
+// a half in all, whatever the file's size.
+constexpr std::size_t kThreadedBuffers = 6;
+static_assert(kThreadedBuffers >= ReadAheadThread::kReaders + 4, "the threads are woken once three buffers are free");
 
 // Opened without waiting: a FIFO that no one writes to (or a serial line
 // without carrier) would hold open() up for good, and with the terminal's
@@ -110,12 +112,15 @@ struct PosixFiles::OpenFile {
     ReadResult refillFromThread(int fd) {
         const ReadAheadThread::Piece piece = reader->next();
         if (piece.endsTheReading()) {
-            // The thread has stopped reading. Its end may be old: the file can
-            // have grown since the thread met it. So the end is asked of the
+            // The threads have stopped reading. Their end may be old: the file
+            // can have grown since they met it. So the end is asked of the
             // system again now, where the caller meets it, and what follows is
-            // read here, as when the file was never read ahead.
+            // read here, as when the file was never read ahead, from where the
+            // threads' reading ended.
+            const off_t goOnFrom = reader->offsetToGoOnFrom();
             reader.reset();
             aheadFill = aheadPosition = 0;
+            if (::lseek(fd, goOnFrom, SEEK_SET) < 0) return readFailureOf(errno);
             if (piece.error != 0) return readFailureOf(piece.error);
             return refillHere(fd);
         }

@@ -7,9 +7,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -146,6 +150,41 @@ TEST(PosixFilesLend, AFailedReadComesAfterTheBytesBeforeIt) {
         EXPECT_TRUE(std::holds_alternative<std::monostate>(files.close(handle)));
     }
     ::munmap(mapping, mappingBytes);
+}
+
+// A file written while it is read, in pieces of odd sizes: the threads reading
+// ahead meet its end at different pieces, and what the caller gets is still
+// the file's bytes in order, none missing and none twice.
+TEST(PosixFilesLend, AFileWrittenWhileItIsReadComesWhole) {
+    const testing::TempDirectory directory;
+    const std::string whole = patterned(24 * kPieceBytes + 777, 9);
+    const std::string path = directory.write("WRITTEN.TXT", whole.substr(0, 3 * kPieceBytes));
+    std::atomic<bool> written = false;
+    std::thread writer([&] {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        for (std::size_t at = 3 * kPieceBytes, turn = 0; at < whole.size(); ++turn) {
+            const std::size_t bytes = std::min(whole.size() - at, 1 + (turn * 104729) % (kPieceBytes + kPieceBytes / 2));
+            out.write(whole.data() + at, std::streamsize(bytes));
+            out.flush();
+            at += bytes;
+        }
+        written = true;
+    });
+    PosixFiles files({}, ReadAhead::OnAThreadOfItsOwn);
+    const FileHandle handle = opened(files, path);
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (got.size() < whole.size() && std::chrono::steady_clock::now() < deadline) {
+        const bool allWritten = written;
+        const Lending lending = lendThrough(files, handle, 5);
+        ASSERT_TRUE(std::holds_alternative<std::monostate>(lending.failure));
+        got += lending.bytes;
+        if (lending.bytes.empty() && !allWritten) std::this_thread::yield();
+    }
+    writer.join();
+    EXPECT_EQ(got.size(), whole.size());
+    EXPECT_TRUE(got == whole) << "the first difference at " << std::distance(got.begin(), std::mismatch(got.begin(), got.end(), whole.begin(), whole.end()).first);
+    files.close(handle);
 }
 
 TEST(PosixFilesLend, APipesBytesAreReadIntoTheRoom) {
