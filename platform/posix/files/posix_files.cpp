@@ -87,8 +87,8 @@ std::string utf8NameOf(const std::string& codePage437Name) {
 
 struct PosixFiles::OpenFile {
     // None: reads go straight to the system. One: it is filled on the caller's
-    // thread. More: the thread of its own fills them, but for the first piece
-    // and whatever follows the thread's end, read into the first buffer here.
+    // thread. More: the threads reading ahead fill them, but for the first
+    // piece and whatever follows their end, read into the first buffer here.
     std::unique_ptr<ReadAheadBuffer[]> buffers;
     std::unique_ptr<ReadAheadThread> reader;  // none: not read ahead, or no longer
     bool firstPieceRead = false;  // the first piece was read

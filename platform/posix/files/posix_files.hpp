@@ -25,9 +25,9 @@ struct TerminalModesWatch {
 // when it is closed.
 class PosixFiles : public Files {
 public:
-    // Where a regular file's pieces are read from the system. On a thread of
-    // its own, the next pieces are read while the caller works on the blocks of
-    // the one before; the caller sees the same bytes in the same blocks, the
+    // Where a regular file's pieces are read from the system. On threads of
+    // their own (ReadAheadThread), the next pieces are read while the caller
+    // works on the blocks of the one before; the caller sees the same bytes in the same blocks, the
     // end and a failed read where it meets them, as when all is read on its own
     // thread. A file that fits in one piece needs no thread. Pipes, terminals
     // and devices are always read on the caller's thread, a block at a time:
