@@ -92,8 +92,9 @@ public:
     // Pre: position <= fill().
     void moveTo(std::size_t position) { position_ = position; }
     // Where a reader that hands out items whole looks no further for one's
-    // end: the end of the window, or a window's length on in a lent piece,
-    // so that nothing longer than an item may be is handed out or passed over.
+    // end: the end of the window, or a window's length on in a lent piece, so
+    // that an item too long to be read (kItemLimitCharacters) is never handed
+    // out nor passed over whole: the item reader tells it.
     std::size_t reach() const { return std::min(fill_, position_ + kWindowBytes); }
 
     // Whether the bytes from the read position on and one more block fit in the window.
