@@ -2,6 +2,7 @@
 // from it: the block buffer, the end mark, putting back.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "devices/line_stops.hpp"
 #include "platform/platform.hpp"
@@ -34,15 +36,27 @@ inline constexpr std::size_t kWindowBytes = 32 * kDiskBlockBytes;
 static_assert(kWindowBytes % kMarkChunkBytes == 0, "the window is marked in whole chunks");
 static_assert(kWindowBytes >= 4 * kLargeBlockBytes, "a large block leaves room for the items around it");
 
+// In large blocks, a disk file's bytes are not copied into the window but read
+// where the platform lends them (Files::lendNextBytes): the window then shows
+// the lent piece itself, and only an item that runs over the end of a piece
+// is put together in the window's own bytes, from the piece's tail and the next
+// one's head, a block at a time until the reading is past the join. Nothing can
+// tell when a large block was read: the platform is asked for bytes at the
+// same points of the data as when it copies them.
+
 // One open channel: what it reads, its window of bytes and the marks of
 // their stops. Whether the items are passed over is said once, by
 // passOverItems(): from then on the window's marks are those of the pass
 // stops, and nextLineStop finds the line stops in the bytes, so that no
-// reader asks which way it is.
+// reader asks which way it is. Nor does any reader ask whether the window
+// shows its own bytes or a lent piece.
 class AnswerFile {
 public:
     AnswerFile(std::uint8_t number, ChannelKind kind, platform::FileHandle handle)
         : number_(number), kind_(kind), handle_(handle) {}
+    // The window may show the channel's own bytes: it stays where it was made.
+    AnswerFile(const AnswerFile&) = delete;
+    AnswerFile& operator=(const AnswerFile&) = delete;
 
     std::uint8_t number() const { return number_; }
     ChannelKind kind() const { return kind_; }
@@ -54,24 +68,34 @@ public:
         isDevice_ = true;
         blockBytes_ = kDeviceBlockBytes;
     }
-    // A disk file's blocks from now on large (see kLargeBlockBytes); a device's stay.
+    // A disk file's blocks from now on large (see kLargeBlockBytes), and its
+    // bytes read where the platform lends them; a device's stay.
     void readInLargeBlocks() {
-        if (!readsKeyboard() && !isDevice_) blockBytes_ = kLargeBlockBytes;
+        if (readsKeyboard() || isDevice_) return;
+        blockBytes_ = kLargeBlockBytes;
+        lends_ = true;
     }
     std::size_t blockBytes() const { return blockBytes_; }
+    bool readsLentBytes() const { return lends_; }
 
     // Cleared for good the first time the end of the data is met (the bytes the
     // window holds then are still handed out).
     bool hasData() const { return hasData_; }
     void endData() { hasData_ = false; }
 
-    // The window: bytes [0, fill()) hold data, position() is the next to hand out.
-    const std::uint8_t* window() const { return window_.data() + kGuardBytes; }
+    // The window: bytes [0, fill()) hold data, position() is the next to hand
+    // out. It may move to other bytes at a read (a lent piece, or its own).
+    const std::uint8_t* window() const { return bytes_; }
     std::size_t fill() const { return fill_; }
     std::size_t position() const { return position_; }
     bool holdsUnreadBytes() const { return position_ != fill_; }
     // Pre: position <= fill().
-    void moveTo(std::size_t position) { position_ = std::uint32_t(position); }
+    void moveTo(std::size_t position) { position_ = position; }
+    // Where a reader that hands out items whole looks no further for one's
+    // end: the end of the window, or a window's length on in a lent piece, so
+    // that an item too long to be read (kItemLimitCharacters) is never handed
+    // out nor passed over whole: the item reader tells it.
+    std::size_t reach() const { return std::min(fill_, position_ + kWindowBytes); }
 
     // Whether the bytes from the read position on and one more block fit in the window.
     bool hasRoomForNextBlock() const { return fill_ - position_ + std::size_t{blockBytes_} <= kWindowBytes; }
@@ -83,18 +107,32 @@ public:
     // The next `delivered` bytes after the fill hold data now.
     void takeBlock(std::size_t delivered);
 
+    // More of the piece the platform lent, for a channel that reads lent bytes:
+    // the window moves onto the piece when the bytes not yet handed out all
+    // lie in it, or takes its next block after them; false, when nothing of
+    // the piece is left, with the bytes not yet handed out back in the window's
+    // own bytes, at its start, for the platform's next bytes to follow.
+    // Pre: hasRoomForNextBlock().
+    bool moveOnInLentPiece();
+    // The platform lent these bytes, the next of the file. Pre: the window
+    // shows its own bytes (moveOnInLentPiece() gave false).
+    void takeLentPiece(std::span<const std::uint8_t> piece) {
+        lent_ = piece;
+        lentTaken_ = 0;
+    }
+
     // From now on the items are passed over (item_passing.hpp) up to those
     // that may hold the watched byte; a disk file's alone.
     void passOverItems(std::uint8_t watched);
     bool passesOverItems() const { return passes_; }
     // The pass stops of the window's chunks (line_stops.hpp), one word each.
     // Pre: passesOverItems().
-    const std::uint64_t* passStops() const { return marks_.data(); }
+    const std::uint64_t* passStops() const { return marks_; }
     // The first line stop at or after from and below limit, or limit.
     std::size_t nextLineStop(std::size_t from, std::size_t limit) const {
         if (passes_) [[unlikely]]
             return from + platform::bytes::findFirstOfInRoom(LineStops{}, window() + from, limit - from,
-                                                             kWindowBytes - from);
+                                                             readableBytes_ - from);
         return nextMarked(marks_, from, limit);
     }
 
@@ -114,6 +152,11 @@ public:
 private:
     void markWindow(std::size_t from, std::size_t to);
     std::uint8_t* windowToFill() { return window_.data() + kGuardBytes; }
+    bool showsLentPiece() const { return bytes_ != window_.data() + kGuardBytes; }
+    // The window moves onto the lent piece, its read position to the given index of it.
+    void showLentPiece(std::size_t position);
+    // The bytes of the lent piece not yet handed out move to the window's own bytes.
+    void leaveLentPiece();
 
     // A chunk before the window, never written: the byte before the first may
     // be read, and it is no carriage return.
@@ -126,9 +169,10 @@ private:
     bool hasData_ = true;
     bool passes_ = false;
     std::uint8_t watched_ = 0;
+    bool lends_ = false;
     std::uint16_t blockBytes_ = kDiskBlockBytes;
-    std::uint32_t fill_ = 0;
-    std::uint32_t position_ = 0;
+    std::size_t fill_ = 0;
+    std::size_t position_ = 0;
     int heldKey_ = kEnd;
     std::string itemText_;
     const std::function<void()>* showBeforeWaiting_ = nullptr;
@@ -137,7 +181,17 @@ private:
     // change an unquoted item (the line stops), or while the items are passed
     // over, the pass stops of the watched byte; and a last word never marked,
     // so the marks after any byte can be read at once.
-    std::array<std::uint64_t, kWindowBytes / kMarkChunkBytes + 1> marks_{};
+    std::array<std::uint64_t, kWindowBytes / kMarkChunkBytes + 1> windowMarks_{};
+    // The piece the platform lent last, and how much of it the window's own
+    // bytes took; its marks, as those of the window, with the last word clear.
+    std::span<const std::uint8_t> lent_;
+    std::size_t lentTaken_ = 0;
+    std::vector<std::uint64_t> lentMarks_;
+    // What the window shows: its own bytes and marks, or the lent piece's;
+    // and how many of its bytes may be read, whether they hold data or not.
+    const std::uint8_t* bytes_ = window_.data() + kGuardBytes;
+    std::uint64_t* marks_ = windowMarks_.data();
+    std::size_t readableBytes_ = kWindowBytes;
 };
 
 
@@ -195,11 +249,13 @@ public:
     // Reads the next block into the window after the bytes it holds; false when
     // the platform delivers nothing (the end). The bytes from the read position on
     // stay; when the window starts over they move to its start, and so does the
-    // read position. Pre: hasRoomForNextBlock().
+    // read position; when it moves to other bytes (AnswerFile::moveOnInLentPiece)
+    // they are there too, at a read position of their own. Pre: hasRoomForNextBlock().
     bool readNextBlock();
 
 private:
     int takeKey();
+    bool readNextLentBytes();
 
     AnswerFile& file_;
     platform::Files& files_;

@@ -145,7 +145,7 @@ in_place::ReadOn in_place::readOn(CharacterReader& reader) {
     if (!reader.file().hasData()) return {true, true, 0};
     const std::size_t positionBefore = reader.file().position();
     const bool ended = !reader.readNextBlock();
-    return {true, ended, positionBefore - reader.file().position()};  // moved when the window started over
+    return {true, ended, std::ptrdiff_t(reader.file().position()) - std::ptrdiff_t(positionBefore)};
 }
 
 }  // namespace tallyvox::devices

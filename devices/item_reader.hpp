@@ -42,7 +42,7 @@ namespace in_place {
 struct ReadOn {
     bool hadRoom;           // false: the window has no room for it, and nothing was read
     bool ended;             // the platform delivered nothing
-    std::size_t movedBack;  // how far the window's bytes moved back when it started over
+    std::ptrdiff_t moved;   // how far the read position moved with the bytes (the window started over, or moved)
 };
 // Returned by value and taking no part of the scan, so that the scan's indexes
 // stay in registers through the common case.
@@ -61,11 +61,11 @@ template <class NextStop>
 [[gnu::always_inline]] inline bool takeItemInPlaceWith(CharacterReader& reader, std::string_view& item,
                                                        NextStop nextStop) {
     AnswerFile& file = reader.file();
-    const std::uint8_t* const window = file.window();
+    const std::uint8_t* window = file.window();
     UnquotedItemScan scan(file.position());
     bool ended = false;
     for (;;) {
-        switch (scan.scanWith(nextStop, window, file.fill(), ended)) {
+        switch (scan.scanWith(nextStop, window, file.reach(), ended)) {
             case UnquotedItemScan::Answer::Item:
                 item = std::string_view(reinterpret_cast<const char*>(window) + scan.first(), scan.last() - scan.first());
                 file.moveTo(scan.next());
@@ -75,7 +75,8 @@ template <class NextStop>
                 const in_place::ReadOn read = in_place::readOn(reader);
                 if (!read.hadRoom) return false;
                 ended = read.ended;
-                scan.moveBack(read.movedBack);
+                scan.moveBy(read.moved);
+                window = file.window();
                 break;
             }
         }

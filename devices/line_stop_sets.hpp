@@ -28,6 +28,10 @@ using ItemEnds = platform::bytes::StopSet<kCommaByte, kCarriageReturnByte, kLine
 using PassStopSet = platform::bytes::AnyOf<PassStops, platform::bytes::OneByte,
                                            platform::bytes::NotAfter<kLineFeedByte, kCarriageReturnByte>>;
 inline PassStopSet passStopSet(std::uint8_t watched) { return PassStopSet{{PassStops{}, platform::bytes::OneByte{watched}, {}}}; }
+// The same where the watched byte fits in one table with the quote, byte 0
+// and the end mark (platform::bytes::ByLowBits), as 'F' does.
+using TabledPassStopSet =
+    platform::bytes::AnyOf<platform::bytes::ByLowBits, platform::bytes::NotAfter<kLineFeedByte, kCarriageReturnByte>>;
 
 // Marks chunks [firstChunk, endChunk) of bytes, as the markers of line_stops.hpp do.
 using LineStopMarker = void (*)(const std::uint8_t* bytes, std::size_t firstChunk, std::size_t endChunk,

@@ -1,5 +1,7 @@
 #include "devices/line_stops.hpp"
 
+#include <cstring>
+
 #include "platform/lane_choice.hpp"
 
 namespace tallyvox::devices {
@@ -58,7 +60,42 @@ bytes::LaneWays<PassStopMarker> passStopWays() {
     return {markPassPlain, kBasePassStops, wideLaneMarkers().passStops != nullptr ? markPassOnWideLane : nullptr};
 }
 
+// Marks the chunks of lent bytes that hold [from, size) with mark(data,
+// firstChunk, endChunk, marks), a way that looks at no byte before the first
+// chunk: the whole chunks where they lie, the last part of one from a copy
+// behind the chunk before it, so that no byte after the last is read.
+template <class Mark>
+void markLent(const std::uint8_t* data, std::size_t from, std::size_t size, std::uint64_t* marks, Mark mark) {
+    if (from >= size) return;
+    const std::size_t firstChunk = from / kMarkChunkBytes, wholeChunks = size / kMarkChunkBytes;
+    if (firstChunk < wholeChunks) mark(data, firstChunk, wholeChunks, marks);
+    const std::size_t partBytes = size % kMarkChunkBytes;
+    if (partBytes == 0) return;
+    const std::size_t partStart = wholeChunks * kMarkChunkBytes;
+    alignas(kMarkChunkBytes) std::uint8_t copy[2 * kMarkChunkBytes] = {};
+    if (wholeChunks > 0) std::memcpy(copy, data + partStart - kMarkChunkBytes, kMarkChunkBytes);
+    std::memcpy(copy + kMarkChunkBytes, data + partStart, partBytes);
+    std::uint64_t copyMarks[2] = {};
+    mark(copy, 1, 2, copyMarks);
+    marks[wholeChunks] = copyMarks[1] & ((std::uint64_t{1} << partBytes) - 1);
+}
+
 }  // namespace
+
+void markLentLineStops(const std::uint8_t* data, std::size_t from, std::size_t size, std::uint64_t* marks) {
+    static const LineStopMarker mark = bytes::fastestWay(lineStopWays());
+    markLent(data, from, size, marks, mark);
+}
+
+void markLentPassStops(const std::uint8_t* data, std::size_t from, std::size_t size, std::uint8_t watched,
+                       std::uint64_t* marks) {
+    // These ways mark the first chunk the plain way, with no byte before it.
+    static const PassStopMarker mark = bytes::fastestWay(passStopWays());
+    markLent(data, from, size, marks,
+             [watched](const std::uint8_t* bytes, std::size_t firstChunk, std::size_t endChunk, std::uint64_t* into) {
+                 mark(bytes, firstChunk, endChunk, watched, into);
+             });
+}
 
 std::vector<LineStopMarking> availableLineStopMarkings() {
     std::vector<LineStopMarking> ways;

@@ -73,12 +73,19 @@ std::vector<PassStopMarking> availablePassStopMarkings();
 void markPassStops(const std::uint8_t* bytes, std::size_t from, std::size_t to, std::uint8_t watched,
                    std::uint64_t* marks);
 
+// As markLineStops and markPassStops, for the chunks that hold any byte of
+// [from, size) of bytes the platform lent: nothing before bytes[0] may be read,
+// nor anything from bytes[size] on. A line feed first of all is taken to
+// follow no carriage return; the bits after the last byte are clear.
+void markLentLineStops(const std::uint8_t* bytes, std::size_t from, std::size_t size, std::uint64_t* marks);
+void markLentPassStops(const std::uint8_t* bytes, std::size_t from, std::size_t size, std::uint8_t watched,
+                       std::uint64_t* marks);
+
 // The first marked index at or after from and below limit, or limit. The 64
 // marks from `from` on are looked at together, so an item shorter than that
 // costs no loop, wherever it lies in the words.
 // Pre: the last word is a pad that is never marked, and limit lies below it.
-template <std::size_t Words>
-inline std::size_t nextMarked(const std::array<std::uint64_t, Words>& bits, std::size_t from, std::size_t limit) {
+inline std::size_t nextMarked(const std::uint64_t* bits, std::size_t from, std::size_t limit) {
     if (from >= limit) return limit;
     std::size_t word = from / 64;
     const unsigned shift = from % 64;

@@ -60,10 +60,10 @@ public:
         }
     }
 
-    // The window started over: every index moves back by that many bytes.
-    void moveBack(std::size_t by) {
-        first_ -= by;
-        stop_ -= by;
+    // The window started over, or moved to other bytes: every index moves by that many.
+    void moveBy(std::ptrdiff_t by) {
+        first_ = std::size_t(std::ptrdiff_t(first_) + by);
+        stop_ = std::size_t(std::ptrdiff_t(stop_) + by);
     }
 
     // After Item: the value is window[first, last); the next item begins at next.

@@ -1,6 +1,8 @@
 // Random bytes as an answer file: the selection that passes over items must
 // select what the one that reads every item selects, the same entries, the
-// same failure, the same platform reads, whatever the blocks and the cuts.
+// same failure, the same platform reads, whatever the blocks and the cuts;
+// and in large blocks, the same entries and failure when the bytes are lent
+// in pieces of any size instead of copied.
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "platform/posix/files/posix_files.hpp"
 #include "scan/entry_selection.hpp"
 #include "support/cut_reads.hpp"
+#include "support/lent_pieces.hpp"
 
 namespace {
 
@@ -37,11 +40,8 @@ struct Selection {
     bool operator==(const Selection&) const = default;
 };
 
-Selection select(tallyvox::scan::ItemPassing passing, std::uint8_t shape, bool largeBlocks) {
-    tallyvox::platform::posix::PosixFiles disk;
-    tallyvox::testing::CutReads files(disk, shape == 0 ? tallyvox::testing::kWholeReads : [shape](std::size_t read) {
-        return std::size_t(1 + (read * 37 + shape) * shape % 4096);
-    });
+Selection selectFrom(tallyvox::platform::Files& files, tallyvox::scan::ItemPassing passing, bool largeBlocks,
+                     const std::size_t& reads) {
     NoKeyboard keyboard;
     tallyvox::devices::AnswerFileChannel channel(files, keyboard);
     Selection selection;
@@ -57,8 +57,26 @@ Selection select(tallyvox::scan::ItemPassing passing, std::uint8_t shape, bool l
     } catch (const tallyvox::failures::FatalError& error) {
         selection.failure = error.id();
     }
-    selection.reads = files.reads;
+    selection.reads = reads;
     return selection;
+}
+
+Selection select(tallyvox::scan::ItemPassing passing, std::uint8_t shape, bool largeBlocks) {
+    tallyvox::platform::posix::PosixFiles disk;
+    tallyvox::testing::CutReads files(disk, shape == 0 ? tallyvox::testing::kWholeReads : [shape](std::size_t read) {
+        return std::size_t(1 + (read * 37 + shape) * shape % 4096);
+    });
+    return selectFrom(files, passing, largeBlocks, files.reads);
+}
+
+// Lent in pieces of 1 to 9000 bytes, by the shape; the reads are not compared.
+Selection selectLent(tallyvox::scan::ItemPassing passing, std::uint8_t shape) {
+    tallyvox::platform::posix::PosixFiles disk;
+    tallyvox::testing::LentPieces files(disk, [shape](std::size_t lend) {
+        return std::size_t(1 + (lend * 7919 + shape) * (shape | 1u) % 9000);
+    });
+    const std::size_t noReads = 0;
+    return selectFrom(files, passing, true, noReads);
 }
 
 }  // namespace
@@ -75,5 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool largeBlocks = (data[0] & 1) != 0;
     const Selection everyItem = select(tallyvox::scan::ItemPassing::ReadEveryItem, data[1], largeBlocks);
     if (select(tallyvox::scan::ItemPassing::PassOver, data[1], largeBlocks) != everyItem) std::abort();
+    if (largeBlocks) {
+        for (const auto passing : {tallyvox::scan::ItemPassing::ReadEveryItem, tallyvox::scan::ItemPassing::PassOver}) {
+            Selection lent = selectLent(passing, data[1]);
+            lent.reads = everyItem.reads;
+            if (lent != everyItem) std::abort();
+        }
+    }
     return 0;
 }

@@ -26,6 +26,12 @@ struct OneByte {
 // the second byte of a carriage return and line feed.
 template <std::uint8_t Byte, std::uint8_t Before>
 struct NotAfter {};
+// Up to sixteen bytes below 128 whose low four bits all differ, as a table:
+// byte b is in the set when entry b % 16 is b. A lane that looks bytes up in
+// a table tells them all by one look-up and one compare.
+struct ByLowBits {
+    std::uint8_t entries[16];  // entry i: the set's byte whose low bits are i, or 0x80 (none is)
+};
 // The bytes of any of some sets.
 template <class... Sets>
 struct AnyOf {
@@ -46,6 +52,7 @@ constexpr bool holds(StopSet<Stops...>, std::uint8_t byte, int) {
     return StopSet<Stops...>::holds(byte);
 }
 constexpr bool holds(OneByte set, std::uint8_t byte, int) { return byte == set.byte; }
+constexpr bool holds(const ByLowBits& set, std::uint8_t byte, int) { return byte < 0x80 && set.entries[byte % 16] == byte; }
 template <std::uint8_t Byte, std::uint8_t Before>
 constexpr bool holds(NotAfter<Byte, Before>, std::uint8_t byte, int previous) {
     return byte == Byte && previous != Before;
@@ -96,6 +103,11 @@ struct LaneMarks {
         return found;
     }
     static Vector hits(OneByte set, Vector data, Vector) { return Lane::equal(data, Lane::splat(set.byte)); }
+    static Vector hits(const ByLowBits& set, Vector data, Vector)
+        requires requires(Vector table) { Lane::lookUp(table, data); }
+    {
+        return Lane::equal(Lane::lookUp(Lane::tableOf(set.entries), data), data);
+    }
     template <std::uint8_t Byte, std::uint8_t Before>
     static Vector hits(NotAfter<Byte, Before>, Vector data, Vector previous) {
         return Lane::butNot(Lane::equal(data, Lane::splat(Byte)), Lane::equal(previous, Lane::splat(Before)));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/byte_marks.hpp"
 #include "platform/vector_lanes.hpp"
@@ -104,23 +105,35 @@ inline std::size_t findFirstOfInRoom(StopSet<Stops...> stops, const std::uint8_t
 template <std::uint8_t Low, std::uint8_t High, std::uint8_t... Stops>
 inline std::size_t findFirstOutside(StopSet<Stops...> stops, const std::uint8_t* begin, std::size_t count) {
     static_assert(Low >= 1 && Low <= High, "a range the lanes can tell by their minimums");
-    std::size_t i = 0;
 #if defined(TALLYVOX_HAS_BASE_LANE)
     using Lane = BaseLane;
-    for (; i + Lane::kBytes <= count; i += Lane::kBytes) {
-        const typename Lane::Vector data = Lane::load(begin + i);
+    const auto outsideBits = [stops](const std::uint8_t* at) {
+        const typename Lane::Vector data = Lane::load(at);
         const auto atMost = [&data](std::uint8_t bound) { return Lane::equal(Lane::lowest(data, Lane::splat(bound)), data); };
         const typename Lane::Vector inside = Lane::butNot(atMost(High), atMost(Low - 1));
-        const typename Lane::Vector outside =
-            Lane::either(Lane::butNot(Lane::equal(data, data), inside), LaneMarks<Lane>::hits(stops, data, data));
-        if (const std::uint64_t mask = Lane::bits(outside); mask != 0)
+        return Lane::bits(
+            Lane::either(Lane::butNot(Lane::equal(data, data), inside), LaneMarks<Lane>::hits(stops, data, data)));
+    };
+    std::size_t i = 0;
+    for (; i + Lane::kBytes <= count; i += Lane::kBytes)
+        if (const std::uint64_t mask = outsideBits(begin + i); mask != 0)
             return i + static_cast<std::size_t>(__builtin_ctzll(mask));
+    if (i == count) return count;
+    if (count >= Lane::kBytes) {  // the last lane, over the end of the one before
+        const std::size_t last = count - Lane::kBytes;
+        const std::uint64_t mask = outsideBits(begin + last) >> (i - last);
+        return mask != 0 ? i + static_cast<std::size_t>(__builtin_ctzll(mask)) : count;
     }
-#endif
+    // Fewer bytes than a lane, copied before a byte 0, which lies outside the range.
+    std::uint8_t padded[Lane::kBytes] = {};
+    std::memcpy(padded, begin, count);
+    return static_cast<std::size_t>(__builtin_ctzll(outsideBits(padded)));
+#else
     (void)stops;
-    for (; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i)
         if (begin[i] < Low || begin[i] > High || StopSet<Stops...>::holds(begin[i])) return i;
     return count;
+#endif
 }
 
 // The index of the last byte in [begin, begin + count) that is one of the

@@ -3,6 +3,7 @@
 // and the simulated platform of the tests (platform/sim) stand behind it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -184,6 +185,8 @@ using CurrentDirectory = std::variant<std::string, DirectoryUnknown>;
 using OpenResult = std::variant<FileHandle, OpenRefused, HardwareFault>;
 using ReadResult = std::variant<std::size_t, TransferRefused, HardwareFault>;  // bytes delivered
 using CloseResult = std::variant<std::monostate, TransferRefused, HardwareFault>;
+// Bytes lent where they lie; none is the end of the data.
+using LendResult = std::variant<std::span<const std::uint8_t>, TransferRefused, HardwareFault>;
 
 class Files {
 public:
@@ -194,6 +197,17 @@ public:
     virtual OpenResult openStandardInput() = 0;
     // Reads up to buffer.size() bytes; 0 bytes delivered is the end of the data.
     virtual ReadResult read(FileHandle handle, std::span<std::uint8_t> buffer) = 0;
+    // The next bytes of the file, lent where the platform holds them instead of
+    // copied: valid until the next call on the handle, and only the bytes of
+    // the span may be read. A platform (or a handle) that holds none reads up to
+    // room.size() bytes into room and lends those, as read() would deliver them.
+    virtual LendResult lendNextBytes(FileHandle handle, std::span<std::uint8_t> room) {
+        const ReadResult result = read(handle, room);
+        if (const auto* delivered = std::get_if<std::size_t>(&result))
+            return std::span<const std::uint8_t>(room.data(), std::min(*delivered, room.size()));
+        if (const auto* refused = std::get_if<TransferRefused>(&result)) return *refused;
+        return std::get<HardwareFault>(result);
+    }
     virtual bool isCharacterDevice(FileHandle handle) = 0;
     // True when a read may wait for something outside the machine's own files:
     // the writer of a pipe or FIFO, a device. A regular file's reads never do.

@@ -16,6 +16,8 @@
 //   bits(a)           bit i set for each byte i of a compare result that is all ones
 //
 // A lane may also give
+//   lookUp(table, a)  the byte of table (sixteen bytes, loaded by tableOf) at
+//                     the low four bits of each byte of a, or 0 where its top bit is set
 //   bitsOfChunk(r)    bits() of the 64 / kBytes compare results of a chunk at
 //                     once, result k's at bits k * kBytes and up, where that
 //                     costs fewer instructions than one lane at a time
@@ -129,6 +131,10 @@ struct Avx2Lane {
         return std::uint8_t(_mm_cvtsi128_si32(half));
     }
     static std::uint64_t bits(Vector a) { return std::uint32_t(_mm256_movemask_epi8(a)); }
+    static Vector tableOf(const std::uint8_t* sixteen) {
+        return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen)));
+    }
+    static Vector lookUp(Vector table, Vector a) { return _mm256_shuffle_epi8(table, a); }
 };
 using WideLane = Avx2Lane;
 #define TALLYVOX_HAS_WIDE_LANE 1

@@ -41,6 +41,12 @@ platform::ReadResult UnixLineEnds::read(platform::FileHandle handle, std::span<s
     return result;
 }
 
+platform::LendResult UnixLineEnds::lendNextBytes(platform::FileHandle handle, std::span<std::uint8_t> room) {
+    const auto found = lineEnds_.find(handle);
+    if (found == lineEnds_.end() || found->second != LineEnds::CarriageReturn) return Files::lendNextBytes(handle, room);
+    return files_.lendNextBytes(handle, room);
+}
+
 platform::CloseResult UnixLineEnds::close(platform::FileHandle handle) {
     lineEnds_.erase(handle);
     return files_.close(handle);

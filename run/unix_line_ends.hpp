@@ -25,6 +25,9 @@ public:
     platform::OpenResult openForReading(const std::string& path) override;
     platform::OpenResult openStandardInput() override;
     platform::ReadResult read(platform::FileHandle handle, std::span<std::uint8_t> buffer) override;
+    // Only bytes that pass unchanged are lent where they lie: until the first
+    // line end has told, and in a file of line feeds, they are read into room.
+    platform::LendResult lendNextBytes(platform::FileHandle handle, std::span<std::uint8_t> room) override;
     bool isCharacterDevice(platform::FileHandle handle) override { return files_.isCharacterDevice(handle); }
     bool readsMayWait(platform::FileHandle handle) override { return files_.readsMayWait(handle); }
     bool setRawTransfer(platform::FileHandle handle) override { return files_.setRawTransfer(handle); }

@@ -52,7 +52,13 @@ bool looksLikeFormula(std::string_view text) {
 // their glyphs.
 void appendCsvField(std::string& out, std::string_view text) {
     const bool formula = looksLikeFormula(text);
-    const bool quoted = formula || std::any_of(text.begin(), text.end(), [](char byte) { return byte == ',' || byte == '"'; });
+    const std::size_t plainEnd = endOfPlainRun<',', '"'>(text, 0);
+    if (plainEnd == text.size() && !formula) {  // almost every field: printable, no comma or quote
+        out.append(text);
+        return;
+    }
+    const bool quoted =
+        formula || std::any_of(text.begin() + std::ptrdiff_t(plainEnd), text.end(), [](char byte) { return byte == ',' || byte == '"'; });
     if (!quoted) {
         appendShown(out, text);
         return;

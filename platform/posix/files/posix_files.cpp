@@ -20,12 +20,14 @@
 namespace tallyvox::platform::posix {
 namespace {
 
-// Buffers a file read on a thread of its own goes round: one the caller takes
-// its blocks out of and three for the thread to fill meanwhile. A thread that
-// found them all full waits until two are free, so the two threads wake each
-// other once every two pieces at most (waking costs as much as a piece's
-// copy); a megabyte in all, whatever the file's size.
-constexpr std::size_t kThreadedBuffers = 4;
+// Buffers a file read on threads of its own goes round: one the caller takes
+// its blocks out of and five for the threads to fill meanwhile, so that both
+// threads find a free one while the caller works on the one before. A thread
+// that found none free waits until each can have one, so that the caller
+// wakes them seldom (waking costs as much as a piece's copy); a megabyte and
+// a half in all, whatever the file's size.
+constexpr std::size_t kThreadedBuffers = 6;
+static_assert(kThreadedBuffers >= ReadAheadThread::kReaders + 4, "the threads are woken once three buffers are free");
 
 // Opened without waiting: a FIFO that no one writes to (or a serial line
 // without carrier) would hold open() up for good, and with the terminal's
@@ -85,8 +87,8 @@ std::string utf8NameOf(const std::string& codePage437Name) {
 
 struct PosixFiles::OpenFile {
     // None: reads go straight to the system. One: it is filled on the caller's
-    // thread. More: the thread of its own fills them, but for the first piece
-    // and whatever follows the thread's end, read into the first buffer here.
+    // thread. More: the threads reading ahead fill them, but for the first
+    // piece and whatever follows their end, read into the first buffer here.
     std::unique_ptr<ReadAheadBuffer[]> buffers;
     std::unique_ptr<ReadAheadThread> reader;  // none: not read ahead, or no longer
     bool firstPieceRead = false;  // the first piece was read
@@ -110,12 +112,15 @@ struct PosixFiles::OpenFile {
     ReadResult refillFromThread(int fd) {
         const ReadAheadThread::Piece piece = reader->next();
         if (piece.endsTheReading()) {
-            // The thread has stopped reading. Its end may be old: the file can
-            // have grown since the thread met it. So the end is asked of the
+            // The threads have stopped reading. Their end may be old: the file
+            // can have grown since they met it. So the end is asked of the
             // system again now, where the caller meets it, and what follows is
-            // read here, as when the file was never read ahead.
+            // read here, as when the file was never read ahead, from where the
+            // threads' reading ended.
+            const off_t goOnFrom = reader->offsetToGoOnFrom();
             reader.reset();
             aheadFill = aheadPosition = 0;
+            if (::lseek(fd, goOnFrom, SEEK_SET) < 0) return readFailureOf(errno);
             if (piece.error != 0) return readFailureOf(piece.error);
             return refillHere(fd);
         }
@@ -210,14 +215,17 @@ OpenResult PosixFiles::enter(int fd) {
     return FileHandle{fd};
 }
 
-ReadResult PosixFiles::read(FileHandle handle, std::span<std::uint8_t> buffer) {
+PosixFiles::OpenFile* PosixFiles::openFileOf(FileHandle handle) {
     // The same file is read block after block: the last one read is looked up first.
-    OpenFile* file = handle == lastRead_.handle ? lastRead_.file : nullptr;
-    if (file == nullptr) {
-        const auto found = open_.find(handle);
-        file = found == open_.end() ? nullptr : found->second.get();
-        lastRead_ = {handle, file};
-    }
+    if (handle == lastRead_.handle) return lastRead_.file;
+    const auto found = open_.find(handle);
+    OpenFile* file = found == open_.end() ? nullptr : found->second.get();
+    lastRead_ = {handle, file};
+    return file;
+}
+
+ReadResult PosixFiles::read(FileHandle handle, std::span<std::uint8_t> buffer) {
+    OpenFile* file = openFileOf(handle);
     if (file == nullptr || !file->buffers) {
         const ssize_t got = readRetrying(handle, buffer.data(), buffer.size());
         if (got < 0) return readFailureOf(errno);
@@ -232,6 +240,23 @@ ReadResult PosixFiles::read(FileHandle handle, std::span<std::uint8_t> buffer) {
     std::memcpy(buffer.data(), file->ahead + file->aheadPosition, bytes);
     file->aheadPosition += bytes;
     return bytes;
+}
+
+// A regular file's piece is lent whole, or what is left of it after the
+// blocks read out of it: the same bytes, the end and a failed read met at
+// the same point of the file as when they are read.
+LendResult PosixFiles::lendNextBytes(FileHandle handle, std::span<std::uint8_t> room) {
+    OpenFile* file = openFileOf(handle);
+    if (file == nullptr || !file->buffers) return Files::lendNextBytes(handle, room);
+    if (file->aheadPosition == file->aheadFill) {
+        const ReadResult refilled = file->refill(handle);
+        if (const auto* refused = std::get_if<TransferRefused>(&refilled)) return *refused;
+        if (const auto* fault = std::get_if<HardwareFault>(&refilled)) return *fault;
+        if (std::get<std::size_t>(refilled) == 0) return std::span<const std::uint8_t>{};
+    }
+    const std::span<const std::uint8_t> lent(file->ahead + file->aheadPosition, file->aheadFill - file->aheadPosition);
+    file->aheadPosition = file->aheadFill;
+    return lent;
 }
 
 bool PosixFiles::isCharacterDevice(FileHandle handle) {

@@ -25,9 +25,9 @@ struct TerminalModesWatch {
 // when it is closed.
 class PosixFiles : public Files {
 public:
-    // Where a regular file's pieces are read from the system. On a thread of
-    // its own, the next pieces are read while the caller works on the blocks of
-    // the one before; the caller sees the same bytes in the same blocks, the
+    // Where a regular file's pieces are read from the system. On threads of
+    // their own (ReadAheadThread), the next pieces are read while the caller
+    // works on the blocks of the one before; the caller sees the same bytes in the same blocks, the
     // end and a failed read where it meets them, as when all is read on its own
     // thread. A file that fits in one piece needs no thread. Pipes, terminals
     // and devices are always read on the caller's thread, a block at a time:
@@ -50,6 +50,9 @@ public:
     OpenResult openForReading(const std::string& path) override;
     OpenResult openStandardInput() override;
     ReadResult read(FileHandle handle, std::span<std::uint8_t> buffer) override;
+    // A regular file's bytes are lent out of the piece they were read into;
+    // a pipe's, a terminal's and a device's are read into room.
+    LendResult lendNextBytes(FileHandle handle, std::span<std::uint8_t> room) override;
     bool isCharacterDevice(FileHandle handle) override;
     bool readsMayWait(FileHandle handle) override;
     bool setRawTransfer(FileHandle handle) override;
@@ -63,6 +66,8 @@ private:
     OpenResult openExisting(const std::string& path);
     // Takes an open descriptor into the table; a directory is refused and closed.
     OpenResult enter(int fd);
+    // The table's entry of the handle, or nullptr.
+    OpenFile* openFileOf(FileHandle handle);
 
     TerminalModesWatch watch_;
     ReadAhead readAhead_;

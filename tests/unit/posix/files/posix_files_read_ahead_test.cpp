@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/posix/files/posix_files.hpp"
+#include "platform/posix/files/read_ahead_thread.hpp"
 #include "support/temp_directory.hpp"
 
 namespace tallyvox::platform::posix {
@@ -260,9 +261,11 @@ TEST(PosixFilesReadAhead, OnlyAFileLongerThanAPieceIsReadOnAThread) {
         std::size_t size;
         std::size_t readersAfterTheFirstRead;
     };
-    // A thread is looked for while it waits for a free buffer: the files it
-    // reads are longer than the buffers hold, so it cannot have ended yet.
-    const Case cases[] = {{0, 0}, {100, 0}, {kPieceBytes - 1, 0}, {4 * kPieceBytes, 1}, {8 * kPieceBytes + 1, 1}};
+    // The threads are looked for while they wait for a free buffer: the files
+    // they read are longer than the buffers hold, so they cannot have ended yet.
+    constexpr std::size_t kReaders = ReadAheadThread::kReaders;
+    const Case cases[] = {
+        {0, 0}, {100, 0}, {kPieceBytes - 1, 0}, {12 * kPieceBytes, kReaders}, {16 * kPieceBytes + 1, kReaders}};
     for (const Case& c : cases) {
         const std::string path = directory.write("SIZED.BIN", patterned(c.size, 8));
         PosixFiles files({}, ReadAhead::OnAThreadOfItsOwn);
@@ -278,17 +281,19 @@ TEST(PosixFilesReadAhead, OnlyAFileLongerThanAPieceIsReadOnAThread) {
 
 TEST(PosixFilesReadAhead, TheThreadTakesNoSignalOfTheProgram) {
     const testing::TempDirectory directory;
-    const std::string path = directory.write("SIGNALS.BIN", patterned(8 * kPieceBytes, 7));
+    const std::string path = directory.write("SIGNALS.BIN", patterned(16 * kPieceBytes, 7));
     PosixFiles files({}, ReadAhead::OnAThreadOfItsOwn);
     const FileHandle handle = opened(files, path);
     std::uint8_t block[512];
     ASSERT_EQ(outcomeOf(files.read(handle, block)), Outcome(sizeof block));
-    // The file is longer than the buffers: the thread waits for one to be free.
+    // The file is longer than the buffers: the threads wait for one to be free.
     const auto readers = readerThreads();
-    ASSERT_EQ(readers.size(), 1u);
-    const std::uint64_t blocked = blockedSignalsOf(readers.front());
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGPIPE, SIGCHLD, SIGALRM, SIGUSR1, SIGCONT})
-        EXPECT_TRUE(blocked & (std::uint64_t{1} << (signal - 1))) << "signal " << signal;
+    ASSERT_EQ(readers.size(), ReadAheadThread::kReaders);
+    for (const auto& reader : readers) {
+        const std::uint64_t blocked = blockedSignalsOf(reader);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGPIPE, SIGCHLD, SIGALRM, SIGUSR1, SIGCONT})
+            EXPECT_TRUE(blocked & (std::uint64_t{1} << (signal - 1))) << "signal " << signal << ", " << reader;
+    }
     files.close(handle);
 }
 
