@@ -70,4 +70,20 @@ inline WindowPass passOverWindow(const std::uint64_t* marks, const std::uint8_t*
     return {startOfItemHolding(window, from, stop), true};
 }
 
+// The first pass stop in window[from, fill), or fill when there is none: the
+// same stop passOverWindow stops at the item of.
+// Pre: as passOverWindow's.
+inline std::size_t firstPassStop(const std::uint64_t* marks, std::size_t from, std::size_t fill) {
+    if (from >= fill) return fill;
+    std::size_t chunk = from / kMarkChunkBytes;
+    const std::size_t lastChunk = (fill - 1) / kMarkChunkBytes;
+    std::uint64_t bits = marks[chunk] & (~std::uint64_t{0} << (from % kMarkChunkBytes));
+    while (bits == 0) {
+        if (chunk == lastChunk) return fill;
+        bits = marks[++chunk];
+    }
+    const std::size_t stop = chunk * kMarkChunkBytes + static_cast<std::size_t>(__builtin_ctzll(bits));
+    return stop < fill ? stop : fill;
+}
+
 }  // namespace tallyvox::devices

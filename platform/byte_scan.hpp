@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -121,6 +122,47 @@ inline std::size_t findFirstOutside(StopSet<Stops...> stops, const std::uint8_t*
     for (; i < count; ++i)
         if (begin[i] < Low || begin[i] > High || StopSet<Stops...>::holds(begin[i])) return i;
     return count;
+}
+
+// The bits set in a word: the processor's own count where the build may use
+// it, else the few shifts and adds of the plain way (not a call of the library's).
+inline std::size_t bitsSet(std::uint64_t word) {
+#if defined(__POPCNT__) || defined(__aarch64__)
+    return static_cast<std::size_t>(std::popcount(word));
+#else
+    word -= (word >> 1) & 0x5555555555555555u;
+    word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<std::size_t>((word * 0x0101010101010101u) >> 56);
+#endif
+}
+
+// How many bytes of [begin, begin + count) are one of the stops, where the
+// bytes up to begin + room may be read (room >= count): whole words of lanes
+// are looked at as long as they lie in the room, so a short run costs no
+// byte-by-byte tail.
+template <std::uint8_t... Stops>
+inline std::size_t countOfInRoom(StopSet<Stops...> stops, const std::uint8_t* begin, std::size_t count,
+                                 std::size_t room) {
+    std::size_t found = 0, i = 0;
+#if defined(TALLYVOX_HAS_BASE_LANE)
+    // The lanes of 64 bytes in one word, so that the bits are counted once a word.
+    constexpr std::size_t kWordBytes = 64;
+    static_assert(kWordBytes % BaseLane::kBytes == 0);
+    for (; i < count && i + kWordBytes <= room; i += kWordBytes) {
+        std::uint64_t word = 0;
+        for (std::size_t lane = 0; lane < kWordBytes; lane += BaseLane::kBytes)
+            word |= stopBitsOfLane(stops, begin + i + lane) << lane;
+        if (count - i < kWordBytes) word &= (std::uint64_t{1} << (count - i)) - 1;  // the bytes past count do not count
+        found += bitsSet(word);
+    }
+    if (i >= count) return found;
+#else
+    (void)room;
+#endif
+    (void)stops;
+    for (; i < count; ++i) found += StopSet<Stops...>::holds(begin[i]) ? 1 : 0;
+    return found;
 }
 
 // The index of the last byte in [begin, begin + count) that is one of the

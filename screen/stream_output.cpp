@@ -14,6 +14,25 @@ void StreamOutput::endLineAfterWrites() {
     textWritten_ = false;
 }
 
+void StreamOutput::sendLineTimes(std::uint64_t times) {
+    // At most this many bytes in one copy, so that a long run needs no more memory.
+    constexpr std::size_t kCopyBytes = 16 * 1024;
+    const std::string_view line(line_.data(), lineLength_ + kOutputLineEnd.size());
+    const std::uint64_t linesPerCopy = std::max<std::size_t>(1, kCopyBytes / line.size());
+    const std::uint64_t linesNow = std::min(times, linesPerCopy);
+    // It holds copies of one line, whose one line end is its last two bytes: a
+    // line it begins with is that line.
+    if (lineTimes_.size() < linesNow * line.size() || lineTimes_.compare(0, line.size(), line) != 0) {
+        lineTimes_.clear();
+        for (std::uint64_t i = 0; i < linesNow; ++i) lineTimes_.append(line);
+    }
+    for (std::uint64_t left = times; left > 0;) {
+        const std::uint64_t lines = std::min(left, linesPerCopy);
+        send(std::string_view(lineTimes_.data(), std::size_t(lines) * line.size()));
+        left -= lines;
+    }
+}
+
 void StreamOutput::writeBytes(std::string_view text) {
     textWritten_ = false;
     againLength_ = kNoLine;
