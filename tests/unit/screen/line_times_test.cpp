@@ -11,40 +11,18 @@
 
 #include "platform/sim/sim_platform.hpp"
 #include "screen/text_console.hpp"
+#include "support/stepping_clock.hpp"
 
 namespace tallyvox::screen {
 namespace {
 
 constexpr const char* kLine = " .....Searching..... ";
 
-// The simulated platform with a clock that moves on by a step at every
-// reading, so that a frame presented at another reading of the clock, or one
-// reading more or less, shows in the frames and their times.
-class SteppingClock : public platform::Clock {
-public:
-    explicit SteppingClock(platform::sim::VirtualTime& time) : time_(time) {}
-    platform::LocalTime localTime() override { return {}; }
-    std::int64_t monotonicNs() override {
-        ++readings;
-        return time_.nowNs() + readings * kStepNs;
-    }
-    void sleepUntilNs(std::int64_t deadlineNs) override {
-        const std::int64_t virtualDeadline = deadlineNs - readings * kStepNs;
-        if (virtualDeadline > time_.nowNs()) time_.advanceTo(virtualDeadline);
-    }
-
-    static constexpr std::int64_t kStepNs = 5'000'000;  // a 60th of a second is 4 readings
-    std::int64_t readings = 0;
-
-private:
-    platform::sim::VirtualTime& time_;
-};
-
 // Each frame with the clock's readings before it, so that a frame presented
 // at another reading shows.
 class ReadingsDisplay : public platform::Display {
 public:
-    explicit ReadingsDisplay(const SteppingClock& clock) : clock_(clock) {}
+    explicit ReadingsDisplay(const testing::SteppingClock& clock) : clock_(clock) {}
     void present(const platform::Frame& frame) override {
         frames.push_back(frame);
         readingsAtFrame.push_back(clock_.readings);
@@ -55,13 +33,15 @@ public:
     std::vector<std::int64_t> readingsAtFrame;
 
 private:
-    const SteppingClock& clock_;
+    const testing::SteppingClock& clock_;
 };
 
-struct SteppingSim : platform::sim::SimPlatform {
-    platform::Clock& clock() override { return stepping; }
+// A 60th of a second is four readings of the clock.
+constexpr std::int64_t kStepNs = 5'000'000;
+
+struct SteppingSim : testing::SteppingClockSim {
+    SteppingSim() : SteppingClockSim(kStepNs) {}
     platform::Display& display() override { return shown; }
-    SteppingClock stepping{time};
     ReadingsDisplay shown{stepping};
 };
 
