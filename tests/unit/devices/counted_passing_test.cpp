@@ -17,6 +17,7 @@
 #include "platform/sim/sim_files.hpp"
 #include "platform/sim/sim_platform.hpp"
 #include "scan/entry_selection.hpp"
+#include "support/cut_reads.hpp"
 #include "support/mixed_answer_files.hpp"
 #include "support/temp_directory.hpp"
 
@@ -34,8 +35,8 @@ struct Noted {
     bool operator==(const Noted&) const = default;
 };
 
-Noted noteItems(const std::string& path, const scan::DateKey& key, scan::ItemPassing passing, bool largeBlocks) {
-    platform::sim::SimFiles files;
+Noted noteItemsOf(platform::Files& files, const std::size_t& reads, const std::string& path, const scan::DateKey& key,
+                  scan::ItemPassing passing, bool largeBlocks) {
     platform::sim::VirtualTime time;
     platform::sim::SimKeyboard keyboard{time};
     AnswerFileChannel channel{files, keyboard};
@@ -45,16 +46,21 @@ Noted noteItems(const std::string& path, const scan::DateKey& key, scan::ItemPas
         if (largeBlocks) channel.readInLargeBlocks(1);
         std::string fromLine;
         scan::selectEntries(
-            channel, 1, key, fromLine, passing, [&] { noted.readsAtNote.push_back(files.reads); },
-            [&](std::uint64_t passed) { noted.readsAtNote.insert(noted.readsAtNote.end(), passed, files.reads); },
+            channel, 1, key, fromLine, passing, [&] { noted.readsAtNote.push_back(reads); },
+            [&](std::uint64_t passed) { noted.readsAtNote.insert(noted.readsAtNote.end(), passed, reads); },
             [&](std::string_view from, std::string_view date) {
-                noted.entries.emplace_back(std::string(from) + " " + std::string(date), files.reads);
+                noted.entries.emplace_back(std::string(from) + " " + std::string(date), reads);
             });
     } catch (const failures::FatalError& error) {
         noted.failure = error.id();
     }
-    noted.reads = files.reads;
+    noted.reads = reads;
     return noted;
+}
+
+Noted noteItems(const std::string& path, const scan::DateKey& key, scan::ItemPassing passing, bool largeBlocks) {
+    platform::sim::SimFiles files;
+    return noteItemsOf(files, files.reads, path, key, passing, largeBlocks);
 }
 
 // The notes the two ways give, held against each other.
@@ -116,6 +122,35 @@ TEST(CountedPassing, NotesWhatReadingEveryItemNotesAtEveryBlockAndBufferEnd) {
         }
     }
     EXPECT_GT(itemsNoted, 1000000u);
+}
+
+// Reads that deliver fewer bytes than asked, in amounts that change from read to read, and a
+// read that delivers nothing before the file's end, as a file being written
+// may: the window's blocks end anywhere, and the data ends early.
+TEST(CountedPassing, NotesWhatReadingEveryItemNotesWhenReadsComeShort) {
+    testing::TempDirectory directory;
+    testing::MixedAnswerFiles files;
+    const scan::DateKey key = scan::makeDateKey(testing::MixedAnswerFiles::kSince);
+    std::size_t itemsNoted = 0;
+    for (int round = 0; round < 60; ++round) {
+        const std::string path = directory.write("ANSWERS.TXT", files.next());
+        const std::size_t shape = std::size_t(round) * 7 + 1;
+        const std::size_t endAtRead = round % 3 == 0 ? 5 + std::size_t(round) : SIZE_MAX;
+        const testing::ReadCut cut = [shape, endAtRead](std::size_t read) -> std::size_t {
+            return read == endAtRead ? 0 : 1 + (read * 37 + shape) * shape % 700;
+        };
+        for (const bool large : {false, true}) {
+            platform::sim::SimFiles forEveryItem, forCounting;
+            testing::CutReads everyItemReads(forEveryItem, cut), countingReads(forCounting, cut);
+            const Noted everyItem =
+                noteItemsOf(everyItemReads, everyItemReads.reads, path, key, scan::ItemPassing::ReadEveryItem, large);
+            const Noted counted =
+                noteItemsOf(countingReads, countingReads.reads, path, key, scan::ItemPassing::PassOverCounting, large);
+            ASSERT_EQ(counted, everyItem) << "round " << round << (large ? ", large blocks" : "");
+            itemsNoted += everyItem.readsAtNote.size();
+        }
+    }
+    EXPECT_GT(itemsNoted, 10000u);
 }
 
 }  // namespace
