@@ -138,25 +138,36 @@ inline std::size_t bitsSet(std::uint64_t word) {
 }
 
 // How many bytes of [begin, begin + count) are one of the stops, where the
-// bytes up to begin + room may be read (room >= count): whole words of lanes
-// are looked at as long as they lie in the room, so a short run costs no
+// bytes up to begin + room may be read (room >= count): the lanes keep a
+// count for each of their bytes, added up at the end, and the last lane is
+// looked at whole where it lies in the room, so a short run costs no
 // byte-by-byte tail.
 template <std::uint8_t... Stops>
 inline std::size_t countOfInRoom(StopSet<Stops...> stops, const std::uint8_t* begin, std::size_t count,
                                  std::size_t room) {
     std::size_t found = 0, i = 0;
 #if defined(TALLYVOX_HAS_BASE_LANE)
-    // The lanes of 64 bytes in one word, so that the bits are counted once a word.
-    constexpr std::size_t kWordBytes = 64;
-    static_assert(kWordBytes % BaseLane::kBytes == 0);
-    for (; i < count && i + kWordBytes <= room; i += kWordBytes) {
-        std::uint64_t word = 0;
-        for (std::size_t lane = 0; lane < kWordBytes; lane += BaseLane::kBytes)
-            word |= stopBitsOfLane(stops, begin + i + lane) << lane;
-        if (count - i < kWordBytes) word &= (std::uint64_t{1} << (count - i)) - 1;  // the bytes past count do not count
-        found += bitsSet(word);
+    using Lane = BaseLane;
+    constexpr std::size_t kLane = Lane::kBytes;
+    constexpr std::size_t kLanesPerSum = 255;  // a byte of counts holds no more
+    const auto hitsAt = [&](std::size_t at) {
+        const typename Lane::Vector data = Lane::load(begin + at);
+        return LaneMarks<Lane>::hits(stops, data, data);
+    };
+    while (i + kLane <= count) {
+        const std::size_t end = i + std::min((count - i) / kLane, kLanesPerSum) * kLane;
+        typename Lane::Vector counts = Lane::none();
+        for (; i + 4 * kLane <= end; i += 4 * kLane) {
+            counts = Lane::countUp(counts, hitsAt(i));
+            counts = Lane::countUp(counts, hitsAt(i + kLane));
+            counts = Lane::countUp(counts, hitsAt(i + 2 * kLane));
+            counts = Lane::countUp(counts, hitsAt(i + 3 * kLane));
+        }
+        for (; i < end; i += kLane) counts = Lane::countUp(counts, hitsAt(i));
+        found += Lane::sumOf(counts);
     }
-    if (i >= count) return found;
+    if (i < count && i + kLane <= room)  // less than a lane is left: the bytes past count do not count
+        return found + bitsSet(stopBitsOfLane(stops, begin + i) & ((std::uint64_t{1} << (count - i)) - 1));
 #else
     (void)room;
 #endif

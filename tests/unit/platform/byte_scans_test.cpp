@@ -180,6 +180,16 @@ TEST(ByteScans, CountsAgreeWithAPlainLoopAtEveryLengthAndAlignment) {
             }
         }
     }
+    // Runs long enough that the lanes' counts must be added up on the way, every byte a stop or none.
+    std::vector<std::uint8_t> longRun(9000);
+    for (const std::size_t count : {std::size_t{255 * 16 - 1}, std::size_t{255 * 16}, std::size_t{255 * 16 + 1},
+                                    std::size_t{255 * 64 / 2 + 17}, longRun.size()})
+        for (const std::uint8_t byte : {std::uint8_t{','}, std::uint8_t{'a'}, std::uint8_t{13}}) {
+            std::fill(longRun.begin(), longRun.end(), byte);
+            const std::size_t expected = Stops::holds(byte) ? std::min(count, longRun.size()) : 0;
+            ASSERT_EQ(countOfInRoom(Stops{}, longRun.data(), std::min(count, longRun.size()), longRun.size()), expected)
+                << count << " of " << int(byte);
+        }
     for (int round = 0; round < 10000; ++round) {
         const std::uint64_t word = std::uint64_t(random()) << 32 | random();
         const std::uint64_t sparse = word & (std::uint64_t(random()) << 32 | random()) & std::uint64_t(random());
