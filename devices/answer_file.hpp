@@ -96,6 +96,9 @@ public:
     // that an item too long to be read (kItemLimitCharacters) is never handed
     // out nor passed over whole: the item reader tells it.
     std::size_t reach() const { return std::min(fill_, position_ + kWindowBytes); }
+    // How many bytes from the window's start may be read by whole lanes: its
+    // own bytes, or the lent piece's.
+    std::size_t readableBytes() const { return readableBytes_; }
 
     // Whether the bytes from the read position on and one more block fit in the window.
     bool hasRoomForNextBlock() const { return fill_ - position_ + std::size_t{blockBytes_} <= kWindowBytes; }
@@ -132,7 +135,7 @@ public:
     std::size_t nextLineStop(std::size_t from, std::size_t limit) const {
         if (passes_) [[unlikely]]
             return from + platform::bytes::findFirstOfInRoom(LineStops{}, window() + from, limit - from,
-                                                             readableBytes_ - from);
+                                                             readableBytes() - from);
         return nextMarked(marks_, from, limit);
     }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "devices/answer_file.hpp"
+#include "devices/item_passing.hpp"
 #include "devices/item_reader.hpp"
 #include "failures/call_site.hpp"
 #include "platform/platform.hpp"
@@ -77,6 +78,17 @@ public:
         if (AnswerFile* channel = channels_[std::size_t(number)].get();
             channel != nullptr && channel->passesOverItems())
             passOver(*channel, site);
+    }
+    // The same pass over the window alone, counting the items passed over, for
+    // a reader that notes each of them (item_passing.hpp). Reads no block, so
+    // it cannot fail. Nothing is passed before passOverItems, nor on a device
+    // or the keyboard.
+    std::uint64_t passOverItemsOfWindow(int number) {
+        if (number < kFirstChannelNumber || number > kLastChannelNumber) return 0;
+        AnswerFile* channel = channels_[std::size_t(number)].get();
+        if (channel == nullptr || !channel->passesOverItems()) return 0;
+        CharacterReader reader(*channel, files_, keyboard_);
+        return devices::passOverItemsOfWindow(reader);
     }
     // From now on a disk file of the open number is read in large blocks, not
     // in blocks of 512 bytes: fewer calls of the platform, the same items. For

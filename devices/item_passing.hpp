@@ -4,6 +4,8 @@
 // tell where the other items end, and never looks at them one by one.
 #pragma once
 
+#include <cstdint>
+
 #include "devices/answer_file.hpp"
 
 namespace tallyvox::devices {
@@ -16,5 +18,11 @@ namespace tallyvox::devices {
 // of the data. What is left is for the item reader.
 // Pre: a disk file that passes over items (AnswerFile::passOverItems).
 void passOverItemsAhead(CharacterReader& reader);
+
+// The same pass for a reader that notes every item, those passed over too,
+// over the window alone: it reads no block (the item reader reads it, when
+// and where reading every item would, so a read that fails or waits comes
+// after the items before it were noted), and gives how many items it passed.
+std::uint64_t passOverItemsOfWindow(CharacterReader& reader);
 
 }  // namespace tallyvox::devices

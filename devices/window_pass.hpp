@@ -55,19 +55,29 @@ inline WindowPass passedTheWindow(const std::uint8_t* window, std::size_t from, 
 // Pre: from <= fill; the marks of every chunk up to the one that holds
 // fill - 1 are set.
 inline WindowPass passOverWindow(const std::uint64_t* marks, const std::uint8_t* window, std::size_t from,
-                                 std::size_t fill) {
-    using namespace window_pass;
-    if (from >= fill) return passedTheWindow(window, from, fill);
+                                 std::size_t fill);
+
+// The first pass stop in window[from, fill), or fill when there is none: the
+// same stop passOverWindow stops at the item of.
+// Pre: as passOverWindow's.
+inline std::size_t firstPassStop(const std::uint64_t* marks, std::size_t from, std::size_t fill) {
+    if (from >= fill) return fill;
     std::size_t chunk = from / kMarkChunkBytes;
     const std::size_t lastChunk = (fill - 1) / kMarkChunkBytes;
     std::uint64_t bits = marks[chunk] & (~std::uint64_t{0} << (from % kMarkChunkBytes));
     while (bits == 0) {
-        if (chunk == lastChunk) return passedTheWindow(window, from, fill);
+        if (chunk == lastChunk) return fill;
         bits = marks[++chunk];
     }
     const std::size_t stop = chunk * kMarkChunkBytes + static_cast<std::size_t>(__builtin_ctzll(bits));
-    if (stop >= fill) return passedTheWindow(window, from, fill);
-    return {startOfItemHolding(window, from, stop), true};
+    return stop < fill ? stop : fill;
+}
+
+inline WindowPass passOverWindow(const std::uint64_t* marks, const std::uint8_t* window, std::size_t from,
+                                 std::size_t fill) {
+    const std::size_t stop = firstPassStop(marks, from, fill);
+    if (stop == fill) return window_pass::passedTheWindow(window, from, fill);
+    return {window_pass::startOfItemHolding(window, from, stop), true};
 }
 
 }  // namespace tallyvox::devices

@@ -1,6 +1,7 @@
 // Random bytes as an answer file: the selection that passes over items must
 // select what the one that reads every item selects, the same entries, the
 // same failure, the same platform reads, whatever the blocks and the cuts;
+// the one that counts what it passes must note every item as reading does;
 // and in large blocks, the same entries and failure when the bytes are lent
 // in pieces of any size instead of copied.
 #include <unistd.h>
@@ -37,6 +38,7 @@ struct Selection {
     std::vector<std::pair<std::string, std::string>> entries;
     std::optional<tallyvox::failures::MessageId> failure;
     std::size_t reads = 0;
+    std::vector<std::size_t> readsAtNote;  // the platform reads before each item noted; none when passing uncounted
     bool operator==(const Selection&) const = default;
 };
 
@@ -49,10 +51,14 @@ Selection selectFrom(tallyvox::platform::Files& files, tallyvox::scan::ItemPassi
         channel.openAnswerFile(fixturePath(), 1);
         if (largeBlocks) channel.readInLargeBlocks(1);
         std::string fromLine;
-        tallyvox::scan::selectEntries(channel, 1, tallyvox::scan::makeDateKey("01-01-90"), fromLine, passing, [] {},
-                                      [&](std::string_view from, std::string_view date) {
-                                          selection.entries.emplace_back(from, date);
-                                      });
+        const bool notes = passing != tallyvox::scan::ItemPassing::PassOver;
+        tallyvox::scan::selectEntries(
+            channel, 1, tallyvox::scan::makeDateKey("01-01-90"), fromLine, passing,
+            [&] {
+                if (notes) selection.readsAtNote.push_back(reads);
+            },
+            [&](std::uint64_t passed) { selection.readsAtNote.insert(selection.readsAtNote.end(), passed, reads); },
+            [&](std::string_view from, std::string_view date) { selection.entries.emplace_back(from, date); });
         channel.closeFile(1);
     } catch (const tallyvox::failures::FatalError& error) {
         selection.failure = error.id();
@@ -91,12 +97,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (unsigned copy = 0; copy <= data[2] % 64u; ++copy) bytes += piece;
     std::ofstream(fixturePath(), std::ios::binary | std::ios::trunc) << bytes;
     const bool largeBlocks = (data[0] & 1) != 0;
-    const Selection everyItem = select(tallyvox::scan::ItemPassing::ReadEveryItem, data[1], largeBlocks);
+    Selection everyItem = select(tallyvox::scan::ItemPassing::ReadEveryItem, data[1], largeBlocks);
+    if (select(tallyvox::scan::ItemPassing::PassOverCounting, data[1], largeBlocks) != everyItem) std::abort();
+    everyItem.readsAtNote.clear();
     if (select(tallyvox::scan::ItemPassing::PassOver, data[1], largeBlocks) != everyItem) std::abort();
     if (largeBlocks) {
-        for (const auto passing : {tallyvox::scan::ItemPassing::ReadEveryItem, tallyvox::scan::ItemPassing::PassOver}) {
+        for (const auto passing : {tallyvox::scan::ItemPassing::ReadEveryItem, tallyvox::scan::ItemPassing::PassOver,
+                                   tallyvox::scan::ItemPassing::PassOverCounting}) {
             Selection lent = selectLent(passing, data[1]);
             lent.reads = everyItem.reads;
+            lent.readsAtNote.clear();
             if (lent != everyItem) std::abort();
         }
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -134,6 +135,58 @@ inline std::size_t findFirstOutside(StopSet<Stops...> stops, const std::uint8_t*
         if (begin[i] < Low || begin[i] > High || StopSet<Stops...>::holds(begin[i])) return i;
     return count;
 #endif
+}
+
+// The bits set in a word: the processor's own count where the build may use
+// it, else the few shifts and adds of the plain way (not a call of the library's).
+inline std::size_t bitsSet(std::uint64_t word) {
+#if defined(__POPCNT__) || defined(__aarch64__)
+    return static_cast<std::size_t>(std::popcount(word));
+#else
+    word -= (word >> 1) & 0x5555555555555555u;
+    word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<std::size_t>((word * 0x0101010101010101u) >> 56);
+#endif
+}
+
+// How many bytes of [begin, begin + count) are one of the stops, where the
+// bytes up to begin + room may be read (room >= count): the lanes keep a
+// count for each of their bytes, added up at the end, and the last lane is
+// looked at whole where it lies in the room, so a short run costs no
+// byte-by-byte tail.
+template <std::uint8_t... Stops>
+inline std::size_t countOfInRoom(StopSet<Stops...> stops, const std::uint8_t* begin, std::size_t count,
+                                 std::size_t room) {
+    std::size_t found = 0, i = 0;
+#if defined(TALLYVOX_HAS_BASE_LANE)
+    using Lane = BaseLane;
+    constexpr std::size_t kLane = Lane::kBytes;
+    constexpr std::size_t kLanesPerSum = 255;  // a byte of counts holds no more
+    const auto hitsAt = [&](std::size_t at) {
+        const typename Lane::Vector data = Lane::load(begin + at);
+        return LaneMarks<Lane>::hits(stops, data, data);
+    };
+    while (i + kLane <= count) {
+        const std::size_t end = i + std::min((count - i) / kLane, kLanesPerSum) * kLane;
+        typename Lane::Vector counts = Lane::none();
+        for (; i + 4 * kLane <= end; i += 4 * kLane) {
+            counts = Lane::countUp(counts, hitsAt(i));
+            counts = Lane::countUp(counts, hitsAt(i + kLane));
+            counts = Lane::countUp(counts, hitsAt(i + 2 * kLane));
+            counts = Lane::countUp(counts, hitsAt(i + 3 * kLane));
+        }
+        for (; i < end; i += kLane) counts = Lane::countUp(counts, hitsAt(i));
+        found += Lane::sumOf(counts);
+    }
+    if (i < count && i + kLane <= room)  // less than a lane is left: the bytes past count do not count
+        return found + bitsSet(stopBitsOfLane(stops, begin + i) & ((std::uint64_t{1} << (count - i)) - 1));
+#else
+    (void)room;
+#endif
+    (void)stops;
+    for (; i < count; ++i) found += StopSet<Stops...>::holds(begin[i]) ? 1 : 0;
+    return found;
 }
 
 // The index of the last byte in [begin, begin + count) that is one of the

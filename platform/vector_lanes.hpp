@@ -22,6 +22,10 @@
 //                     once, result k's at bits k * kBytes and up, where that
 //                     costs fewer instructions than one lane at a time
 //
+// The base lane also counts, a byte of counts for each byte of the lane:
+//   countUp(c, r)     c with one added to each byte where the compare result r is all ones
+//   sumOf(c)          the bytes of c added up (each at most 255)
+//
 // The base lane is the one every processor of the build's kind has (SSE2 on
 // x86-64, NEON on 64-bit ARM): the searches of byte_scan.hpp use it unasked. The wide lane
 // (AVX2) exists only in a file built for it, and runs only where the
@@ -64,6 +68,11 @@ struct Sse2Lane {
         return std::uint8_t(_mm_cvtsi128_si32(a));
     }
     static std::uint64_t bits(Vector a) { return unsigned(_mm_movemask_epi8(a)); }
+    static Vector countUp(Vector counts, Vector result) { return _mm_sub_epi8(counts, result); }  // all ones is -1
+    static std::size_t sumOf(Vector counts) {
+        const __m128i halves = _mm_sad_epu8(counts, _mm_setzero_si128());  // two sums of eight bytes, each below 2^16
+        return std::size_t(_mm_cvtsi128_si32(halves)) + std::size_t(_mm_extract_epi16(halves, 4));
+    }
 };
 using BaseLane = Sse2Lane;
 #define TALLYVOX_HAS_BASE_LANE 1
@@ -99,6 +108,9 @@ struct NeonLane {
         const Vector quarters = vpaddq_u8(low, high);
         return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(quarters, quarters)), 0);
     }
+
+    static Vector countUp(Vector counts, Vector result) { return vsubq_u8(counts, result); }  // all ones is 255
+    static std::size_t sumOf(Vector counts) { return vaddlvq_u8(counts); }
 
 private:
     static Vector weights() { return Vector{1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128}; }

@@ -12,11 +12,11 @@
 namespace tallyvox::run {
 
 struct RunParts {
-    RunParts(platform::Platform& platform, screen::TextConsole& console)
+    RunParts(platform::Platform& platform, screen::TextConsole& console, scan::ItemPassing passing)
         : channel(platform.files(), platform.keyboard()),
           printer(platform.printer()),
           layout(console, platform.clock()),
-          driver(console, channel, printer, layout) {
+          driver(console, channel, printer, layout, passing) {
         // A read of the answer file that may wait shows what was written first.
         channel.showBeforeWaitingBy([&console] { console.presentNow(); });
     }

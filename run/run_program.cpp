@@ -12,7 +12,7 @@
 
 namespace tallyvox::run {
 
-int runProgram(platform::Platform& platform) {
+int runProgram(platform::Platform& platform, scan::ItemPassing passing) {
     const RunState routing = startRun(platform);
     RunEnding ending(platform, routing);
 
@@ -23,7 +23,7 @@ int runProgram(platform::Platform& platform) {
     ending.attachConsole(*console);
 
     std::unique_ptr<RunParts> parts;
-    if (const auto refusal = obtainAtStartUp([&] { parts = std::make_unique<RunParts>(platform, *console); }))
+    if (const auto refusal = obtainAtStartUp([&] { parts = std::make_unique<RunParts>(platform, *console, passing); }))
         return ending.reportStartUpRefusal(*refusal);
     ending.attachChannels(parts->channel, parts->printer);
 

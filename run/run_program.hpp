@@ -7,11 +7,14 @@
 #include <string_view>
 
 #include "platform/platform.hpp"
+#include "scan/entry_selection.hpp"
 
 namespace tallyvox::run {
 
-// The whole program on the given platform. Returns the exit code.
-int runProgram(platform::Platform& platform);
+// The whole program on the given platform. Returns the exit code. The scan
+// passes over items as the scan driver says; a test may have it read every
+// item, to compare what the two show.
+int runProgram(platform::Platform& platform, scan::ItemPassing passing = scan::ItemPassing::PassOverCounting);
 
 // The exit code of a run that could not start: no terminal to draw on, or no
 // memory for the platform.

@@ -29,25 +29,25 @@ inline bool beginsWithFrom(std::string_view item) {
 
 // How the selection goes through the items that are not entries.
 enum class ItemPassing {
-    ReadEveryItem,  // each is read, and noted
-    PassOver,       // a disk file's are passed over unread where they cannot begin with "From:"
+    ReadEveryItem,     // each is read, and noted
+    PassOver,          // a disk file's are passed over unread where they cannot begin with "From:"
+    PassOverCounting,  // the same, a window at a time, counting them for notePassed
 };
 
-// Reads the open channel to its end, item by item, and hands every entry whose
-// date key is on or after scanKey to takeEntry(fromLine, dateLine), in file
-// order: the same entries, and the same failure at the same point, whichever
-// the passing. noteItem() runs after every item read at the top of the loop,
-// not after an entry's date line nor for the items passed over. The from line
-// is kept in fromLine (its memory reused); both views stay valid until the
-// next read. A failure leaves by FatalError, marked with the read that failed.
-template <class NoteItem, class TakeEntry>
+// Reads the open channel to its end and hands every entry dated on or after
+// scanKey to takeEntry(fromLine, dateLine) in file order: the same entries and
+// failure at the same point whichever the passing. noteItem() runs after each
+// item read at the top of the loop (not an entry's date line), notePassed(n)
+// after n items passed over. fromLine keeps the from line; the views stay valid
+// until the next read. A failure leaves by FatalError, marked with its read.
+template <class NoteItem, class NotePassed, class TakeEntry>
 void selectEntries(devices::AnswerFileChannel& channel, int number, const DateKey& scanKey, std::string& fromLine,
-                   ItemPassing passing, NoteItem&& noteItem, TakeEntry&& takeEntry) {
-    const bool passesOver = passing == ItemPassing::PassOver;
-    if (passesOver) channel.passOverItems(number, kFromPrefix);
+                   ItemPassing passing, NoteItem&& noteItem, NotePassed&& notePassed, TakeEntry&& takeEntry) {
+    if (passing != ItemPassing::ReadEveryItem) channel.passOverItems(number, kFromPrefix);
     const ScanFromKey scanFrom(scanKey);
     for (;;) {
-        if (passesOver) channel.passOverItemsAhead(number);
+        if (passing == ItemPassing::PassOver) channel.passOverItemsAhead(number);
+        if (passing == ItemPassing::PassOverCounting) notePassed(channel.passOverItemsOfWindow(number));
         if (channel.atEnd(number) != 0) return;
         const std::string_view candidate = channel.readItemView(number);
         noteItem();
@@ -58,6 +58,13 @@ void selectEntries(devices::AnswerFileChannel& channel, int number, const DateKe
         if (!scanFrom.admits(dateLine)) continue;
         takeEntry(std::string_view(fromLine), dateLine);
     }
+}
+
+// The same for a reader that notes only the items it reads.
+template <class NoteItem, class TakeEntry>
+void selectEntries(devices::AnswerFileChannel& channel, int number, const DateKey& scanKey, std::string& fromLine,
+                   ItemPassing passing, NoteItem&& noteItem, TakeEntry&& takeEntry) {
+    selectEntries(channel, number, scanKey, fromLine, passing, noteItem, [](std::uint64_t) {}, takeEntry);
 }
 
 }  // namespace tallyvox::scan

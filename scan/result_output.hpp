@@ -2,6 +2,7 @@
 // paging, and the printed report. Called by the scan driver at three moments.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "devices/printer_channel.hpp"
@@ -37,6 +38,13 @@ public:
         console_.setColors(screen::pc_colour::kBrightCyan, screen::pc_colour::kBlack);
         console_.writeText(kSearchingText);
         console_.endLine();
+    }
+    // After `count` items passed over unread: the searching text for each, as
+    // noteLineRead writes it, told at once.
+    void noteLinesRead(std::uint64_t count) {
+        if (count == 0) return;
+        console_.setColors(screen::pc_colour::kBrightCyan, screen::pc_colour::kBlack);
+        console_.writeLineTimes(screen::StatusLine::kRow, screen::StatusLine::kColumn, kSearchingText, count);
     }
     // For every selected entry, after it was counted.
     void putEntry(const AnswerRecord& record);

@@ -80,8 +80,8 @@ void ScanDriver::scan() {
     // two lines are copied, into texts that live across the loop.
     AnswerRecord record;
     selectEntries(
-        channel_, kAnswerFileNumber, request_.scanKey, record.fromLine, ItemPassing::ReadEveryItem,
-        [&] { output_.noteLineRead(); },
+        channel_, kAnswerFileNumber, request_.scanKey, record.fromLine, passing_, [&] { output_.noteLineRead(); },
+        [&](std::uint64_t passed) { output_.noteLinesRead(passed); },
         [&](std::string_view, std::string_view dateLine) {
             matchCount_ += 1;
             devices::keepItem(dateLine, record.dateLine);

@@ -7,6 +7,7 @@
 
 #include "devices/answer_file_channel.hpp"
 #include "devices/printer_channel.hpp"
+#include "scan/entry_selection.hpp"
 #include "scan/result_output.hpp"
 #include "scan/scan_types.hpp"
 #include "screen/screen_layout.hpp"
@@ -19,9 +20,13 @@ inline constexpr int kNeverOpenedNumber = 2;  // closed at the end all the same;
 
 class ScanDriver {
 public:
+    // The scan passes over the items between those that matter (an item that
+    // may begin an entry, a date line, one the reader must look at) and notes
+    // them by their count: the screen and a redirected standard output get what
+    // reading every item gets. A test may read every item, to compare.
     ScanDriver(screen::TextConsole& console, devices::AnswerFileChannel& channel, devices::PrinterChannel& printer,
-               screen::ScreenLayout& layout)
-        : console_(console), channel_(channel), layout_(layout), output_(console, printer, request_) {}
+               screen::ScreenLayout& layout, ItemPassing passing = ItemPassing::PassOverCounting)
+        : console_(console), channel_(channel), layout_(layout), output_(console, printer, request_), passing_(passing) {}
 
     // The whole run up to the ending; a failure leaves by FatalError.
     void run();
@@ -42,6 +47,7 @@ private:
     screen::ScreenLayout& layout_;
     ScanRequest request_;
     ResultOutput output_;
+    const ItemPassing passing_;
     // Raised by exactly 1 per selected entry. A whole number, so that it counts on
     // where a single-precision value would stop at 16,777,216.
     std::uint64_t matchCount_ = 0;

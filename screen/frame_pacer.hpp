@@ -37,6 +37,25 @@ public:
         changesSinceClockRead_ = 0;
         return clock_.monotonicNs() - lastPresentNs_ >= kFrameIntervalNs;
     }
+    // The same work without change `times` over, each time presenting what is
+    // due, exactly as that many calls of frameDueAfterWork (and presentNow when
+    // it is true) would: the clock is read at the same counts. For a run of
+    // writes that change nothing, told at once.
+    void workWithoutChange(std::uint64_t times, const platform::Frame& frame) {
+        while (dirty_ && times > 0) {
+            const unsigned toClockRead = kChangesPerClockRead - changesSinceClockRead_;
+            if (times < toClockRead) {
+                changesSinceClockRead_ += unsigned(times);
+                return;
+            }
+            times -= toClockRead;
+            changesSinceClockRead_ = 0;
+            if (clock_.monotonicNs() - lastPresentNs_ >= kFrameIntervalNs) presentNow(frame);
+        }
+    }
+    // Whether a write the display does not show is held like a frame (after
+    // a poll that found nothing): such writes are told one by one.
+    bool holdsUnshownWrites() const { return polling_; }
     // Presents the frame if anything changed since the last presenting.
     void presentNow(const platform::Frame& frame);
     // Something the frame shows changed outside the cells (the cursor's look).

@@ -35,6 +35,18 @@ public:
         cells.lineFeed();
         if (scrolls) pacer.changed(cells.frame());
     }
+    // The text and a line end `times` over, from the cursor, as that many calls
+    // of writeText and endLine would write them, when the text stands there
+    // already and the line end does not scroll: then each is work without
+    // change, told to the pacer at once, and the answer is true. Otherwise
+    // nothing is done, and the answer is false.
+    bool writeLineAgain(std::string_view text, std::uint64_t times, CellScreen& cells, FramePacer& pacer) {
+        if (cells.row() >= kTextWindowBottomRow || !isLastWriteAgain(text, cells, pacer)) return false;
+        cells.moveCursor(cells.row(), cells.column() + int(text.size()));
+        pacer.workWithoutChange(times, cells.frame());
+        cells.lineFeed();
+        return true;
+    }
     // The teletype path: characters keep the colours of their cells, and a
     // line end on row 25 scrolls the whole screen.
     void writeTeletype(std::string_view text, CellScreen& cells, FramePacer& pacer);

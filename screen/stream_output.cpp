@@ -14,6 +14,23 @@ void StreamOutput::endLineAfterWrites() {
     textWritten_ = false;
 }
 
+void StreamOutput::sendLineTimes(std::uint64_t times) {
+    // At most this many bytes in one copy, so that a long run needs no more memory.
+    constexpr std::size_t kCopyBytes = 16 * 1024;
+    const std::string_view line(line_.data(), lineLength_ + kOutputLineEnd.size());
+    const std::uint64_t linesPerCopy = std::max<std::size_t>(1, kCopyBytes / line.size());
+    const std::uint64_t linesNow = std::min(times, linesPerCopy);
+    if (lineTimesHeld_ < linesNow) {
+        lineTimes_.resize(lineTimesHeld_ * line.size());  // the copies held already are of this line
+        for (; lineTimesHeld_ < linesNow; ++lineTimesHeld_) lineTimes_.append(line);
+    }
+    for (std::uint64_t left = times; left > 0;) {
+        const std::uint64_t lines = std::min(left, linesPerCopy);
+        send(std::string_view(lineTimes_.data(), std::size_t(lines) * line.size()));
+        left -= lines;
+    }
+}
+
 void StreamOutput::writeBytes(std::string_view text) {
     textWritten_ = false;
     againLength_ = kNoLine;
@@ -31,7 +48,10 @@ void StreamOutput::writeBytes(std::string_view text) {
         std::none_of(bytes, bytes + length, [](std::uint8_t code) { return code >= 9 && code <= 13; })) {
         send(text);
         if (outputColumn_ == 1 && length <= kOutputWidth) {
-            if (text.data() != line_.data()) std::memcpy(line_.data(), text.data(), text.size());  // not when it is sent again
+            if (text.data() != line_.data()) {  // not when it is sent again
+                std::memcpy(line_.data(), text.data(), text.size());
+                lineTimesHeld_ = 0;
+            }
             std::copy(kOutputLineEnd.begin(), kOutputLineEnd.end(), line_.begin() + length);
             lineLength_ = text.size();
             textWritten_ = true;

@@ -38,6 +38,18 @@ public:
         againLength_ = lineLength_;  // the output column is 1 again after it, as it was before
         send(std::string_view(line_.data(), lineLength_ + kOutputLineEnd.size()));
     }
+    // The text and a line end `times` over, as that many calls of writeText
+    // and endLine would send them, when the text begins the line sent last
+    // again and no write is held like a frame: then the line goes out `times`
+    // over, as few copies as the buffer allows, and the answer is true.
+    // Otherwise nothing is sent, and the answer is false.
+    bool sendLineAgain(std::string_view text, std::uint64_t times, const FramePacer& pacer) {
+        if (text.size() != againLength_ || pacer.holdsUnshownWrites() ||
+            !platform::bytes::sameBytes(line_.data(), text.data(), text.size()))
+            return false;
+        sendLineTimes(times);
+        return true;
+    }
     // The bytes as they are: the reports of the ending.
     void writeTeletype(std::string_view text) {
         sendPending();
@@ -60,6 +72,8 @@ private:
     }
     void writeBytes(std::string_view text);
     void endLineAfterWrites();
+    // Pre: the line may begin again (againLength_ is its length).
+    void sendLineTimes(std::uint64_t times);
 
     platform::StandardStreams& streams_;  // held, so a text costs no look-up
     int outputColumn_ = 1;                // for the new-row test
@@ -76,6 +90,10 @@ private:
     // whether a text starts that line again.
     std::size_t againLength_ = kNoLine;
     bool pending_ = false;  // the line's text, written again and held back for its line end
+    // The line over and over, for sendLineTimes, and how many copies of the
+    // line as it stands it holds; kept, so a run allocates nothing.
+    std::string lineTimes_;
+    std::size_t lineTimesHeld_ = 0;
 };
 
 }  // namespace tallyvox::screen

@@ -74,6 +74,21 @@ public:
         if (writesOnScreen_) return screenOutput_.endLine(screen_, pacer_);
         streamOutput_.endLine();
     }
+    // `times` over: the cursor to (row, column), the text, a line end, as that
+    // many calls would do them. A line that stands already where it is written
+    // again goes to the screen's pacer as work without change, or to a
+    // redirected standard output as the same line `times` over, at once.
+    void writeLineTimes(int row, int column, std::string_view text, std::uint64_t times,
+                        std::source_location site = std::source_location::current()) {
+        for (; times > 0; --times) {
+            moveCursor(row, column, site);
+            if (writesOnScreen_ ? screenOutput_.writeLineAgain(text, times, screen_, pacer_)
+                                : streamOutput_.sendLineAgain(text, times, pacer_))
+                return;
+            writeText(text);
+            endLine();
+        }
+    }
     static std::string charText(int code, std::source_location site = std::source_location::current());
     static std::string blankText(int count, std::source_location site = std::source_location::current());
 

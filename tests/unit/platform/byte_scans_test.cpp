@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -159,6 +160,41 @@ TEST(ByteScans, EveryMarkingAgreesWithThePlainOneAtEveryAlignment) {
                 ASSERT_EQ(got, expected) << way.name << ", alignment " << alignment << ", chunks " << firstChunk;
             }
         }
+    }
+}
+
+// The count of the stops in a run, at every length and alignment, whatever
+// the room after it; and the bits of a word counted the plain way.
+TEST(ByteScans, CountsAgreeWithAPlainLoopAtEveryLengthAndAlignment) {
+    std::mt19937 random(2028);
+    Buffer buffer;
+    for (const unsigned stopOneIn : {0u, 97u, 13u, 3u, 1u}) {
+        for (std::size_t alignment = 0; alignment < kAlignments; ++alignment) {
+            for (std::size_t count = 0; count <= kLongest; ++count) {
+                fill(buffer, random, stopOneIn);
+                const std::uint8_t* run = buffer.runAt(alignment);
+                const auto plain = std::size_t(std::count_if(run, run + count, [](std::uint8_t b) { return Stops::holds(b); }));
+                for (const std::size_t room : {count, count + 1, count + 15, count + kMargin})
+                    ASSERT_EQ(countOfInRoom(Stops{}, run, count, room), plain)
+                        << alignment << " " << count << " room " << room;
+            }
+        }
+    }
+    // Runs long enough that the lanes' counts must be added up on the way, every byte a stop or none.
+    std::vector<std::uint8_t> longRun(9000);
+    for (const std::size_t count : {std::size_t{255 * 16 - 1}, std::size_t{255 * 16}, std::size_t{255 * 16 + 1},
+                                    std::size_t{255 * 64 / 2 + 17}, longRun.size()})
+        for (const std::uint8_t byte : {std::uint8_t{','}, std::uint8_t{'a'}, std::uint8_t{13}}) {
+            std::fill(longRun.begin(), longRun.end(), byte);
+            const std::size_t expected = Stops::holds(byte) ? std::min(count, longRun.size()) : 0;
+            ASSERT_EQ(countOfInRoom(Stops{}, longRun.data(), std::min(count, longRun.size()), longRun.size()), expected)
+                << count << " of " << int(byte);
+        }
+    for (int round = 0; round < 10000; ++round) {
+        const std::uint64_t word = std::uint64_t(random()) << 32 | random();
+        const std::uint64_t sparse = word & (std::uint64_t(random()) << 32 | random()) & std::uint64_t(random());
+        for (const std::uint64_t bits : {word, sparse, ~word, std::uint64_t{0}, ~std::uint64_t{0}})
+            ASSERT_EQ(bitsSet(bits), std::size_t(std::popcount(bits))) << bits;
     }
 }
 
