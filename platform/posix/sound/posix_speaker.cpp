@@ -117,7 +117,8 @@ PosixSpeaker::PosixSpeaker(AudioOutputOpener openOutput, std::chrono::millisecon
     try {
         givingUp_ = startSignalFreeThread([shared = shared_] {
             std::unique_lock held(shared->mutex);
-            shared->openingEnded.wait_until(held, steadyTimePointAt(shared->openByNs), [&] { return shared->openerDone; });
+            shared->openingEnded.wait_until(held, steadyTimePointAt(shared->openByNs),
+                                            [&] { return shared->openerDone; });
             shared->giveUpOpening();
         });
     } catch (const std::system_error&) {
