@@ -10,11 +10,6 @@ namespace {
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 constexpr std::int64_t kNsPerPeriodNumerator = std::int64_t(kTimerPeriodDivisor) * kNsPerSecond;
 
-// steady_clock is the clock of the deadlines and the stamps.
-std::chrono::steady_clock::time_point toTimePoint(std::int64_t monotonicNs) {
-    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(monotonicNs));
-}
-
 // What the system sets while a run of ticks lasts, set back as it ends.
 class TickingRun {
 public:
@@ -90,7 +85,7 @@ void TickingToneTimer::run() {
         // earlier ticks: a late tick is followed at once by the ticks it held up.
         for (std::int64_t tick = 1; !ended(); ++tick) {
             const std::int64_t dueNs = startedNs_ + tickOffsetNs(tick);
-            wake_.wait_until(held, toTimePoint(dueNs), ended);
+            wake_.wait_until(held, system_.steadyTimePointAt(dueNs), ended);
             if (ended()) break;
             bool more = false;
             {

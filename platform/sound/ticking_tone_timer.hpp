@@ -5,6 +5,7 @@
 // made, what it sets while ticking) come in as TimerSystemParts.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -20,9 +21,11 @@ namespace tallyvox::platform::sound {
 std::int64_t tickOffsetNs(std::int64_t tick);
 
 struct TimerSystemParts {
-    // The monotonic clock in nanoseconds; std::chrono::steady_clock must run on it,
-    // since the deadlines are waited for on that clock.
+    // The platform's one reader of the monotonic clock, in nanoseconds.
     std::int64_t (*nowNs)() = nullptr;
+    // A moment of that clock as the steady_clock time point the deadlines are
+    // waited for at (the platform says why the two clocks agree).
+    std::chrono::steady_clock::time_point (*steadyTimePointAt)(std::int64_t monotonicNs) = nullptr;
     // Starts the timer's thread.
     std::thread (*startThread)(std::function<void()> body) = nullptr;
     // Optional: called on the timer thread as a run of ticks begins; when it

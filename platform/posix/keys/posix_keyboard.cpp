@@ -76,8 +76,7 @@ std::optional<PcKey> PosixKeyboard::quitKey() const {
 std::int64_t PosixKeyboard::escDeadlineMs() const {
     // The start of an answer of the terminal's is given its whole bound to end;
     // a lone Esc typed then waits that long before it is the Esc key.
-    const auto began = std::chrono::steady_clock::time_point(std::chrono::milliseconds(pendingSinceMs_));
-    if (decoder_.waitsOnPossibleAnswer() && terminal_.answerMayBeginAt(began))
+    if (decoder_.waitsOnPossibleAnswer() && terminal_.answerMayBeginAtMs(pendingSinceMs_))
         return std::max(pendingSinceMs_ + PosixTerminal::kAnswerAssembly.count(), lastByteMs_ + kLoneEscTimeoutMs);
     return lastByteMs_ + kLoneEscTimeoutMs;
 }

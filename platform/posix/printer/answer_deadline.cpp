@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/posix/process/monotonic_clock.hpp"
 #include "platform/posix/process/signal_free_thread.hpp"
 
 namespace tallyvox::platform::posix {
 
-AnswerDeadline::AnswerDeadline(std::chrono::milliseconds bound) : deadline_(std::chrono::steady_clock::now() + bound) {
+AnswerDeadline::AnswerDeadline(std::chrono::milliseconds bound)
+    : deadlineNs_(monotonicNowNs() + std::chrono::nanoseconds(bound).count()) {
     try {
         watcher_ = startSignalFreeThread([this] { watchUntilDeadline(); });
     } catch (const std::system_error&) {
@@ -38,8 +40,8 @@ void AnswerDeadline::watch(int socketFd) {
 }
 
 std::chrono::milliseconds AnswerDeadline::remaining() const {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::nanoseconds(deadlineNs_ - monotonicNowNs()));
     return std::max(left, std::chrono::milliseconds(1));
 }
 
@@ -50,7 +52,7 @@ bool AnswerDeadline::passed() const {
 
 void AnswerDeadline::watchUntilDeadline() {
     std::unique_lock lock(mutex_);
-    if (ended_.wait_until(lock, deadline_, [this] { return ending_; })) return;
+    if (ended_.wait_until(lock, steadyTimePointAt(deadlineNs_), [this] { return ending_; })) return;
     passed_ = true;
     // Both ways: a read waiting for the answer sees its end, a write its failure.
     if (watched_ >= 0) ::shutdown(watched_, SHUT_RDWR);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -32,7 +33,7 @@ public:
 private:
     void watchUntilDeadline();
 
-    const std::chrono::steady_clock::time_point deadline_;
+    const std::int64_t deadlineNs_;  // on the monotonic clock (process/monotonic_clock.hpp)
     mutable std::mutex mutex_;
     std::condition_variable ended_;
     bool ending_ = false;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/posix/process/monotonic_clock.hpp"
 #include "platform/posix/process/posix_signals.hpp"
 #include "platform/posix/printer/printer_faults.hpp"
 
@@ -58,7 +59,7 @@ PrinterStatus DevicePrinter::open(std::string_view) {
 
 PrinterStatus DevicePrinter::writeByte(std::uint8_t byte) {
     if (fd_ < 0) return PrinterStatus::NoDevice;
-    const auto deadline = std::chrono::steady_clock::now() + takeBound_;
+    const std::int64_t deadlineNs = monotonicNowNs() + std::chrono::nanoseconds(takeBound_).count();
     for (;;) {
         const ssize_t sent = ::write(fd_, &byte, 1);
         if (sent == 1) return PrinterStatus::Ok;
@@ -66,7 +67,8 @@ PrinterStatus DevicePrinter::writeByte(std::uint8_t byte) {
         if (sent == 0) return PrinterStatus::Other;
         const int error = errno;
         if (error != EAGAIN) return printerFaultOf(error, hasStatus_ ? control_.readStatus(fd_) : std::nullopt);
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(std::chrono::nanoseconds(deadlineNs - monotonicNowNs()));
         if (left.count() <= 0) {
             dropUnsentBytes();
             return PrinterStatus::NotReady;

@@ -1,6 +1,5 @@
 #include "platform/posix/process/posix_clock.hpp"
 
-#include <cerrno>
 #include <ctime>
 
 #include "platform/posix/process/monotonic_clock.hpp"
@@ -18,10 +17,6 @@ LocalTime PosixClock::localTime() {
 
 std::int64_t PosixClock::monotonicNs() { return monotonicNowNs(); }
 
-void PosixClock::sleepUntilNs(std::int64_t deadlineNs) {
-    timespec deadline{time_t(deadlineNs / 1'000'000'000), long(deadlineNs % 1'000'000'000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    }
-}
+void PosixClock::sleepUntilNs(std::int64_t deadlineNs) { sleepUntilMonotonicNs(deadlineNs); }
 
 }  // namespace tallyvox::platform::posix

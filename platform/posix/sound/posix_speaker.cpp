@@ -4,6 +4,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/posix/process/monotonic_clock.hpp"
 #include "platform/posix/process/signal_free_thread.hpp"
 #include "platform/posix/sound/bounded_close.hpp"
 #include "platform/posix/sound/quiet_standard_error.hpp"
@@ -20,11 +21,6 @@ constexpr std::int64_t kDeviceBufferNs = 20'000'000;
 
 std::int64_t toNs(std::chrono::milliseconds duration) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
-}
-
-std::chrono::steady_clock::time_point toTimePoint(std::int64_t monotonicNs) {
-    // steady_clock is CLOCK_MONOTONIC on Linux.
-    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(monotonicNs));
 }
 
 // The environment is read by the opening thread: it is changed before that starts.
@@ -121,7 +117,8 @@ PosixSpeaker::PosixSpeaker(AudioOutputOpener openOutput, std::chrono::millisecon
     try {
         givingUp_ = startSignalFreeThread([shared = shared_] {
             std::unique_lock held(shared->mutex);
-            shared->openingEnded.wait_until(held, toTimePoint(shared->openByNs), [&] { return shared->openerDone; });
+            shared->openingEnded.wait_until(held, steadyTimePointAt(shared->openByNs),
+                                            [&] { return shared->openerDone; });
             shared->giveUpOpening();
         });
     } catch (const std::system_error&) {

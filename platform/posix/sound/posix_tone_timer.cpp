@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/posix/process/monotonic_clock.hpp"
 #include "platform/posix/process/signal_free_thread.hpp"
 #include "platform/posix/sound/tone_change_time.hpp"
 
@@ -14,8 +15,9 @@ std::thread startTimerThread(std::function<void()> body) { return startSignalFre
 
 }  // namespace
 
-// steady_clock is CLOCK_MONOTONIC, so the stamps and the deadlines share a clock.
+// The stamps and the deadlines are both on process/monotonic_clock.hpp's clock.
 PosixToneTimer::PosixToneTimer()
-    : TickingToneTimer(sound::TimerSystemParts{.nowNs = monotonicNowNs, .startThread = startTimerThread}) {}
+    : TickingToneTimer(sound::TimerSystemParts{
+          .nowNs = monotonicNowNs, .steadyTimePointAt = steadyTimePointAt, .startThread = startTimerThread}) {}
 
 }  // namespace tallyvox::platform::posix

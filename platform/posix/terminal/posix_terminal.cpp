@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/posix/process/monotonic_clock.hpp"
 #include "platform/posix/process/posix_signals.hpp"
 #include "platform/posix/terminal/terminal_questions.hpp"
 
@@ -25,6 +26,7 @@ std::string_view termName() { return environment("TERM"); }
 // has not begun by then is not awaited any more (the end of the run waits no
 // longer for it, and an Esc typed then is the Esc key again).
 constexpr std::chrono::milliseconds kAnswerBound{1000};
+constexpr std::int64_t kAnswerBoundNs = std::chrono::nanoseconds(kAnswerBound).count();
 
 }  // namespace
 
@@ -72,7 +74,7 @@ void PosixTerminal::ask(const std::string& questions) {
     write(questions);
     answered_ = false;
     ++statusReportsAwaited_;
-    askedAt_ = std::chrono::steady_clock::now();
+    askedAtNs_ = monotonicNowNs();
 }
 
 ColourDepth PosixTerminal::depthNow() const {
@@ -123,8 +125,8 @@ bool PosixTerminal::takeAnswers(const TerminalAnswers& answers) {
     return redraw;
 }
 
-bool PosixTerminal::answerMayBeginAt(std::chrono::steady_clock::time_point when) const {
-    return fd_ >= 0 && !answered_ && when <= askedAt_ + kAnswerBound;
+bool PosixTerminal::answerMayBeginAtMs(std::int64_t whenMs) const {
+    return fd_ >= 0 && !answered_ && whenMs * 1'000'000 <= askedAtNs_ + kAnswerBoundNs;
 }
 
 bool PosixTerminal::synchronizedOutput() const {
@@ -135,9 +137,8 @@ bool PosixTerminal::synchronizedOutput() const {
 bool PosixTerminal::awaitsAnswer() const { return fd_ >= 0 && !answered_; }
 
 int PosixTerminal::answerWaitLeftMs() const {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(askedAt_ + kAnswerBound -
-                                                                            std::chrono::steady_clock::now());
-    return left.count() > 0 ? int(left.count()) : 0;
+    const std::int64_t leftNs = askedAtNs_ + kAnswerBoundNs - monotonicNowNs();
+    return leftNs > 0 ? int(leftNs / 1'000'000) : 0;
 }
 
 PosixTerminal::~PosixTerminal() {

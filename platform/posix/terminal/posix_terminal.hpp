@@ -64,9 +64,10 @@ public:
     bool awaitsAnswer() const;
     // How much longer an answer is worth waiting for, from now.
     int answerWaitLeftMs() const;
-    // True when an answer that began at that moment is awaited: its bytes are
-    // then assembled (up to kAnswerAssemblyMs) before anything of them is a key.
-    bool answerMayBeginAt(std::chrono::steady_clock::time_point when) const;
+    // True when an answer that began at that moment (in ms of the monotonic
+    // clock, process/monotonic_clock.hpp) is awaited: its bytes are then
+    // assembled (up to kAnswerAssembly) before anything of them is a key.
+    bool answerMayBeginAtMs(std::int64_t whenMs) const;
     static constexpr std::chrono::milliseconds kAnswerAssembly{500};
     // The run is ending: no further question is sent.
     void stopAsking() { askingStopped_ = true; }
@@ -96,7 +97,7 @@ private:
     bool askingStopped_ = false;
     bool cursorShapesTaken_ = true;
     int statusReportsAwaited_ = 0;  // the DSR answers that end the rounds asked so far
-    std::chrono::steady_clock::time_point askedAt_;  // when the last round was asked
+    std::int64_t askedAtNs_ = 0;    // when the last round was asked, on the monotonic clock
     TerminalAnswers answers_;
     std::string restoreBytes_;       // the normal end
     std::string signalRestoreBytes_; // a signal: a frame may have been cut off in synchronized output

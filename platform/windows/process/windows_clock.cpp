@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <thread>
+
+#include "platform/windows/process/monotonic_clock.hpp"
 
 namespace tallyvox::platform::windows {
 
@@ -13,13 +14,10 @@ LocalTime WindowsClock::localTime() {
     return LocalTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds / 10};
 }
 
-std::int64_t WindowsClock::monotonicNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+std::int64_t WindowsClock::monotonicNs() { return monotonicNowNs(); }
 
 void WindowsClock::sleepUntilNs(std::int64_t deadlineNs) {
-    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadlineNs)));
+    std::this_thread::sleep_until(steadyTimePointAt(deadlineNs));
 }
 
 }  // namespace tallyvox::platform::windows

@@ -1,4 +1,4 @@
-// The system's local time, and a steady clock for pacing (the performance counter).
+// The system's local time, and the monotonic clock for pacing (process/monotonic_clock.hpp).
 #pragma once
 
 #include "platform/platform.hpp"

@@ -1,16 +1,14 @@
 // The moment a change of the speaker stands for: the deadline of the tone
-// timer's tick it is made in (platform/sound/tick_time.hpp), or now on
-// Windows' own monotonic clock outside a tick.
+// timer's tick it is made in (platform/sound/tick_time.hpp), or now on the
+// monotonic clock of process/monotonic_clock.hpp outside a tick.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/sound/tick_time.hpp"
+#include "platform/windows/process/monotonic_clock.hpp"
 
 namespace tallyvox::platform::windows {
-
-// The monotonic clock (the performance counter, through steady_clock), in nanoseconds.
-std::int64_t monotonicNowNs();
 
 using sound::TickTimeScope;
 

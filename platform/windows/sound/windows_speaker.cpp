@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/windows/process/monotonic_clock.hpp"
 #include "platform/windows/sound/square_wave.hpp"
 #include "platform/windows/sound/tone_change_time.hpp"
 
@@ -158,8 +159,7 @@ WindowsSpeaker::WindowsSpeaker()
 WindowsSpeaker::~WindowsSpeaker() {
     Shared& shared = *shared_;
     std::unique_lock held(shared.mutex);
-    const auto openBy = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(shared.openByNs));
-    shared.changed.wait_until(held, openBy, [&] { return shared.openingEnded; });
+    shared.changed.wait_until(held, steadyTimePointAt(shared.openByNs), [&] { return shared.openingEnded; });
     const bool running = shared.openingEnded && shared.state.load(std::memory_order_acquire) == AudioState::Running;
     held.unlock();
     if (!running) {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/windows/sound/tone_change_time.hpp"
+#include "platform/windows/process/monotonic_clock.hpp"
 
 namespace tallyvox::platform::windows {
 namespace {
@@ -24,6 +24,7 @@ void restoreTimerResolution() { ::timeEndPeriod(kTimerResolutionMs); }
 
 WindowsToneTimer::WindowsToneTimer()
     : TickingToneTimer(sound::TimerSystemParts{.nowNs = monotonicNowNs,
+                                               .steadyTimePointAt = steadyTimePointAt,
                                                .startThread = startTimerThread,
                                                .beginTicking = raiseTimerResolution,
                                                .endTicking = restoreTimerResolution}) {}

@@ -1,7 +1,8 @@
 // The tone timer on Windows: the ticking timer both platforms run
-// (platform/sound/ticking_tone_timer.hpp) on steady_clock. The system timer's
-// resolution is raised to 1 ms while it ticks, so a wait for a deadline ends
-// within a millisecond of it rather than a 15.6 ms scheduler tick later.
+// (platform/sound/ticking_tone_timer.hpp) on the clock of
+// process/monotonic_clock.hpp. The system timer's resolution is raised to
+// 1 ms while it ticks, so a wait for a deadline ends within a millisecond of
+// it rather than a 15.6 ms scheduler tick later.
 #pragma once
 
 #include "platform/sound/ticking_tone_timer.hpp"

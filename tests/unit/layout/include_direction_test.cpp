@@ -48,7 +48,8 @@ const std::map<std::string, std::set<std::string>>& mayInclude() {
         {"platform/windows/process", {"platform/windows/process", "platform"}},
         {"platform/windows/console", {"platform/windows/console", "platform/windows/process", "platform"}},
         {"platform/windows/keys", {"platform/windows/keys", "platform/windows/console", "platform"}},
-        {"platform/windows/sound", {"platform/windows/sound", "platform/sound", "platform"}},
+        {"platform/windows/sound",
+         {"platform/windows/sound", "platform/windows/process", "platform/sound", "platform"}},
         {"platform/windows/printer", {"platform/windows/printer", "platform"}},
     };
     return rules;
