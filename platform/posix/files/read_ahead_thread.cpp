@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <system_error>
 
+#include "platform/posix/process/monotonic_clock.hpp"
 #include "platform/posix/process/signal_free_thread.hpp"
 
 namespace tallyvox::platform::posix {
@@ -17,7 +17,7 @@ namespace {
 // sleeps: about the time the system takes to copy a piece. A caller that
 // keeps up with the threads would otherwise sleep and be woken for most
 // pieces, and waking it costs the threads more than the wait costs the caller.
-constexpr auto kWaitBeforeSleeping = std::chrono::microseconds(50);
+constexpr std::int64_t kWaitBeforeSleepingNs = 50'000;
 
 // How many buffers are let free before the threads that found none are woken.
 constexpr std::size_t kFreeBeforeWaking = 3;
@@ -82,8 +82,8 @@ ReadAheadThread::Piece ReadAheadThread::next() {
     if (!ready()) {
         pieceReady_.store(false, std::memory_order_relaxed);
         lock.unlock();
-        const auto until = std::chrono::steady_clock::now() + kWaitBeforeSleeping;
-        while (!pieceReady_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+        const std::int64_t untilNs = monotonicNowNs() + kWaitBeforeSleepingNs;
+        while (!pieceReady_.load(std::memory_order_acquire) && monotonicNowNs() < untilNs)
             for (int i = 0; i < 16; ++i) pauseAMoment();
         lock.lock();
     }
