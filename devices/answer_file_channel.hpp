@@ -63,6 +63,16 @@ public:
         }
         return readItemOfChannel(number, site);
     }
+    // The next item as readItemView gives it, where it lies whole in the
+    // window and needs no read to tell: true then, with the item consumed.
+    // Else false, with nothing consumed, for readItemView. Reads nothing, so
+    // it cannot fail, and what the last view showed stays where it was.
+    [[gnu::always_inline]] bool readItemViewInWindow(int number, std::string_view& item) {
+        AnswerFile* channel = bufferedFile(number);
+        if (channel == nullptr || channel->isDevice()) return false;
+        CharacterReader reader(*channel, files_, keyboard_);
+        return takeItemInWindow(reader, item);
+    }
     // From now on the items of the open number may be passed over unread up to
     // those whose values may begin with the prefix (see passOverItemsAhead). Only a disk file's items are passed
     // over; a device's and the keyboard's are read one by one.
