@@ -12,6 +12,7 @@
 #include "devices/answer_file.hpp"
 #include "devices/item_passing.hpp"
 #include "devices/item_reader.hpp"
+#include "devices/window_pass.hpp"
 #include "failures/call_site.hpp"
 #include "platform/platform.hpp"
 
@@ -85,9 +86,18 @@ public:
     // Nothing is passed before passOverItems, nor on a device or the keyboard.
     void passOverItemsAhead(int number, std::source_location site = std::source_location::current()) {
         if (number < kFirstChannelNumber || number > kLastChannelNumber) return;
-        if (AnswerFile* channel = channels_[std::size_t(number)].get();
-            channel != nullptr && channel->passesOverItems())
-            passOver(*channel, site);
+        AnswerFile* channel = channels_[std::size_t(number)].get();
+        // Once the end was met, nothing is passed: the last bytes are for the reader.
+        if (channel == nullptr || !channel->passesOverItems() || !channel->hasData()) return;
+        // Almost always the pass stops in the window's bytes: done here, with
+        // no call. Else the whole pass, which begins with the same one again.
+        const WindowPass pass =
+            passOverWindow(channel->passStops(), channel->window(), channel->position(), channel->reach());
+        if (pass.stopped) [[likely]] {
+            channel->moveTo(pass.position);
+            return;
+        }
+        passOver(*channel, site);
     }
     // The same pass over the window alone, counting the items passed over, for
     // a reader that notes each of them (item_passing.hpp). Reads no block, so
