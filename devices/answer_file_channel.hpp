@@ -12,6 +12,7 @@
 #include "devices/answer_file.hpp"
 #include "devices/item_passing.hpp"
 #include "devices/item_reader.hpp"
+#include "devices/window_pass.hpp"
 #include "failures/call_site.hpp"
 #include "platform/platform.hpp"
 
@@ -63,6 +64,16 @@ public:
         }
         return readItemOfChannel(number, site);
     }
+    // The next item as readItemView gives it, where it lies whole in the
+    // window and needs no read to tell: true then, with the item consumed.
+    // Else false, with nothing consumed, for readItemView. Reads nothing, so
+    // it cannot fail, and what the last view showed stays where it was.
+    [[gnu::always_inline]] bool readItemViewInWindow(int number, std::string_view& item) {
+        AnswerFile* channel = bufferedFile(number);
+        if (channel == nullptr || channel->isDevice()) return false;
+        CharacterReader reader(*channel, files_, keyboard_);
+        return takeItemInWindow(reader, item);
+    }
     // From now on the items of the open number may be passed over unread up to
     // those whose values may begin with the prefix (see passOverItemsAhead). Only a disk file's items are passed
     // over; a device's and the keyboard's are read one by one.
@@ -75,9 +86,18 @@ public:
     // Nothing is passed before passOverItems, nor on a device or the keyboard.
     void passOverItemsAhead(int number, std::source_location site = std::source_location::current()) {
         if (number < kFirstChannelNumber || number > kLastChannelNumber) return;
-        if (AnswerFile* channel = channels_[std::size_t(number)].get();
-            channel != nullptr && channel->passesOverItems())
-            passOver(*channel, site);
+        AnswerFile* channel = channels_[std::size_t(number)].get();
+        // Once the end was met, nothing is passed: the last bytes are for the reader.
+        if (channel == nullptr || !channel->passesOverItems() || !channel->hasData()) return;
+        // Almost always the pass stops in the window's bytes: done here, with
+        // no call. Else the whole pass, which begins with the same one again.
+        const WindowPass pass =
+            passOverWindow(channel->passStops(), channel->window(), channel->position(), channel->reach());
+        if (pass.stopped) [[likely]] {
+            channel->moveTo(pass.position);
+            return;
+        }
+        passOver(*channel, site);
     }
     // The same pass over the window alone, counting the items passed over, for
     // a reader that notes each of them (item_passing.hpp). Reads no block, so

@@ -82,6 +82,19 @@ template <class NextStop>
         }
     }
 }
+// The same where the item lies whole in the window already, the common case
+// once more: false, with nothing consumed and nothing read, where it needs
+// the next block to tell (or the other rules), and the caller reads it so.
+[[gnu::always_inline]] inline bool takeItemInWindow(CharacterReader& reader, std::string_view& item) {
+    AnswerFile& file = reader.file();
+    const std::uint8_t* window = file.window();
+    UnquotedItemScan scan(file.position());
+    const auto nextStop = [&file](std::size_t from, std::size_t limit) { return file.nextLineStop(from, limit); };
+    if (scan.scanWith(nextStop, window, file.reach(), false) != UnquotedItemScan::Answer::Item) return false;
+    item = std::string_view(reinterpret_cast<const char*>(window) + scan.first(), scan.last() - scan.first());
+    file.moveTo(scan.next());
+    return true;
+}
 [[gnu::always_inline]] inline bool takeItemInPlace(CharacterReader& reader, std::string_view& item) {
     const AnswerFile& file = reader.file();
     return takeItemInPlaceWith(reader, item,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -42,12 +44,16 @@ public:
     bool admits(std::string_view dateText) const {
         if (dateText.size() < 8) [[unlikely]]
             return admitsShortText(dateText);
-        // Whole pieces, as almost every date line has them: a key of six.
-        const auto byte = [dateText](std::size_t at, int shift) {
-            return std::uint64_t(static_cast<unsigned char>(dateText[at])) << shift;
-        };
-        const std::uint64_t order =
-            byte(6, 56) | byte(7, 48) | byte(0, 40) | byte(1, 32) | byte(3, 24) | byte(4, 16) | 6;
+        // Whole pieces, as almost every date line has them: a key of six,
+        // its bytes moved into place from the text's first eight taken as
+        // one number, first byte highest (cheaper than six loads and shifts,
+        // and this runs for every entry).
+        std::uint64_t text = 0;
+        std::memcpy(&text, dateText.data(), sizeof text);
+        if constexpr (std::endian::native == std::endian::little) text = __builtin_bswap64(text);
+        // Characters 7-8 to the top, 1-2 below them, 4-5 below those, the length last.
+        const std::uint64_t order = (text << 48) | ((text >> 16) & 0x0000'ffff'0000'0000) |
+                                    ((text >> 8) & 0x0000'0000'ffff'0000) | 6;
         return admitsKey({order, centuryOfYear(dateText[6], dateText[7])});
     }
 

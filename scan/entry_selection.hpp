@@ -37,9 +37,9 @@ enum class ItemPassing {
 // Reads the open channel to its end and hands every entry dated on or after
 // scanKey to takeEntry(fromLine, dateLine) in file order: the same entries and
 // failure at the same point whichever the passing. noteItem() runs after each
-// item read at the top of the loop (not an entry's date line), notePassed(n)
-// after n items passed over. fromLine keeps the from line; the views stay valid
-// until the next read. A failure leaves by FatalError, marked with its read.
+// item read at the top of the loop (not an entry's date line), notePassed(n) after n items passed
+// over. fromLine holds the from line when takeEntry runs; the views stay valid until the next
+// read. A failure leaves by FatalError, marked with its read.
 template <class NoteItem, class NotePassed, class TakeEntry>
 void selectEntries(devices::AnswerFileChannel& channel, int number, const DateKey& scanKey, std::string& fromLine,
                    ItemPassing passing, NoteItem&& noteItem, NotePassed&& notePassed, TakeEntry&& takeEntry) {
@@ -52,10 +52,20 @@ void selectEntries(devices::AnswerFileChannel& channel, int number, const DateKe
         const std::string_view candidate = channel.readItemView(number);
         noteItem();
         if (!beginsWithFrom(candidate)) continue;
-        devices::keepItem(candidate, fromLine);  // the next read may move what the view shows
+        const std::source_location keepSite = std::source_location::current();  // of a failed copy of the from line
         // The date line is read without an end test: a From: item last in the file fails here.
-        const std::string_view dateLine = channel.readItemView(number);
+        const std::source_location dateSite = std::source_location::current();
+        // Most date lines lie whole in the window: read so, nothing moves what
+        // the candidate shows, and it is copied only for an entry taken. Else
+        // it is copied first, as the read may move it.
+        std::string_view dateLine;
+        const bool inWindow = channel.readItemViewInWindow(number, dateLine);
+        if (!inWindow) {
+            devices::keepItem(candidate, fromLine, keepSite);
+            dateLine = channel.readItemView(number, dateSite);
+        }
         if (!scanFrom.admits(dateLine)) continue;
+        if (inWindow) devices::keepItem(candidate, fromLine, keepSite);
         takeEntry(std::string_view(fromLine), dateLine);
     }
 }
