@@ -6,6 +6,13 @@
 // interleaved with its yardstick's, so a drift of the shared machine touches
 // both alike; the figures are medians. Files of 1 GiB, and of 4 GiB for the
 // report where the disk has room.
+//
+// The form on the screen runs in an 80x25 pseudo-terminal read by libvterm,
+// which answers the program's questions as a terminal does. Its rows:
+//   form/pty_screen/KIND/SIZE       the whole run, start tones and entry tones included;
+//   form/pty_screen_scan/KIND/SIZE  the scan as a person sees it: from the first frame
+//                                   showing the searching text to the first showing the
+//                                   count line, against the same grep runs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <pty.h>
