@@ -12,7 +12,6 @@
 #include <chrono>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "tests/support/loopback_listener.hpp"
@@ -25,16 +24,15 @@ public:
     explicit DrippingServer(std::chrono::milliseconds interval,
                             std::chrono::seconds runBound = std::chrono::seconds(60))
         : interval_(interval), runBound_(runBound) {
-        if (listener_.listening()) thread_ = std::thread([this] { serve(); });
+        listener_.startServing([this] { serve(); });
     }
     ~DrippingServer() {
-        stopping_ = true;
-        if (thread_.joinable()) thread_.join();
+        listener_.stop();
     }
     DrippingServer(const DrippingServer&) = delete;
     DrippingServer& operator=(const DrippingServer&) = delete;
 
-    bool ready() const { return listener_.listening(); }
+    bool ready() const { return listener_.ready(); }
     std::string address() const { return listener_.address(); }
     // Connections taken so far.
     int connections() const { return connections_; }
@@ -51,7 +49,7 @@ private:
         std::vector<Client> clients;
         const auto end = std::chrono::steady_clock::now() + runBound_;
         auto nextByte = std::chrono::steady_clock::now() + interval_;
-        while (!stopping_ && std::chrono::steady_clock::now() < end) {
+        while (!listener_.stopping() && std::chrono::steady_clock::now() < end) {
             pollfd listening{listener_.fd(), POLLIN, 0};
             if (::poll(&listening, 1, 10) > 0) {
                 const int client = ::accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -78,10 +76,8 @@ private:
 
     std::chrono::milliseconds interval_;
     std::chrono::seconds runBound_;
-    LoopbackListener listener_;
-    std::atomic<bool> stopping_{false};
+    ServedListener listener_;
     std::atomic<int> connections_{0};
-    std::thread thread_;
 };
 
 }  // namespace tallyvox::testing

@@ -16,7 +16,6 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/loopback_listener.hpp"
@@ -44,16 +43,15 @@ public:
 
     FaultyProxy(int serverPort, Fault fault, std::size_t afterBytes)
         : serverPort_(serverPort), fault_(fault), afterBytes_(afterBytes) {
-        if (listener_.listening()) thread_ = std::thread([this] { serve(); });
+        listener_.startServing([this] { serve(); });
     }
     ~FaultyProxy() {
-        stopping_ = true;
-        if (thread_.joinable()) thread_.join();
+        listener_.stop();
     }
     FaultyProxy(const FaultyProxy&) = delete;
     FaultyProxy& operator=(const FaultyProxy&) = delete;
 
-    bool ready() const { return listener_.listening(); }
+    bool ready() const { return listener_.ready(); }
     std::string address() const { return listener_.address(); }
     // Connections that met their fault so far.
     int faulted() const { return faulted_; }
@@ -155,7 +153,7 @@ private:
     }
 
     void serve() {
-        while (!stopping_) {
+        while (!listener_.stopping()) {
             std::vector<pollfd> watched{{listener_.fd(), POLLIN, 0}};
             const auto now = std::chrono::steady_clock::now();
             for (const auto& pair : pairs_) {
@@ -193,11 +191,9 @@ private:
     int serverPort_;
     Fault fault_;
     std::size_t afterBytes_;
-    LoopbackListener listener_;
-    std::atomic<bool> stopping_{false};
+    ServedListener listener_;
     std::atomic<int> faulted_{0};
     std::vector<std::unique_ptr<Pair>> pairs_;
-    std::thread thread_;
 };
 
 }  // namespace tallyvox::testing

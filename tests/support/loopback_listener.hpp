@@ -8,7 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <utility>
 
 namespace tallyvox::testing {
 
@@ -39,6 +42,37 @@ public:
 private:
     int fd_ = -1;
     int port_ = 0;
+};
+
+// A listener and the one thread that serves it, for the test's small servers:
+// the thread starts once the listener listens, and is told to stop (it looks
+// at stopping() between its polls) and waited for.
+class ServedListener {
+public:
+    ServedListener() = default;
+    ~ServedListener() { stop(); }
+    ServedListener(const ServedListener&) = delete;
+    ServedListener& operator=(const ServedListener&) = delete;
+
+    template <typename Serve>
+    void startServing(Serve&& serve) {
+        if (listener_.listening()) thread_ = std::thread(std::forward<Serve>(serve));
+    }
+    // The owner calls it first in its own destructor: the thread reads the owner's members.
+    void stop() {
+        stopping_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    bool stopping() const { return stopping_; }
+
+    bool ready() const { return listener_.listening(); }
+    int fd() const { return listener_.fd(); }
+    std::string address() const { return listener_.address(); }
+
+private:
+    LoopbackListener listener_;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
 };
 
 }  // namespace tallyvox::testing

@@ -5,10 +5,9 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
+
+#include "platform/posix/printer/watch_thread.hpp"
 
 namespace tallyvox::platform::posix {
 
@@ -34,12 +33,9 @@ private:
     void watchUntilDeadline();
 
     const std::int64_t deadlineNs_;  // on the monotonic clock (process/monotonic_clock.hpp)
-    mutable std::mutex mutex_;
-    std::condition_variable ended_;
-    bool ending_ = false;
-    bool passed_ = false;
+    bool passed_ = false;            // under the watcher's lock, as is watched_
     int watched_ = -1;
-    std::thread watcher_;
+    WatchThread watcher_;
 };
 
 }  // namespace tallyvox::platform::posix

@@ -1,14 +1,13 @@
 #include "platform/posix/printer/cups_job_watch.hpp"
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
+#include <mutex>
 #include <system_error>
 
 #include "platform/posix/printer/answer_deadline.hpp"
-#include "platform/posix/process/signal_free_thread.hpp"
 
 namespace tallyvox::platform::posix {
 namespace {
@@ -45,27 +44,20 @@ CupsJobState askCupsJobState(const CupsFunctions& cups, http_t* connection, cons
 CupsJobWatch::CupsJobWatch(const CupsFunctions& cups, WatchedJob job, int documentFd,
                            std::chrono::milliseconds interval)
     : cups_(cups), job_(std::move(job)), interval_(interval) {
-    documentFd_ = documentFd >= 0 ? ::fcntl(documentFd, F_DUPFD_CLOEXEC, 0) : -1;
-    try {
-        thread_ = startSignalFreeThread([this] { watch(); });
-    } catch (const std::system_error&) {
-        // No thread to be had: the job is not watched, and the stream's own end tells.
-    }
+    documentFd_ = duplicateToShutDown(documentFd);
+    // Without a thread the job is not watched, and the stream's own end tells.
+    watcher_.start([this] { watch(); });
 }
 
 CupsJobWatch::~CupsJobWatch() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
+    watcher_.stop([this] {
         if (askingFd_ >= 0) ::shutdown(askingFd_, SHUT_RDWR);
-    }
-    ending_.notify_one();
-    if (thread_.joinable()) thread_.join();
+    });
     if (documentFd_ >= 0) ::close(documentFd_);
 }
 
 bool CupsJobWatch::jobStopped() const {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(watcher_.mutex());
     return stopped_;
 }
 
@@ -73,8 +65,8 @@ void CupsJobWatch::watch() {
     cups_.cupsSetPasswordCB2(noPassword, nullptr);
     for (;;) {
         {
-            std::unique_lock lock(mutex_);
-            if (ending_.wait_for(lock, interval_, [this] { return stopping_; })) return;
+            std::unique_lock lock(watcher_.mutex());
+            if (watcher_.waitForStop(lock, interval_)) return;
         }
         CupsJobState state;
         try {
@@ -83,7 +75,7 @@ void CupsJobWatch::watch() {
             continue;  // no thread for the question's bound: asked again later
         }
         if (!state.stopped()) continue;
-        const std::lock_guard lock(mutex_);
+        const std::lock_guard lock(watcher_.mutex());
         stopped_ = true;
         // Both ways: a write waiting on the document sees its failure, a read its end.
         if (documentFd_ >= 0) ::shutdown(documentFd_, SHUT_RDWR);
@@ -99,8 +91,8 @@ CupsJobState CupsJobWatch::askOnAFreshConnection() {
     const int fd = cups_.httpGetFd(connection);
     deadline.watch(fd);
     {
-        const std::lock_guard lock(mutex_);
-        if (stopping_) {
+        const std::lock_guard lock(watcher_.mutex());
+        if (watcher_.stopping()) {
             cups_.httpClose(connection);
             return {};
         }
@@ -109,7 +101,7 @@ CupsJobState CupsJobWatch::askOnAFreshConnection() {
     cups_.httpSetTimeout(connection, std::chrono::duration<double>(kQuestionBound).count(), nullptr, nullptr);
     const CupsJobState state = askCupsJobState(cups_, connection, job_);
     {
-        const std::lock_guard lock(mutex_);
+        const std::lock_guard lock(watcher_.mutex());
         askingFd_ = -1;
     }
     cups_.httpClose(connection);

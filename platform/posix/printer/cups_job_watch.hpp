@@ -6,12 +6,10 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/posix/printer/cups_functions.hpp"
+#include "platform/posix/printer/watch_thread.hpp"
 
 namespace tallyvox::platform::posix {
 
@@ -57,13 +55,10 @@ private:
     const CupsFunctions& cups_;
     const WatchedJob job_;
     const std::chrono::milliseconds interval_;
-    mutable std::mutex mutex_;
-    std::condition_variable ending_;
-    bool stopping_ = false;
-    bool stopped_ = false;
+    bool stopped_ = false;  // under the watcher's lock, as is askingFd_
     int documentFd_ = -1;
     int askingFd_ = -1;  // the connection of a question under way, -1 between them
-    std::thread thread_;
+    WatchThread watcher_;
 };
 
 }  // namespace tallyvox::platform::posix
