@@ -63,6 +63,17 @@ const AnswerFile* answerFileOf(Answers answers, std::size_t megabytes) {
     AnswerFile& file = files[{answers, megabytes}];
     file.path = directory / "ANSWERS.TXT";
     file.entries = tallyvox::bench::AnswerFileWriter(file.path, answers).writeEntries(megabytes * kBytesPerMb);
+    // The generator writes a few KiB a call, and the page cache keeps such a
+    // file in small pages, which every reader copies out at a third of the
+    // speed of a file read in from the disk (1 GiB: 130-190 ms for dd against
+    // 30 ms). Written out and dropped from the cache, the file comes back in
+    // as a file read from the disk does at the first read of runCase.
+    const int written = ::open(file.path.c_str(), O_RDONLY);
+    if (written >= 0) {
+        ::fdatasync(written);
+        ::posix_fadvise(written, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(written);
+    }
     return &file;
 }
 
@@ -263,9 +274,8 @@ void runCase(benchmark::State& state, const char* name, Case which, Answers answ
         }
         return 0;
     };
-    // A file the bench has just written reads slower than one that has sat in
-    // the page cache a while: each side reads it once unmeasured first, so
-    // both start from the same cache.
+    // Each side reads the file once unmeasured first, so both start from the
+    // same page cache, the file in it as it came from the disk.
     timeChild(readLoop, false, state);
     timeChild(grep, true, state);
     std::vector<double> own, scans, yardstick;
