@@ -6,20 +6,31 @@
 // interleaved with its yardstick's, so a drift of the shared machine touches
 // both alike; the figures are medians. Files of 1 GiB, and of 4 GiB for the
 // report where the disk has room.
+//
+// The form on the screen runs in an 80x25 pseudo-terminal read by libvterm,
+// which answers the program's questions as a terminal does. Its rows:
+//   form/pty_screen/KIND/SIZE       the whole run, start tones and entry tones included;
+//   form/pty_screen_scan/KIND/SIZE  the scan as a person sees it: from the first frame
+//                                   showing the searching text to the first showing the
+//                                   count line, against the same grep runs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vterm.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/answer_file_generator.hpp"
@@ -52,6 +63,17 @@ const AnswerFile* answerFileOf(Answers answers, std::size_t megabytes) {
     AnswerFile& file = files[{answers, megabytes}];
     file.path = directory / "ANSWERS.TXT";
     file.entries = tallyvox::bench::AnswerFileWriter(file.path, answers).writeEntries(megabytes * kBytesPerMb);
+    // The generator writes a few KiB a call, and the page cache keeps such a
+    // file in small pages, which every reader copies out at a third of the
+    // speed of a file read in from the disk (1 GiB: 130-190 ms for dd against
+    // 30 ms). Written out and dropped from the cache, the file comes back in
+    // as a file read from the disk does at the first read of runCase.
+    const int written = ::open(file.path.c_str(), O_RDONLY);
+    if (written >= 0) {
+        ::fdatasync(written);
+        ::posix_fadvise(written, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(written);
+    }
     return &file;
 }
 
@@ -89,15 +111,83 @@ double timeChild(const std::vector<std::string>& arguments, bool outputToPipe, b
     return seconds;
 }
 
+// What the program drew in an 80x25 pseudo-terminal, read as a terminal reads
+// it: libvterm draws every byte and writes its answers to the program's
+// questions (cursor position, device attributes, modes) back, as xterm or the
+// Linux console would within a millisecond. A pty that never answered would
+// make the program wait out its whole answer bound at the end of every run.
+class AnsweringScreen {
+public:
+    static constexpr int kRows = 25, kColumns = 80;
+    static constexpr int kStatusRow = 21;  // where the searching text and the count line stand
+
+    explicit AnsweringScreen(int master) : master_(master), vterm_(vterm_new(kRows, kColumns)) {
+        vterm_set_utf8(vterm_, 1);
+        screen_ = vterm_obtain_screen(vterm_);
+        vterm_screen_reset(screen_, 1);
+        vterm_output_set_callback(vterm_, &AnsweringScreen::answer, this);
+    }
+    ~AnsweringScreen() { vterm_free(vterm_); }
+    AnsweringScreen(const AnsweringScreen&) = delete;
+    AnsweringScreen& operator=(const AnsweringScreen&) = delete;
+
+    // Draws what one read of the master delivered; false once the program's side is closed.
+    bool drawNext() {
+        char bytes[65536];
+        const ssize_t got = ::read(master_, bytes, sizeof bytes);
+        if (got < 0 && errno == EINTR) return true;
+        if (got <= 0) return false;  // EIO: every holder of the terminal's side has closed it
+        vterm_input_write(vterm_, bytes, std::size_t(got));
+        return true;
+    }
+
+    bool statusRowHolds(std::string_view text) const {
+        char shown[4 * kColumns];
+        const VTermRect row{kStatusRow - 1, kStatusRow, 0, kColumns};
+        const std::size_t length = vterm_screen_get_text(screen_, shown, sizeof shown, row);
+        return std::string_view(shown, std::min(length, sizeof shown)).find(text) != std::string_view::npos;
+    }
+
+private:
+    static void answer(const char* bytes, std::size_t length, void* self) {
+        const int master = static_cast<AnsweringScreen*>(self)->master_;
+        while (length > 0) {
+            const ssize_t sent = ::write(master, bytes, length);
+            if (sent < 0 && errno == EINTR) continue;
+            if (sent <= 0) return;
+            bytes += sent;
+            length -= std::size_t(sent);
+        }
+    }
+
+    int master_;
+    VTerm* vterm_;
+    VTermScreen* screen_ = nullptr;
+};
+
+// The searching text and the count line's own words, as the program writes them.
+constexpr std::string_view kSearchingWord = "Searching";
+constexpr std::string_view kCountLineWords = " Users have answered since ";
+
+struct FormTimes {
+    double wholeSeconds = 0;
+    // On the screen: from the first frame showing the searching text to the
+    // first showing the count line, as they reach the terminal. Nothing when
+    // headless, or when the scan ended before a frame showed it (a small file
+    // is scanned within a 60th of a second, so the searching text never shows).
+    std::optional<double> scanSeconds;
+};
+
 // The form's scan as a user runs it, the three entries from standard input:
 // headless (no controlling terminal, standard output to /dev/null), or in an
 // 80x25 pseudo-terminal that also takes the standard output, so the searching
 // text goes to the screen.
-double timeForm(const AnswerFile& file, bool onScreen, benchmark::State& state) {
+FormTimes timeForm(const AnswerFile& file, bool onScreen, benchmark::State& state) {
     const auto entries = scratch / "entries";
     const auto start = Clock::now();
     int terminal = -1;
     pid_t child = -1;
+    FormTimes times;
     const auto becomeTheProgram = [&] {
         std::filesystem::current_path(file.path.parent_path());
         const int input = ::open(entries.c_str(), O_RDONLY);
@@ -120,20 +210,25 @@ double timeForm(const AnswerFile& file, bool onScreen, benchmark::State& state) 
         }
     } else {
         winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
+        size.ws_row = AnsweringScreen::kRows;
+        size.ws_col = AnsweringScreen::kColumns;
         child = ::forkpty(&terminal, nullptr, nullptr, &size);
         if (child == 0) becomeTheProgram();
-        char drawn[65536];
-        while (::read(terminal, drawn, sizeof drawn) > 0) {
+        AnsweringScreen screen(terminal);
+        std::optional<Clock::time_point> searching, counted;
+        while (screen.drawNext()) {
+            if (!searching && screen.statusRowHolds(kSearchingWord)) searching = Clock::now();
+            if (!counted && screen.statusRowHolds(kCountLineWords)) counted = Clock::now();
         }
+        if (searching && counted) times.scanSeconds = std::chrono::duration<double>(*counted - *searching).count();
+        if (!counted) state.SkipWithError("the screen never showed the count line");
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    const double seconds = secondsOf(start);
+    times.wholeSeconds = secondsOf(start);
     if (terminal >= 0) ::close(terminal);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the form's run did not end normally");
-    return seconds;
+    return times;
 }
 
 double median(std::vector<double> values) {
@@ -162,6 +257,7 @@ void runCase(benchmark::State& state, const char* name, Case which, Answers answ
     const bool againstGrep = which == Case::FormHeadless || which == Case::FormOnScreen;
     const std::vector<std::string> readLoop = {"dd", "if=" + file->path.string(), "bs=256K", "of=/dev/null"};
     const std::vector<std::string> grep = {"grep", "-c", "^From:", file->path.string()};
+    std::optional<double> scanSeconds;  // the last on-screen run's scan, beside its whole run
     const auto program = [&]() -> double {
         const std::string path = file->path.string();
         switch (which) {
@@ -169,15 +265,23 @@ void runCase(benchmark::State& state, const char* name, Case which, Answers answ
             case Case::ReportJson:  // every entry is dated 1989 to 1991
                 return timeChild({TALLYVOX_BINARY, "--format=json", "--since=01-01-70", path}, true, state);
             case Case::ReportCsv: return timeChild({TALLYVOX_BINARY, "--format=csv", "--since=01-01-70", path}, true, state);
-            case Case::FormHeadless: return timeForm(*file, false, state);
-            case Case::FormOnScreen: return timeForm(*file, true, state);
+            case Case::FormHeadless: return timeForm(*file, false, state).wholeSeconds;
+            case Case::FormOnScreen: {
+                const FormTimes times = timeForm(*file, true, state);
+                scanSeconds = times.scanSeconds;
+                return times.wholeSeconds;
+            }
         }
         return 0;
     };
-    timeChild(grep, true, state);  // the file in the page cache for everyone
-    std::vector<double> own, yardstick;
+    // Each side reads the file once unmeasured first, so both start from the
+    // same page cache, the file in it as it came from the disk.
+    timeChild(readLoop, false, state);
+    timeChild(grep, true, state);
+    std::vector<double> own, scans, yardstick;
     for (auto _ : state) {
         own.push_back(program());
+        if (scanSeconds) scans.push_back(*scanSeconds);
         yardstick.push_back(againstGrep ? timeChild(grep, true, state) : timeChild(readLoop, false, state));
         state.SetIterationTime(own.back());
     }
@@ -186,6 +290,16 @@ void runCase(benchmark::State& state, const char* name, Case which, Answers answ
     state.counters[againstGrep ? "grep_ms" : "read_loop_ms"] = row.yardstickMs;
     state.counters["ratio"] = row.ms / row.yardstickMs;
     table.push_back(row);
+    if (!scans.empty() && scans.size() == own.size()) {
+        // The scan on the screen apart from the start and entry tones before it
+        // and the ending after it, against the same grep runs.
+        std::string scanName = name;
+        scanName.replace(scanName.find("pty_screen"), std::strlen("pty_screen"), "pty_screen_scan");
+        const Row scanRow{scanName, median(scans) * 1e3, row.yardstickMs, "grep"};
+        state.counters["scan_ms"] = scanRow.ms;
+        state.counters["scan_ratio"] = scanRow.ms / scanRow.yardstickMs;
+        table.push_back(scanRow);
+    }
 }
 
 void printTable() {
@@ -223,6 +337,8 @@ int main(int argc, char** argv) {
         {"form/pty_screen/commas/1024", Case::FormOnScreen, Answers::WithCommas, 1024},
         {"form/headless/plain/1024", Case::FormHeadless, Answers::Plain, 1024},
         {"form/pty_screen/plain/1024", Case::FormOnScreen, Answers::Plain, 1024},
+        // A small file: what a run on the screen costs beside its scan (the tones, the start, the ending).
+        {"form/pty_screen/commas/2", Case::FormOnScreen, Answers::WithCommas, 2},
         {"report/nothing/commas/4096", Case::ReportNothing, Answers::WithCommas, 4096},
         {"report/nothing/plain/4096", Case::ReportNothing, Answers::Plain, 4096},
     };
