@@ -4,7 +4,6 @@
 // room the caller gives.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "platform/posix/files/posix_files.hpp"
+#include "support/failing_mapped_file.hpp"
 #include "support/temp_directory.hpp"
 
 namespace tallyvox::platform::posix {
@@ -124,24 +124,17 @@ TEST(PosixFilesLend, AFileThatGrewAfterItsEndLendsWhatWasAdded) {
     }
 }
 
-// As in the read-ahead tests: /proc/self/mem fails with EIO where a mapped
-// file's pages end, a real read failing in the middle of a regular file.
+// A real read failing in the middle of a regular file (support/failing_mapped_file.hpp).
 TEST(PosixFilesLend, AFailedReadComesAfterTheBytesBeforeIt) {
     const testing::TempDirectory directory;
     const std::size_t pageBytes = std::size_t(::sysconf(_SC_PAGESIZE));
     const std::string bytes = patterned(4 * kPieceBytes + 3 * pageBytes, 3);
-    const std::string path = directory.write("MAPPED.BIN", bytes);
-    const int mappedFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(mappedFd, 0);
-    const std::size_t mappingBytes = bytes.size() + 4 * pageBytes;
-    void* mapping = ::mmap(nullptr, mappingBytes, PROT_READ, MAP_PRIVATE, mappedFd, 0);
-    ::close(mappedFd);
-    ASSERT_NE(mapping, MAP_FAILED);
+    const testing::FailingMappedFile mapped(directory.write("MAPPED.BIN", bytes), bytes.size());
+    ASSERT_TRUE(mapped.mapped());
     for (const ReadAhead mode : {ReadAhead::OnTheCallersThread, ReadAhead::OnAThreadOfItsOwn}) {
         PosixFiles files({}, mode);
         const FileHandle handle = opened(files, "/proc/self/mem");
-        ASSERT_EQ(::lseek(handle, off_t(reinterpret_cast<std::uintptr_t>(mapping)), SEEK_SET),
-                  off_t(reinterpret_cast<std::uintptr_t>(mapping)));
+        ASSERT_TRUE(mapped.seekTo(handle));
         const Lending lending = lendThrough(files, handle);
         const bool threaded = mode == ReadAhead::OnAThreadOfItsOwn;
         EXPECT_TRUE(lending.bytes == bytes) << threaded << ": " << lending.bytes.size() << " bytes lent";
@@ -149,7 +142,6 @@ TEST(PosixFilesLend, AFailedReadComesAfterTheBytesBeforeIt) {
         EXPECT_EQ(std::get<HardwareFault>(lending.failure), HardwareFault::Other) << threaded;
         EXPECT_TRUE(std::holds_alternative<std::monostate>(files.close(handle)));
     }
-    ::munmap(mapping, mappingBytes);
 }
 
 // A file written while it is read, in pieces of odd sizes: the threads reading

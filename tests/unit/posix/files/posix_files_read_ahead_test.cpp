@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 
 #include "platform/posix/files/posix_files.hpp"
 #include "platform/posix/files/read_ahead_thread.hpp"
+#include "support/failing_mapped_file.hpp"
 #include "support/temp_directory.hpp"
 
 namespace tallyvox::platform::posix {
@@ -154,30 +154,21 @@ TEST(PosixFilesReadAhead, AFileThatGrewAfterItsEndGivesWhatWasAdded) {
     }
 }
 
-// The process's own memory read through /proc/self/mem is a regular file whose
-// reads fail with EIO where a mapped file's pages end: the honest way at hand to
-// have the system's read fail in the middle of a real file. The mapping is
-// longer than the file, and its pages past the file's end cannot be read.
+// A real read failing in the middle of a regular file (support/failing_mapped_file.hpp).
 TEST(PosixFilesReadAhead, AFailedReadReachesTheCallerWhereItsReadingMeetsIt) {
     const testing::TempDirectory directory;
     const std::size_t pageBytes = std::size_t(::sysconf(_SC_PAGESIZE));
     // More pieces than the thread keeps ready, so the failure is read well ahead of the caller.
     const std::string bytes = patterned(4 * kPieceBytes + 3 * pageBytes, 3);
-    const std::string path = directory.write("MAPPED.BIN", bytes);
-    const int mappedFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(mappedFd, 0);
-    const std::size_t mappingBytes = bytes.size() + 4 * pageBytes;
-    void* mapping = ::mmap(nullptr, mappingBytes, PROT_READ, MAP_PRIVATE, mappedFd, 0);
-    ::close(mappedFd);
-    ASSERT_NE(mapping, MAP_FAILED);
+    const testing::FailingMappedFile mapped(directory.write("MAPPED.BIN", bytes), bytes.size());
+    ASSERT_TRUE(mapped.mapped());
 
     for (const ReadAhead mode : {ReadAhead::OnTheCallersThread, ReadAhead::OnAThreadOfItsOwn}) {
         for (const auto& blocks : {kMixedBlocks, std::vector<std::size_t>{4096}}) {
             PosixFiles files({}, mode);
             const FileHandle handle = opened(files, "/proc/self/mem");
             // Before the first read: the thread starts there, at the descriptor's position.
-            ASSERT_EQ(::lseek(handle, off_t(reinterpret_cast<std::uintptr_t>(mapping)), SEEK_SET),
-                      off_t(reinterpret_cast<std::uintptr_t>(mapping)));
+            ASSERT_TRUE(mapped.seekTo(handle));
             const Reading reading = readThrough(files, handle, blocks);
             const bool threaded = mode == ReadAhead::OnAThreadOfItsOwn;
             EXPECT_TRUE(reading.bytes == bytes) << threaded << ": " << reading.bytes.size() << " bytes read";
@@ -188,7 +179,6 @@ TEST(PosixFilesReadAhead, AFailedReadReachesTheCallerWhereItsReadingMeetsIt) {
             EXPECT_TRUE(std::holds_alternative<std::monostate>(files.close(handle)));
         }
     }
-    ::munmap(mapping, mappingBytes);
 }
 
 // Once close() has returned, no thread reads the descriptor: the next file
