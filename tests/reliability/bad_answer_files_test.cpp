@@ -127,15 +127,22 @@ TEST(BadAnswerFiles, ALineWithoutEndFailsAtItsLimitAtOnceWithMemoryFlat) {
 }
 
 // Every carriage return is an item: a gigabyte of them is a billion items.
+// Flat means no more than on a file of a few megabytes read the same way: a
+// file that long already fills every buffer the reading ahead keeps, a fixed
+// cost that a small file never pays.
 TEST(BadAnswerFiles, AGigabyteOfCarriageReturnsIsReadToItsEndWithMemoryFlat) {
     TempDirectory folder;
+    writeRepeated((folder.path() / "SOME.TXT").string(), "\r", 8u << 20);
+    const ProgramResult some = runOn(folder, "SOME.TXT");
+    expectCount(some, 0);
     const std::uint64_t size = kSanitized ? 32u << 20 : 1u << 30;
     writeRepeated((folder.path() / "CR.TXT").string(), "\r", size);
     const ProgramResult run = runOn(folder, "CR.TXT");
     std::filesystem::remove(folder.path() / "CR.TXT");
     expectCount(run, 0);
     if (!kSanitized) {
-        EXPECT_LE(run.usage.ru_maxrss, smallRunPeakKb() + kMemorySlackKb);
+        EXPECT_LE(run.usage.ru_maxrss, some.usage.ru_maxrss + kMemorySlackKb)
+            << "a small file's run took " << smallRunPeakKb() << " KB";
     }
 }
 
