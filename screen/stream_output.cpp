@@ -20,10 +20,8 @@ void StreamOutput::sendLineTimes(std::uint64_t times) {
     const std::string_view line(line_.data(), lineLength_ + kOutputLineEnd.size());
     const std::uint64_t linesPerCopy = std::max<std::size_t>(1, kCopyBytes / line.size());
     const std::uint64_t linesNow = std::min(times, linesPerCopy);
-    if (lineTimesHeld_ < linesNow) {
-        lineTimes_.resize(lineTimesHeld_ * line.size());  // the copies held already are of this line
-        for (; lineTimesHeld_ < linesNow; ++lineTimesHeld_) lineTimes_.append(line);
-    }
+    // The copies held already are of this line: they are let go when it changes.
+    for (std::uint64_t held = lineTimes_.size() / line.size(); held < linesNow; ++held) lineTimes_.append(line);
     for (std::uint64_t left = times; left > 0;) {
         const std::uint64_t lines = std::min(left, linesPerCopy);
         send(std::string_view(lineTimes_.data(), std::size_t(lines) * line.size()));
@@ -50,7 +48,7 @@ void StreamOutput::writeBytes(std::string_view text) {
         if (outputColumn_ == 1 && length <= kOutputWidth) {
             if (text.data() != line_.data()) {  // not when it is sent again
                 std::memcpy(line_.data(), text.data(), text.size());
-                lineTimesHeld_ = 0;
+                lineTimes_.clear();  // its memory kept
             }
             std::copy(kOutputLineEnd.begin(), kOutputLineEnd.end(), line_.begin() + length);
             lineLength_ = text.size();

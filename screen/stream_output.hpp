@@ -90,10 +90,9 @@ private:
     // whether a text starts that line again.
     std::size_t againLength_ = kNoLine;
     bool pending_ = false;  // the line's text, written again and held back for its line end
-    // The line over and over, for sendLineTimes, and how many copies of the
-    // line as it stands it holds; kept, so a run allocates nothing.
+    // The line as it stands over and over, for sendLineTimes, in whole
+    // copies; its memory kept, so a run allocates nothing.
     std::string lineTimes_;
-    std::size_t lineTimesHeld_ = 0;
 };
 
 }  // namespace tallyvox::screen
